@@ -87,23 +87,10 @@ char32_t nextUtf8(const std::string& s, size_t& i) {
     return 0xDC00 + b;
 }
 
-std::string cp1252ToUtf8(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) appendUtf8(out, cp1252ToCode(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // Host names that cannot be written in code page 1252 are kept as they are.
-std::string utf8ToCp1252(const std::string& s) {
+std::string hostNameToCp1252(const std::string& s) {
     std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const int b = codeToCp1252(nextUtf8(s, i));
-        if (b < 0) return s;
-        out += static_cast<char>(b);
-    }
-    return out;
+    return utf8ToCp1252(s, &out) ? out : s;
 }
 
 char32_t foldCase(char32_t cp) {
@@ -193,7 +180,7 @@ std::string windowsPathLocked(State& st, const std::string& hostIn) {
             return;
         }
         if (!first) out += '\\';
-        out += utf8ToCp1252(comp);
+        out += hostNameToCp1252(comp);
         first = false;
         comp.clear();
     };
@@ -339,6 +326,24 @@ bool wildMatch(const std::u32string& pat, size_t pi, const std::u32string& s, si
 }
 
 }  // namespace
+
+std::string cp1252ToUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) appendUtf8(out, cp1252ToCode(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool utf8ToCp1252(const std::string& text, std::string* out) {
+    std::string r;
+    for (size_t i = 0; i < text.size();) {
+        const int b = codeToCp1252(nextUtf8(text, i));
+        if (b < 0) return false;
+        r += static_cast<char>(b);
+    }
+    if (out) *out = std::move(r);
+    return true;
+}
 
 // ---- drive table and translation -------------------------------------------
 
@@ -539,7 +544,7 @@ bool listFolder(const char* folder, const char* pattern, std::vector<FolderEntry
         const std::string raw = e->d_name;
         if (raw == "." || raw == "..") continue;
         FolderEntry fe;
-        fe.name = utf8ToCp1252(raw);
+        fe.name = hostNameToCp1252(raw);
         if (!fpat.empty() && !wildMatch(fpat, 0, foldedCp1252(fe.name), 0)) continue;
         struct stat sb;
         if (::stat(joinHost(h, raw).c_str(), &sb) == 0) {

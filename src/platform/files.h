@@ -130,6 +130,15 @@ bool listFolder(const char* folder, const char* pattern, std::vector<FolderEntry
 std::string tempFolder();
 void setTempFolder(const std::string& windowsFolder);
 
+// ---- text of names ----------------------------------------------------------
+
+// Code page 1252 text as UTF-8 (every byte converts; unassigned bytes become
+// the C1 control of the same value).
+std::string cp1252ToUtf8(const std::string& text);
+// UTF-8 text as code page 1252; false when a character has no byte there or
+// the text is not valid UTF-8.
+bool utf8ToCp1252(const std::string& text, std::string* out);
+
 // ---- drive geometry and page memory --------------------------------------
 
 // Bytes per sector of the drive of a path's root such as "C:\" (only the
