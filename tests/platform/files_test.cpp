@@ -1,0 +1,244 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+// A host folder mapped as drive D: for the length of one test.
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qxfilesXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        resetFileSystemDefaults();
+        ASSERT_TRUE(setDriveRoot('D', root_));
+    }
+    void TearDown() override {
+        resetFileSystemDefaults();
+        fs::remove_all(root_);
+    }
+    void hostFile(const std::string& rel, const std::string& content) {
+        const fs::path p = fs::path(root_) / rel;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << content;
+    }
+    std::string root_;
+};
+
+TEST_F(FilesTest, FullPathForms) {
+    ASSERT_TRUE(setCurrentFolder("D:\\"));
+    ASSERT_TRUE(makeFolder("D:\\sub"));
+    ASSERT_TRUE(setCurrentFolder("D:\\sub"));
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"D:\\Assets\\x.grp", "D:\\Assets\\x.grp"},
+        {"d:/a/./b/../c", "D:\\a\\c"},
+        {"D:name", "D:\\name"},
+        {"x.txt", "D:\\sub\\x.txt"},
+        {"..\\y.txt", "D:\\y.txt"},
+        {"\\top\\z", "D:\\top\\z"},
+        {"C:\\tmp\\Cache\\", "C:\\tmp\\Cache\\"},
+        {"D:\\..\\..\\q", "D:\\q"},
+        {"D:\\", "D:\\"},
+        {"E:\\a\\\\b", "E:\\a\\b"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fullPath(c.in), c.out) << c.in;
+    EXPECT_EQ(fullPath(static_cast<const char*>(nullptr)), "");
+    EXPECT_EQ(fullPath(""), "");
+    EXPECT_EQ(currentFolder(), "D:\\sub");
+}
+
+TEST_F(FilesTest, ComponentsMatchCaseInsensitivelyWhenNotExact) {
+    hostFile("Assets/WSCommon.GRP", "abc");
+    FileStatus st;
+    ASSERT_TRUE(fileStatus("D:\\assets\\wscommon.grp", &st));
+    EXPECT_FALSE(st.isFolder);
+    EXPECT_EQ(st.size, 3);
+    EXPECT_EQ(hostPath("D:\\ASSETS\\wscommon.grp"), root_ + "/Assets/WSCommon.GRP");
+    // A missing component stays as written, and so does everything below it.
+    EXPECT_EQ(hostPath("D:\\assets\\New\\File.x"), root_ + "/Assets/New/File.x");
+    // An exact match wins over a case-insensitive one.
+    hostFile("a.txt", "lower");
+    hostFile("A.txt", "upper");
+    EXPECT_EQ(hostPath("D:\\A.txt"), root_ + "/A.txt");
+    EXPECT_EQ(hostPath("D:\\a.txt"), root_ + "/a.txt");
+    EXPECT_EQ(hostPath("D:\\a.TXT"), root_ + "/A.txt");  // smallest name of the matches
+}
+
+TEST_F(FilesTest, Cp1252NamesMapToUtf8OnTheHost) {
+    hostFile("S\xC3\xA9rie/\xC3\x87" "ao.txt", "x");  // "Série/Çao.txt" in UTF-8
+    EXPECT_TRUE(fileExists("D:\\S\xE9rie\\\xC7" "ao.txt"));
+    EXPECT_TRUE(fileExists("D:\\S\xC9RIE\\\xE7" "AO.TXT"));
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(listFolder("D:\\s\xE9rie", nullptr, &entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "\xC7" "ao.txt");
+    EXPECT_EQ(windowsPath(root_ + "/S\xC3\xA9rie"), "D:\\S\xE9rie");
+}
+
+TEST_F(FilesTest, Cp1252RoundTripsEveryByte) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    std::string back;
+    ASSERT_TRUE(utf8ToCp1252(cp1252ToUtf8(all), &back));
+    EXPECT_EQ(back, all);
+    EXPECT_EQ(cp1252ToUtf8("\x80"), "\xE2\x82\xAC");
+    EXPECT_FALSE(utf8ToCp1252("\xE4\xB8\xAD", &back));  // a character outside the code page
+    EXPECT_FALSE(utf8ToCp1252("\xC3", &back));          // cut sequence
+}
+
+TEST_F(FilesTest, UnmappedDriveFailsEverywhere) {
+    EXPECT_EQ(hostPath("Q:\\x"), "");
+    EXPECT_FALSE(fileExists("Q:\\x"));
+    EXPECT_EQ(openRead("Q:\\x"), kInvalidFile);
+    EXPECT_EQ(openWrite("Q:\\x"), kInvalidFile);
+    EXPECT_EQ(sectorSize("Q:\\"), 0u);
+    EXPECT_FALSE(setDriveRoot('1', "/"));
+}
+
+TEST_F(FilesTest, WriteReadSeekSizeDelete) {
+    const std::string data = "0123456789";
+    FileHandle w = openWrite("D:\\f.bin");
+    ASSERT_NE(w, kInvalidFile);
+    EXPECT_EQ(writeFile(w, data.data(), data.size()), 10);
+    closeFile(w);
+
+    FileHandle r = openRead("D:\\F.BIN", true);
+    ASSERT_NE(r, kInvalidFile);
+    EXPECT_EQ(fileSize(r), 10);
+    char buf[16] = {};
+    EXPECT_TRUE(seekFile(r, 6));
+    EXPECT_EQ(readFile(r, buf, sizeof buf), 4);
+    EXPECT_EQ(std::string(buf, 4), "6789");
+    EXPECT_EQ(readFile(r, buf, sizeof buf), 0);
+    EXPECT_FALSE(seekFile(r, -1));
+    closeFile(r);
+
+    // Opening for write replaces the old content.
+    w = openWrite("D:\\f.bin");
+    ASSERT_NE(w, kInvalidFile);
+    EXPECT_EQ(writeFile(w, "ab", 2), 2);
+    closeFile(w);
+    FileStatus st;
+    ASSERT_TRUE(fileStatus("D:\\f.bin", &st));
+    EXPECT_EQ(st.size, 2);
+
+    EXPECT_TRUE(deleteFile("D:\\f.bin"));
+    EXPECT_FALSE(fileExists("D:\\f.bin"));
+    EXPECT_FALSE(deleteFile("D:\\f.bin"));
+    EXPECT_EQ(readFile(kInvalidFile, buf, 1), -1);
+    EXPECT_EQ(fileSize(kInvalidFile), -1);
+}
+
+TEST_F(FilesTest, FoldersAreNotFiles) {
+    ASSERT_TRUE(makeFolder("D:\\dir\\"));
+    EXPECT_TRUE(makeFolder("D:\\dir"));  // exists already
+    FileStatus st;
+    ASSERT_TRUE(fileStatus("D:\\DIR\\", &st));
+    EXPECT_TRUE(st.isFolder);
+    EXPECT_EQ(openRead("D:\\dir"), kInvalidFile);
+    EXPECT_FALSE(deleteFile("D:\\dir"));
+    hostFile("dir/inner.txt", "i");
+    EXPECT_FALSE(removeFolder("D:\\dir"));  // not empty
+    EXPECT_TRUE(deleteFile("D:\\dir\\inner.txt"));
+    EXPECT_TRUE(removeFolder("D:\\Dir"));
+    EXPECT_FALSE(fileExists("D:\\dir"));
+    EXPECT_FALSE(setCurrentFolder("D:\\dir"));
+}
+
+TEST_F(FilesTest, ListFolderMatchesPatterns) {
+    hostFile("b.GRP", "12");
+    hostFile("a.grp", "1");
+    hostFile("c.fot", "");
+    hostFile("noext", "");
+    fs::create_directories(fs::path(root_) / "sub.grp");
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"*.grp", {"a.grp", "b.GRP", "sub.grp"}},
+        {"*.*", {"a.grp", "b.GRP", "c.fot", "noext", "sub.grp"}},
+        {"?.FOT", {"c.fot"}},
+        {"n*t", {"noext"}},
+        {"zz*", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<FolderEntry> entries;
+        ASSERT_TRUE(listFolder("D:\\", c.pattern, &entries)) << c.pattern;
+        std::vector<std::string> names;
+        for (const FolderEntry& e : entries) names.push_back(e.name);
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            return strcasecmp(a.c_str(), b.c_str()) < 0;
+        });
+        EXPECT_EQ(names, c.names) << c.pattern;
+    }
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(listFolder("D:\\", "b.grp", &entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].size, 2);
+    EXPECT_FALSE(listFolder("D:\\missing", "*", &entries));
+}
+
+TEST_F(FilesTest, SectorSizesPerDrive) {
+    EXPECT_EQ(sectorSize("C:\\"), kDefaultSectorSize);
+    EXPECT_EQ(sectorSize("d:\\anything"), kDefaultSectorSize);
+    setSectorSize('D', 4096);
+    EXPECT_EQ(sectorSize("D:\\"), 4096u);
+    EXPECT_EQ(sectorSize("C:\\"), kDefaultSectorSize);
+    setSectorSize(0, 2048);
+    EXPECT_EQ(sectorSize("C:\\"), 2048u);
+    EXPECT_EQ(sectorSize("D:\\"), 2048u);
+}
+
+TEST_F(FilesTest, PageMemoryIsAlignedZeroedAndRounded) {
+    const size_t page = pageSize();
+    ASSERT_GT(page, 0u);
+    struct Case {
+        size_t ask, want;
+    } cases[] = {{0, page}, {1, page}, {page, page}, {page + 1, 2 * page}, {3 * page - 1, 3 * page}};
+    for (const Case& c : cases) {
+        size_t got = 0;
+        auto* p = static_cast<unsigned char*>(allocPages(c.ask, &got));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(got, c.want) << c.ask;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % page, 0u);
+        for (size_t i = 0; i < got; ++i) ASSERT_EQ(p[i], 0) << i;
+        freePages(p);
+    }
+    EXPECT_EQ(roundToPages(SIZE_MAX), 0u);
+}
+
+TEST_F(FilesTest, TempFolderAndWindowsPaths) {
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    setenv("TMPDIR", root_.c_str(), 1);
+    EXPECT_EQ(tempFolder(), "D:\\");  // D: is the longest root that holds it
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    setTempFolder("C:\\scratch");
+    EXPECT_EQ(tempFolder(), "C:\\scratch\\");
+    EXPECT_EQ(windowsPath("/usr/share"), "C:\\usr\\share");
+    EXPECT_EQ(windowsPath(root_ + "/x/y"), "D:\\x\\y");
+    // A sibling whose name only starts like the root is not below it.
+    std::string sibling = "C:" + root_ + "x";
+    for (char& c : sibling)
+        if (c == '/') c = '\\';
+    EXPECT_EQ(windowsPath(root_ + "x"), sibling);
+}
+
+}  // namespace
