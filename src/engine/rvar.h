@@ -1,0 +1,326 @@
+// Script values, the variable table and expressions.
+//
+// Every word a compiled script refers to is a YVariable in the one table
+// `theHeap`: names, literals, element references (a.b), substring references
+// (a|b|c) and compiled expressions. Statements hold table indices.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+class QXScriptableObject;
+class YHeap;
+
+// ---------------------------------------------------------------------------
+// Engine error code (0 none). Expression compilation sets 1, 2, 3; evaluation
+// sets 2, 4, 5, 7; the statement compiler's word scanner sets 6. Defined in
+// this module, shared with the statement side.
+extern int scriptError;
+
+// Statement-end hook: the interpreter calls this after each statement it
+// executes, so that an expression error affects only the statement that
+// evaluated the failing expression. (Compilation must not call it between
+// statements: there a nonzero code stops compiling.)
+void clearPendingScriptError();
+
+// How a word reads (YVariable::type).
+enum YVarType : int32_t {
+  kYName = 0,
+  kYLiteral = 1,
+  kYElement = 2,
+  kYSubstring = 3,
+  kYExpression = 4,
+  kYUntyped = 5,
+};
+
+// What a variable holds (YVariable::valueType).
+enum YValueType : int32_t {
+  kYUndefined = 0,
+  kYObject = 1,
+  kYText = 2,
+  kYInteger = 3,
+  kYDouble = 4,
+};
+
+// Ownership mode (YVariable::mode).
+enum YMode : int32_t {
+  kYOwner = 0,
+  kYReference = 1,  // a named reference is a constant for setText
+  kYAlias = -1,     // forwards to `link` while it is nonzero
+};
+
+// Size of the caller buffers of evaluate/textInto. Copies into them are
+// bounded: at most kYBufferSize-1 characters and a NUL.
+constexpr int kYBufferSize = 128;
+
+// The one-character text of an object value.
+constexpr char kYObjectMark = '\xA5';
+
+class YVariable {
+ public:
+  // Interned entry of the given type; the word is not classified.
+  // (An expression, type kYExpression, takes the code and terms of the last
+  // YHeap::compileExpression.)
+  YVariable(const char* name, int32_t length, int32_t type);
+  // A word met by the compiler: classified (sub-words are created in
+  // theHeap), then setText(initialText, -1) when initialText is given.
+  YVariable(const char* word, int32_t length, const char* initialText);
+  // Defaults of a compiled-script record before it is read: size -1, no
+  // name, no text, mode reference, type name, value type text, no indices.
+  YVariable();
+  ~YVariable();
+  YVariable(const YVariable&) = delete;
+  YVariable& operator=(const YVariable&) = delete;
+
+  void setName(const char* word, int32_t length);
+
+  // ---- writing -----------------------------------------------------------
+  // length -1: measured. text null with length -2: undefined. Refused for
+  // constants (named references) and for words that are not names. Texts
+  // beginning with a digit, '.', '-' or '+' store their number beside them.
+  void setText(const char* text, int32_t length);
+  // Same effect as `int32_t n; const char* t = source->text(&n); setText(t, n);`
+  // but keeps numbers as numbers (no formatting/parsing of integers).
+  void setTextOf(YVariable* source);
+  void setRawText(const char* text);
+  // Holds an object. A null object makes the variable undefined. An owner
+  // that is given an object nobody owns yet becomes its owner (it deletes it
+  // when released); an object that already has an owning variable is only
+  // shared, so no object ever has two deleting owners.
+  void setObject(QXScriptableObject* object);
+  // Holds an object without ever owning it.
+  void setObjectShared(QXScriptableObject* object);
+  void setNumber(double value);
+  void setInteger(int32_t value);
+  void normalizeNumber();
+  // The assignment of one variable to another: owner to owner copies the
+  // object (clone), an alias destination aliases the source, otherwise the
+  // object is shared without ownership; texts are copied.
+  void assign(YVariable* source);
+  // Deletes an owned object; always stops holding it. valueType is left to
+  // the caller.
+  void releaseObject();
+
+  // ---- reading (each follows an alias that has a target) ------------------
+  // Value as text for display and comparison, quotes removed (unless an
+  // expression error is pending). Never null. Evaluated texts live in
+  // rotating static buffers: the results of several consecutive calls stay
+  // valid together (at least two, as the original).
+  const char* text(int32_t* length = nullptr);
+  // Raw value text into a caller buffer of kYBufferSize bytes. 0: the buffer
+  // holds the text; -n: it holds a text of n characters ("?" literal);
+  // positive: the value came from an element variable, whose index it is.
+  int32_t evaluate(char* buffer);
+  // evaluate, and for an element the element variable's evaluate.
+  void textInto(char* buffer);
+  // text of the element variable when evaluate reports one, else own text.
+  const char* resolvedText(int32_t* length = nullptr);
+  // The element variable an element reference stands for, else this.
+  YVariable* resolved();
+  // Held object: names holding an object, elements through their element.
+  QXScriptableObject* object();
+  void object(QXScriptableObject*& out) { out = object(); }
+  // The object the word stands for (elements resolved).
+  QXScriptableObject* objectOf();
+  void objectOf(QXScriptableObject*& out) { out = objectOf(); }
+  double number();
+  void number(double& out) { out = number(); }
+  int32_t integer();
+  void integer(int32_t& out) { out = integer(); }
+  // `size` (through an alias).
+  int32_t length();
+  bool isDefined();
+  bool isUndefined() { return !isDefined(); }
+  // Table index of the variable an element reference currently stands for.
+  int32_t elementIndex();
+
+  // ---- expressions --------------------------------------------------------
+  // Runs this expression variable's code; writes the raw result into buffer
+  // (kYBufferSize bytes) when no error occurred. Returns scriptError.
+  int32_t evaluateExpression(char* buffer);
+
+  // ---- fields -------------------------------------------------------------
+  int32_t type() const { return type_; }
+  int32_t valueType() const { return valueType_; }  // own field, no alias
+  int32_t mode() const { return mode_; }
+  void setMode(int32_t mode) { mode_ = mode; }
+  int32_t link() const { return link_; }
+  void setLink(int32_t link) { link_ = link; }
+  int32_t elementCount() const { return elementCount_; }
+  void setElementCount(int32_t n) { elementCount_ = n; }
+  const char* name() const { return name_; }
+  int32_t nameLength() const { return nameLength_; }
+  // The Part's `size` field of this variable itself (no alias).
+  int32_t size();
+  // Stored value text (no alias, no quote removal); null when none.
+  // For an expression: its byte code.
+  const char* valueText();
+  const int16_t* indices() const { return indices_; }
+  int32_t indexCount() const { return indexCount_; }
+  // Held object pointer of this variable itself (no alias), or null.
+  QXScriptableObject* heldObject() const;
+  bool ownsObject() const { return owns_; }
+  // Position in theHeap, -1 when not stored there.
+  int32_t tableIndex() const { return tableIndex_; }
+
+  // ---- compiled script records -------------------------------------------
+  // One variable record (type, valueType, value, elementCount, link, size,
+  // mode, name, valueText, indices) in the writer's byte order (swap: the
+  // other order). readMem advances `cursor`, never past `end`; false on a
+  // truncated or invalid record.
+  bool readMem(const uint8_t*& cursor, const uint8_t* end, bool swap);
+  bool read(std::FILE* file, bool swap);
+  bool write(std::FILE* file);
+
+ private:
+  friend class YHeap;
+  friend class QXScriptableObject;
+  friend struct YEval;
+
+  struct Alias;
+  YVariable* target();  // alias target, or this
+  void classify();
+  void clearText();
+  void storeText(const char* text, int32_t length);
+  void materialize();  // formats a lazily kept number text
+  void holdObject(QXScriptableObject* object, bool owning);
+  void detachFromObject();  // the object is being deleted
+  const char* nameOrEmpty() const { return name_ ? name_ : ""; }
+  int32_t evaluateInto(char* buffer, int32_t depth);
+  const char* textAt(int32_t* length, int32_t depth);
+  int32_t elementIndexAt(int32_t depth);
+
+  static constexpr int kInline = 24;
+
+  int32_t size_ = -1;
+  char* name_ = nullptr;
+  int32_t nameLength_ = 0;
+  char* text_ = nullptr;  // value text, NUL-terminated; inline_ or heap
+  int32_t textLength_ = 0;
+  int32_t mode_ = kYOwner;
+  int32_t link_ = 0;
+  int32_t elementCount_ = 0;
+  int32_t type_ = kYUntyped;
+  int32_t valueType_ = kYUndefined;
+  union {
+    QXScriptableObject* object;
+    int32_t integer;
+    double real;
+  } value_{};
+  int16_t* indices_ = nullptr;
+  int32_t indexCount_ = 0;
+  int32_t tableIndex_ = -1;
+  bool lazyText_ = false;      // number text not formatted yet
+  bool textFromNumber_ = true; // value and text agree (fast paths allowed)
+  bool owns_ = false;
+  // Holders of one object, linked through the object.
+  YVariable* holderPrev_ = nullptr;
+  YVariable* holderNext_ = nullptr;
+  char inline_[kInline];
+};
+
+// The one table of script values.
+class YHeap {
+ public:
+  YHeap();
+  ~YHeap();
+  YHeap(const YHeap&) = delete;
+  YHeap& operator=(const YHeap&) = delete;
+
+  // Makes "SYSTEM" (index 0, constant "WIN") and "RECEIVER" (index 1, alias
+  // without target) when not ready.
+  void init();
+  // Deletes every variable (and the objects they own); not ready afterwards.
+  void clear();
+  void grow();
+  bool ready() const { return ready_ != 0; }
+  int32_t count() const { return count_; }
+  int32_t capacity() const { return capacity_; }
+
+  // Appends a variable read from a compiled script; returns its index.
+  int32_t append(YVariable* variable);
+  // Writes the records of variables 2..count-1.
+  bool write(std::FILE* file);
+
+  // First variable whose name is exactly these bytes; -1 when none.
+  int32_t find(const char* name, int32_t length) const;
+  // Null when not ready or out of range.
+  YVariable* at(int32_t index) const;
+  // First variable with the same type and name; -1 when none.
+  int32_t indexOf(const YVariable* variable) const;
+  // index: found index, else count. True when not found.
+  bool findOrReserve(const char* name, int32_t length, int32_t* index);
+  // Index of the variable of that name, created (classified) when absent;
+  // 0 when not ready.
+  int32_t findOrCreate(const char* name, int32_t length,
+                       const char* initialText = nullptr);
+  // Index of the variable of that type and text, created unclassified when
+  // absent (type kYExpression takes the code just compiled); 0 when not ready.
+  int32_t intern(const char* text, int32_t length, int32_t type);
+  // text() of the variable of that name (created when absent); null when not
+  // ready.
+  const char* textOf(const char* name);
+
+  // Arrays: base.1, base.2, ...
+  int32_t appendElement(int32_t base);
+  void dropElements(int32_t base);
+  void dropScope() {}
+  // Walk in index order from the base's link; null when the base has no link
+  // or the walk passes the end of the table.
+  YVariable* firstElement(int32_t base);
+  YVariable* nextElement();
+
+  // Objects.
+  QXScriptableObject* objectNamed(const char* name);
+  int32_t setObjectNamed(const char* name, QXScriptableObject* object);
+  const char* appendObjectElement(const char* baseName,
+                                  QXScriptableObject* object);
+  // Name of the first owner-mode variable (lowest index) holding the object;
+  // null when none.
+  const char* nameOfObject(QXScriptableObject* object);
+  // Every variable holding the object becomes undefined; the owning one
+  // deletes it. True when a variable owned it (then it is deleted).
+  bool forgetObject(QXScriptableObject* object);
+  // Every owner-mode variable holding an object becomes undefined (owned
+  // objects are deleted).
+  void dropObjects();
+
+  // Named variables with a value text not starting with '+' (valueType 0:
+  // any value type).
+  const char* firstVariable(int32_t valueType);
+  const char* nextVariable();
+  QXScriptableObject* lastObject();
+
+  // ---- expression compiler -----------------------------------------------
+  // Compiles one word (1..127 characters). Sets scriptError 1, 2 or 3 on
+  // failure (the code is then empty); does not reset scriptError. Afterwards:
+  // compiledCode()[0] == 's' means a real expression, to be interned with
+  // intern(text, length, kYExpression); otherwise the word is the single term
+  // compiledTerm(0). A word made only of operators compiles to itself as one
+  // term.
+  void compileExpression(const char* text, int32_t length);
+  static const char* compiledCode();
+  static int32_t compiledTermCount();
+  static int16_t compiledTerm(int32_t i);
+
+ private:
+  friend class YVariable;
+  struct Index;
+  int32_t store(YVariable* variable);  // appends and indexes
+  void noteElementBase(YVariable* variable);
+  int32_t internFind(const char* text, int32_t length, int32_t type) const;
+
+  int32_t ready_ = 0;
+  int32_t capacity_ = 0;
+  int32_t count_ = 0;
+  YVariable** items_ = nullptr;
+  Index* index_ = nullptr;
+  bool clearing_ = false;
+  int32_t walk_ = -1;
+  int32_t enumValueType_ = 0;
+  int32_t enumAt_ = 0;
+  int32_t lastReturned_ = -1;
+};
+
+extern YHeap theHeap;
