@@ -1,0 +1,364 @@
+// Script threads: the statement compiler, the interpreter, the scheduler with
+// its timers and events, script loading with the compiled format, and the
+// registry of native commands.
+//
+// A YThread holds one compiled program (cells and argument indices into the
+// one variable table) and runs it cooperatively: the scheduler task steps
+// every thread a little on each turn of the run loop. The compiler state and
+// most of the run-time state shared by threads are module-wide (static
+// members); everything runs on the main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/core/qxlink.h"
+#include "framework/core/qxlist.h"
+
+class QXScriptableObject;
+class QXIStream;
+class QXTask;
+class YThread;
+
+// One compiled instruction. For a statement cell the argument is the position
+// in YThread::indices where the statement's word list begins; for a jump cell
+// it is the target cell.
+struct YCell {
+    int32_t opcode = 0;
+    int16_t argument = 0;
+};
+
+// One active counted "for" loop. Values are 16-bit and wrap.
+struct YLoopRow {
+    int16_t counter = 0;
+    int16_t direction = 0;  // +1, -1, or 0 during the last pass
+    int16_t limit = 0;
+    int16_t step = 0;
+    int16_t exitPc = 0;
+};
+
+// A script handler bound to an object's event, or a timer entering the
+// thread. Records live in YThread::events; links made for a record carry its
+// id, never its address, so a link that outlives its record does nothing.
+struct eventRecord {
+    int32_t handlerPc = 0;                       // first cell of the handler
+    QXScriptableObject* receiver = nullptr;      // null for a timer
+    const char* receiverName = nullptr;          // variable name, timer word, or null
+    YThread* thread = nullptr;                   // thread the handler runs in
+    uint32_t id = 0;                             // unique while the module lives
+
+    // Makes the record and appends it to YThread::events.
+    eventRecord(int32_t pc, QXScriptableObject* object, const char* name, YThread* owner);
+    // Removes the record from YThread::events.
+    ~eventRecord();
+    eventRecord(const eventRecord&) = delete;
+    eventRecord& operator=(const eventRecord&) = delete;
+
+    int isFor(std::intptr_t object) { return receiver == reinterpret_cast<QXScriptableObject*>(object); }
+    // Called when an object with this binding is copied: `pair` points at
+    // {new handler link, new owner}; binds the copy to the same procedure.
+    void copyFor(std::intptr_t pair);
+
+    // The live record of an id, null when it was deleted.
+    static eventRecord* find(uint32_t id);
+};
+
+// File containing an "include" and the offset at which compiling resumes.
+struct IncludeThreadStack {
+    char* fileName = nullptr;  // owned
+    int32_t offset = 0;
+    ~IncludeThreadStack();
+};
+
+// Name of a script to return to.
+struct ThreadStack {
+    char* scriptName = nullptr;  // owned
+    ~ThreadStack();
+};
+
+// A native command: owned copy of its name and owned clone of its link.
+struct YKeyword {
+    char* name = nullptr;
+    QXLink* link = nullptr;
+    YKeyword(const char* commandName, const QXLink* given);
+    ~YKeyword();
+    YKeyword(const YKeyword&) = delete;
+    YKeyword& operator=(const YKeyword&) = delete;
+    bool nameIs(const char* other) const;
+};
+
+// One keyword row of the statement table.
+struct YStatementRow {
+    int32_t code;
+    const char* word;
+    uint8_t length;
+};
+constexpr int kStatementRows = 23;
+extern YStatementRow YStatementTable[kStatementRows];
+
+// Opcodes.
+enum YOpcode : int32_t {
+    kOpEnd = 0,
+    kOpIf = 1,
+    kOpFor = 2,
+    kOpBreak = 3,
+    kOpProcedure = 4,
+    kOpContinue = 5,
+    kOpCall = 6,
+    kOpProcedureHeader = 7,
+    kOpForHeader = 8,
+    kOpLoopIteration = 9,
+    kOpBranchIfFalse = 10,
+    kOpJump = 11,
+    kOpCheckCondition = 12,
+    kOpEndBlock = 13,
+    kOpSay = 14,
+    kOpReturn = 15,
+    kOpReturnFromInterrupt = 16,  // trace name only
+    kOpElse = 17,
+    kOpAssignment = 18,
+    kOpDrop = 19,
+    kOpRunTimeCall = 21,
+    kOpWait = 22,
+    kOpIdle = 23,
+    kOpSchedule = 24,
+    kOpExit = 25,
+    kOpSuspend = 26,
+    kOpResume = 27,
+    kOpPause = 28,
+    kOpDebug = 29,
+    kOpSet = 35,
+    kOpGet = 36,
+    kOpYield = 37,
+    kOpPlay = 40,
+    kOpRelay = 45,
+    kOpQuit = 46,
+};
+
+// Scheduler values of YThread::status (a negative value: minus the index of
+// the variable naming the next script).
+enum : int32_t {
+    kStatusStep = 0,      // one instruction per turn
+    kStatusRunOn = 1,     // stepped until something ends the turn
+    kStatusTurnOver = 333,
+    kStatusEventDone = 777,
+};
+
+// Compile-error codes beyond those of expressions (1-5, 7) and the word
+// scanner (6).
+enum : int32_t {
+    kErrorTooBig = 8,          // more cells, indices or nesting than allowed
+    kErrorCompiledInclude = 9, // "include" of a compiled script
+    kErrorNameTooLong = 10,    // an include name of 128 characters or more
+};
+
+constexpr int kMaxCells = 8000;
+constexpr int kMaxIndices = 20000;
+constexpr int YTSTACK = 2048;        // stack entries allocated
+constexpr int kMaxStack = 2047;      // entries usable
+constexpr int kLoopRows = 128;
+constexpr int kMaxTextSize = 65536;  // a script text must be smaller
+constexpr int kNameSize = 128;       // file and script names are shorter
+
+using YScriptProvider = QXIStream* (*)(const char* name);
+
+class YThread {
+public:
+    // ---- compiled program --------------------------------------------------
+    YCell* cells = nullptr;      // cellCount cells and one end cell
+    int32_t cellCount = 0;
+    int16_t* indices = nullptr;  // starts with 0 and 1; each list ends with -1
+    int32_t indexCount = 0;
+    int16_t* stack = nullptr;    // block stack while compiling, call stack at run time
+    int32_t sp = 0;
+    int32_t pc = 0;
+    char scriptName[512] = {};
+
+    // ---- run state ---------------------------------------------------------
+    int32_t status = 0;
+    int32_t condition = 1;
+    YLoopRow loops[kLoopRows] = {};
+    int32_t loopTop = -1;
+    int32_t waiting = 0;
+    int32_t blocked = 0;
+    int32_t running = 0;
+    int32_t tracing = 0;
+    int32_t eventsOn = 1;
+    int32_t inEvent = 0;
+    int32_t eventCallDepth = 0;
+    int32_t savedPc = 0;
+    int32_t savedWaiting = 0;
+    int32_t savedSp = 0;
+    int32_t savedCondition = 1;
+    int32_t idleHandler = 0;
+    int32_t scheduleHandler = 0;
+    int32_t idleSeconds = 0;
+    int32_t scheduleSeconds = 0;
+    int32_t idleCount = 0;
+    int32_t scheduleCount = 0;
+    int32_t loaded = 0;
+    // Set by a step that refused its event because events were suspended.
+    int32_t refused = 0;
+    // Set by a step that could not advance (waiting, or at the end of the
+    // program): the turn ends for this thread whatever its status.
+    int32_t stalled = 0;
+    YScriptProvider provider = nullptr;
+
+    // ---- module-wide compiler state ----------------------------------------
+    static char* text;          // script bytes + CR + NUL while compiling
+    static int32_t textSize;    // bytes of text, CR and NUL included
+    static char* cursor;
+    static char* tokenStart;
+    static int32_t indexPos;
+    static int32_t procedurePending;
+    static char currentFile[kNameSize];
+    static QXList<IncludeThreadStack> includeStack;
+    static char includeName[kNameSize];
+
+    // ---- module-wide run-time state ----------------------------------------
+    static QXList<YThread> threads;
+    static QXTask* scheduler;
+    static QXList<eventRecord> events;
+    static QXList<ThreadStack> scriptStack;
+    static YThread* pendingThread;
+    static int32_t pendingVariable;
+    static const char* pendingName;
+    static int16_t secondTick;
+    static int32_t lastSecondMark;
+    static bool haveSecondMark;
+    static int32_t synchronousEvents;
+    static int32_t pauseDeadline;
+    static bool pauseSet;
+    static char sayBuffer[256];
+
+    // Clock in ticks of 1/60 second (ticks60 unless a test replaces it).
+    static uint32_t (*clock)();
+    // Shows an alert text (task-modal OK/Cancel box unless replaced).
+    static int (*alert)(const char* text);  // 1 for OK
+    // Ends the program after a load failure (exit unless replaced). When it
+    // returns, the load counts as failed and the thread stays unloaded.
+    static void (*exitProgram)(int code);
+    // Ends the run loop after the current turn ("quit").
+    static void (*quitApplication)();
+    // True for a thread that exists (links check this before calling).
+    static bool isLive(const YThread* thread);
+
+    // ---- construction and loading ------------------------------------------
+    YThread(const char* name, YScriptProvider scriptProvider);
+    explicit YThread(QXIStream* stream);
+    ~YThread();
+    YThread(const YThread&) = delete;
+    YThread& operator=(const YThread&) = delete;
+
+    void setScript(const char* name);
+    void reset();
+    void clearEvents();
+    void freeCode();
+
+    // ---- compiler ----------------------------------------------------------
+    bool compile();
+    bool compileStatement();
+    void compileArguments();
+    void compileArgumentWord(const char* word, int32_t length);
+    int16_t compileArgument(const char* word, int32_t length);
+    void emit(int32_t opcode, int32_t argument);
+    void closeBlock();
+    static char* nextToken(bool crossLines);
+    static int32_t scanWord(char*& position, bool statementMode);
+    static bool skipBlanks(char*& position, bool crossLines);
+    void push(int32_t value);
+    int16_t pop();
+
+    // ---- interpreter -------------------------------------------------------
+    void step(eventRecord* event);
+    void enterInterrupt(int32_t handlerPc);
+    void leaveInterrupt();
+    int32_t drop(int32_t& position, char* traceText, int32_t traceSize);
+    static void say(const char* line);
+    static int32_t opName(int32_t opcode, int32_t* row);
+    static const char* traceName(int32_t opcode);
+
+    // ---- scheduler, timers, events -----------------------------------------
+    static void runAll(std::intptr_t = 0);
+    int32_t run();
+    void callScript(const char* name);
+    void requestScript(const char* name);
+    void popScript();
+    static void saveScriptStack(const char* fileName);
+    static void loadScriptStack(const char* fileName);
+    bool tickTimers();
+    void resetIdle() { idleCount = 0; }
+    static void resetAllIdle(std::intptr_t = 0);
+    void block() { blocked = 1; }
+    void unblock() { blocked = 0; }
+    static void blockAll();
+    static void unblockAll();
+    // Handler links made by "set" call this with their record id.
+    void interrupt(std::intptr_t recordId);
+
+    // ---- loading and the compiled format ------------------------------------
+    bool openFile(const char* name);
+    bool openStream(QXIStream* stream);
+    // 1 compiled script read, 0 text loaded, -1 failed (after the alert).
+    int32_t loadFile(const char* name, int32_t offset, bool forInclude = false);
+    int32_t loadStream(QXIStream* stream, int32_t offset, bool forInclude = false);
+    bool loadCompiledFile(const char* name, bool swap);
+    bool loadCompiledStream(QXIStream* stream, bool swap);
+    // Reads the compiled format from memory (tag byte included).
+    bool loadCompiledMemory(const uint8_t* data, int64_t size);
+    bool saveCompiled(const char* name);
+    static void askScriptName(char* buffer, bool save);
+    static const char* popInclude(int32_t* offset);
+
+    // ---- native commands ---------------------------------------------------
+    static void registerFunction(const char* name, const QXLink* link);
+    static YKeyword* findFunction(const char* name);
+    static const char* firstFunction();
+    static const char* nextFunction();
+    static void clearFunctions();
+
+    // ---- module ------------------------------------------------------------
+    static void moduleInit();
+    static void moduleTerm();
+
+    // Last compile-error text shown ("%ld: " and the statement), for tests.
+    static char lastCompileError[96];
+
+private:
+    void resetFields();
+    void enterScheduler();
+    void loadScriptFrom(const char* name, QXIStream* stream);
+    bool takeText(const char* data, int64_t size, int32_t offset);
+    void recordError();
+    void reportCompileError();
+    int32_t wordIndex(int32_t position) const;
+    bool compiledFrom(const uint8_t* data, int64_t size, bool swap);
+    void switchScript();
+    bool fireTimer(int32_t handler, const char* word);
+    void finishStep(int32_t opcode, const char* detail);
+    void execCall(int32_t a, char* detail, int32_t detailSize);
+    void execProcedureHeader(int32_t a, char* detail, int32_t detailSize);
+    void execFor(int32_t a, char* detail, int32_t detailSize);
+    void execLoopIteration(int32_t a, char* detail, int32_t detailSize);
+    bool execJump(int32_t target, char* detail, int32_t detailSize);
+    void execCheckCondition(int32_t a, char* detail, int32_t detailSize);
+    void execSay(int32_t a, char* detail, int32_t detailSize);
+    void execReturn(char* detail, int32_t detailSize, int32_t* opcodeShown);
+    void execAssignment(int32_t a, char* detail, int32_t detailSize);
+    void execDrop(int32_t a, char* detail, int32_t detailSize);
+    void execRunTimeCall(int32_t a, char* detail, int32_t detailSize);
+    void execTimer(int32_t a, bool idle, char* detail, int32_t detailSize);
+    void execPause(int32_t a, char* detail, int32_t detailSize);
+    void execDebug(int32_t a, char* detail, int32_t detailSize);
+    void execSet(int32_t a, char* detail, int32_t detailSize);
+    void execGet(int32_t a, char* detail, int32_t detailSize);
+    void execPlay(int32_t a, char* detail, int32_t detailSize);
+
+    static int32_t errorLine;
+    static char* errorStart;
+};
+
+// Byte order helpers of the compiled format (also used by data readers).
+void readSwapped(void* destination, const uint8_t*& cursor, int32_t count, bool swap);
+void swapBytes16Array(void* p, int32_t n);
+void swapBytes32Array(void* p, int32_t n);
+void swapBytes16(void* p);

@@ -1,0 +1,849 @@
+// Interpreter: one instruction per step.
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/rthread.h"
+#include "engine/rthread_link.h"
+#include "engine/rvar.h"
+#include "engine/qxscriptable.h"
+#include "platform/files.h"
+
+namespace {
+
+// Trace names of the internal opcodes.
+struct YOpName {
+    int32_t opcode;
+    const char* name;
+};
+constexpr YOpName YOpNames[9] = {
+    {11, "jumping"},        {15, "return from procedure"}, {16, "return from interrupt"},
+    {12, "check condition"}, {18, "assignment"},            {7, "procedure header"},
+    {8, "for"},             {21, "run-time call"},         {9, "loop iteration"},
+};
+
+// Words with a meaning of their own after "drop".
+constexpr const char* YDropTargets[11] = {
+    "schedule", "idle", "stack", "wait", "file", "thread", "[", "{", "trinkets", "var", "script",
+};
+
+// Appends printf-style text to a bounded detail buffer.
+void addDetail(char* buffer, int32_t size, const char* format, ...) {
+    size_t used = std::strlen(buffer);
+    if (used + 1 >= static_cast<size_t>(size)) return;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer + used, static_cast<size_t>(size) - used, format, args);
+    va_end(args);
+}
+
+const char* nameOf(YVariable* v) {
+    const char* n = v ? v->name() : nullptr;
+    return n ? n : "";
+}
+
+const char* textOf(YVariable* v, int32_t* length = nullptr) {
+    if (!v) {
+        if (length) *length = 0;
+        return "";
+    }
+    return v->text(length);
+}
+
+YVariable* resolve(YVariable* v) { return v ? v->resolved() : nullptr; }
+
+// Removes and deletes the first event record of an object.
+void dropRecordOf(QXScriptableObject* object) {
+    if (!object) return;
+    eventRecord* record = YThread::events.findFirst(
+        [object](eventRecord* r) { return r->receiver == object; });
+    delete record;
+}
+
+// A plain file name in the current folder: no folder separator, drive or "..".
+bool isPlainFileName(const char* name) {
+    if (!name || !*name) return false;
+    if (std::strchr(name, '\\') || std::strchr(name, '/') || std::strchr(name, ':')) return false;
+    if (std::strstr(name, "..")) return false;
+    return true;
+}
+
+int16_t clampToInt16(int32_t v) { return static_cast<int16_t>(v); }
+
+}  // namespace
+
+int32_t YThread::opName(int32_t opcode, int32_t* row) {
+    for (int i = 0; i < 9; ++i) {
+        if (YOpNames[i].opcode == opcode) {
+            if (row) *row = i + 1;
+            return opcode == kOpAssignment ? 2 : 3;
+        }
+    }
+    for (int i = 0; i < kStatementRows; ++i) {
+        if (YStatementTable[i].code == opcode) {
+            if (row) *row = -i;
+            return 3;
+        }
+    }
+    if (row) *row = 0;
+    return 0;
+}
+
+const char* YThread::traceName(int32_t opcode) {
+    int32_t row = 0;
+    if (!opName(opcode, &row)) return nullptr;
+    if (row > 0) return YOpNames[row - 1].name;
+    return YStatementTable[-row].word;
+}
+
+int32_t YThread::wordIndex(int32_t position) const {
+    if (position < 0 || position >= indexCount) return -1;
+    int16_t v = indices[position];
+    return v < 0 ? -1 : v;
+}
+
+void YThread::enterInterrupt(int32_t handlerPc) {
+    savedPc = pc;
+    savedWaiting = waiting;
+    savedSp = sp;
+    savedCondition = condition;
+    inEvent = 1;
+    waiting = 0;
+    pc = handlerPc;
+}
+
+void YThread::leaveInterrupt() {
+    pc = savedPc;
+    waiting = savedWaiting;
+    sp = savedSp;
+    condition = savedCondition;
+    inEvent = 0;
+}
+
+void YThread::say(const char* line) {
+    std::string host = platform::hostPath("debug.say");
+    if (host.empty()) return;
+    std::FILE* f = std::fopen(host.c_str(), "a");
+    if (!f) return;
+    std::fputs(line, f);
+    std::fputc('\n', f);
+    std::fclose(f);
+}
+
+// ---- the step ----------------------------------------------------------------
+
+void YThread::step(eventRecord* event) {
+    refused = 0;
+    stalled = 0;
+    if (!running || blocked || !cells) {
+        status = kStatusTurnOver;
+        return;
+    }
+    if (event) {
+        if (!eventsOn) {
+            status = kStatusEventDone;
+            refused = 1;
+            return;
+        }
+        YVariable* receiver = theHeap.at(1);
+        if (receiver) {
+            const char* scheduleWord = YStatementTable[14].word;
+            const char* idleWord = YStatementTable[15].word;
+            if (event->receiverName == scheduleWord || event->receiverName == idleWord) {
+                receiver->setLink(0);
+                receiver->setText(event->receiverName, -1);
+            } else {
+                QXScriptableObject* object = event->receiver ? event->receiver : QXScriptableObject::current();
+                if (object) {
+                    receiver->setLink(0);
+                    receiver->setObjectShared(object);
+                }
+            }
+        }
+        eventCallDepth = 0;
+        if (inEvent) leaveInterrupt();
+        enterInterrupt(event->handlerPc);
+    }
+    if (pauseSet && static_cast<int32_t>(clock() - static_cast<uint32_t>(pauseDeadline)) > 0) {
+        pauseSet = false;
+        pauseDeadline = 0;
+        waiting = 0;
+    }
+    if (waiting) {
+        stalled = 1;
+        return;
+    }
+
+    if (pc < 0 || pc > cellCount) pc = cellCount;
+    const YCell cell = cells[pc];
+    ++pc;
+    const int32_t a = cell.argument;
+    int32_t opcode = cell.opcode;
+
+    char detail[512];
+    detail[0] = 0;
+    char* d = detail;
+    const int32_t ds = static_cast<int32_t>(sizeof detail);
+
+    switch (opcode) {
+    case kOpCall:
+        execCall(a, d, ds);
+        break;
+    case kOpProcedureHeader:
+        if (sp == 0) {
+            while (pc < cellCount && cells[pc].opcode != kOpReturn) ++pc;
+            if (pc < cellCount) ++pc;
+            clearPendingScriptError();
+            return;
+        }
+        execProcedureHeader(a, d, ds);
+        break;
+    case kOpForHeader:
+        if (wordIndex(a) < 0) {
+            clearPendingScriptError();
+            return;
+        }
+        execFor(a, d, ds);
+        break;
+    case kOpLoopIteration:
+        execLoopIteration(a, d, ds);
+        break;
+    case kOpBranchIfFalse:
+        if (condition == 0) {
+            opcode = kOpJump;
+            if (!execJump(a, d, ds)) opcode = kOpEndBlock;  // no trace box
+        } else {
+            opcode = kOpEndBlock;
+        }
+        break;
+    case kOpJump:
+        if (!execJump(a, d, ds)) opcode = kOpEndBlock;
+        break;
+    case kOpCheckCondition:
+        execCheckCondition(a, d, ds);
+        break;
+    case kOpEndBlock:
+        break;
+    case kOpSay:
+        execSay(a, d, ds);
+        break;
+    case kOpReturn:
+        execReturn(d, ds, &opcode);
+        break;
+    case kOpAssignment:
+        execAssignment(a, d, ds);
+        break;
+    case kOpDrop:
+        execDrop(a, d, ds);
+        break;
+    case kOpRunTimeCall:
+        execRunTimeCall(a, d, ds);
+        break;
+    case kOpWait:
+        waiting = 1;
+        break;
+    case kOpIdle:
+        execTimer(a, true, d, ds);
+        break;
+    case kOpSchedule:
+        execTimer(a, false, d, ds);
+        break;
+    case kOpExit:
+        running = 0;
+        pendingThread = this;
+        break;
+    case kOpSuspend:
+        eventsOn = 0;
+        if (tracing) addDetail(d, ds, "suspended");
+        break;
+    case kOpResume:
+        eventsOn = 1;
+        if (tracing) addDetail(d, ds, "resumed");
+        break;
+    case kOpPause:
+        execPause(a, d, ds);
+        break;
+    case kOpDebug:
+        execDebug(a, d, ds);
+        break;
+    case kOpSet:
+        execSet(a, d, ds);
+        break;
+    case kOpGet:
+        execGet(a, d, ds);
+        break;
+    case kOpYield: {
+        int32_t length = 0;
+        const char* t = textOf(theHeap.at(wordIndex(a)), &length);
+        if (wordIndex(a) < 0) length = 0;
+        status = length == 2 ? kStatusStep : kStatusRunOn;
+        if (tracing) addDetail(d, ds, "%s", t);
+        break;
+    }
+    case kOpPlay:
+        execPlay(a, d, ds);
+        break;
+    case kOpRelay:
+        status = -static_cast<int32_t>(a >= 0 && a < indexCount ? indices[a] : -1);
+        running = 0;
+        pendingThread = this;
+        break;
+    case kOpQuit:
+        if (quitApplication) quitApplication();
+        status = -static_cast<int32_t>(a >= 0 && a < indexCount ? indices[a] : -1);
+        running = 0;
+        pendingThread = this;
+        break;
+    default:
+        // End of program (or an unknown opcode): stay on this cell; the turn
+        // always ends here.
+        --pc;
+        status = kStatusTurnOver;
+        stalled = 1;
+        clearPendingScriptError();
+        return;
+    }
+    clearPendingScriptError();
+    finishStep(opcode, detail);
+}
+
+void YThread::finishStep(int32_t opcode, const char* detail) {
+    if (!tracing) return;
+    const char* name = traceName(opcode);
+    if (!name) return;
+    std::string box = name;
+    box += '\r';
+    box += detail;
+    if (inEvent) box += "\r\r[interrupt]";
+    if (alert(box.c_str()) != 1) tracing = 0;
+}
+
+// ---- control flow --------------------------------------------------------------
+
+void YThread::execCall(int32_t a, char* d, int32_t ds) {
+    int32_t index = wordIndex(a);
+    YVariable* v = theHeap.at(index);
+    if (!v) return;
+    int32_t length = 0;
+    const char* t = v->resolvedText(&length);
+    // Follow names: a text naming another variable moves there.
+    for (int guard = 0; guard < 256; ++guard) {
+        int32_t next = theHeap.find(t, length);
+        if (next < 0 || next == index) break;
+        YVariable* nv = theHeap.at(next);
+        if (!nv) break;
+        index = next;
+        v = nv;
+        t = v->resolvedText(&length);
+    }
+    if (length > 0 && t[0] == '+') {
+        if (sp >= kMaxStack) {
+            if (tracing) addDetail(d, ds, "stack full");
+            return;
+        }
+        int32_t target = std::atoi(t + 1);
+        push(pc);
+        pc = target;
+        if (inEvent) ++eventCallDepth;
+        if (tracing) addDetail(d, ds, "procedure %s=%d", nameOf(v), static_cast<int>(target));
+        return;
+    }
+    auto* entry = new ThreadStack;
+    size_t n = std::strlen(scriptName);
+    entry->scriptName = new char[n + 1];
+    std::memcpy(entry->scriptName, scriptName, n + 1);
+    scriptStack.append(entry);
+    status = -index;
+    running = 0;
+    pendingThread = this;
+    if (tracing) addDetail(d, ds, "script %s", nameOf(v));
+}
+
+void YThread::execProcedureHeader(int32_t a, char* d, int32_t ds) {
+    int32_t returnCell = stack[sp - 1];
+    int32_t callCell = returnCell - 1;
+    if (tracing) addDetail(d, ds, "Args: ");
+    if (callCell < 0 || callCell >= cellCount) return;
+    int32_t callList = cells[callCell].argument;
+    if (wordIndex(callList) < 0) return;
+    for (int32_t k = 1;; ++k) {
+        int32_t argIndex = wordIndex(callList + k);
+        int32_t paramIndex = wordIndex(a + k);
+        if (argIndex < 0 || paramIndex < 0) break;
+        YVariable* argument = theHeap.at(argIndex);
+        YVariable* parameter = theHeap.at(paramIndex);
+        if (!argument || !parameter) break;
+        int32_t length = 0;
+        const char* t = argument->text(&length);
+        parameter->setText(t, length);
+        if (tracing) addDetail(d, ds, "%s <- %s [%s] ", nameOf(parameter), nameOf(argument), t);
+    }
+}
+
+void YThread::execFor(int32_t a, char* d, int32_t ds) {
+    int32_t words = 0;
+    while (wordIndex(a + words) >= 0) ++words;
+    if (words == 1) {
+        if (tracing) addDetail(d, ds, "loop while [%s] is true", nameOf(theHeap.at(wordIndex(a))));
+        return;
+    }
+    if (loopTop < kLoopRows - 1) ++loopTop;
+    YLoopRow& row = loops[loopTop];
+    YVariable* from = theHeap.at(wordIndex(a + 1));
+    row.counter = clampToInt16(from ? from->integer() : 0);
+    if (words < 3) {
+        row.limit = 0;
+        row.step = -1;
+    } else {
+        YVariable* to = theHeap.at(wordIndex(a + 2));
+        row.limit = clampToInt16(to ? to->integer() : 0);
+        YVariable* by = words >= 4 ? theHeap.at(wordIndex(a + 3)) : nullptr;
+        row.step = clampToInt16(by ? by->integer() : 1);
+    }
+    row.exitPc = (pc + 1 <= cellCount) ? cells[pc + 1].argument : static_cast<int16_t>(cellCount);
+    row.direction = row.counter < row.limit ? 1 : -1;
+    if (tracing)
+        addDetail(d, ds, "counter %s: from %d to %d by %d", nameOf(theHeap.at(wordIndex(a))), row.counter,
+                  row.limit, row.step);
+    row.counter = static_cast<int16_t>(row.counter - row.step);
+}
+
+void YThread::execLoopIteration(int32_t a, char* d, int32_t ds) {
+    if (wordIndex(a) < 0 || wordIndex(a + 1) < 0) {
+        execCheckCondition(a, d, ds);
+        return;
+    }
+    if (loopTop < 0) {
+        condition = 0;
+        return;
+    }
+    YLoopRow& row = loops[loopTop];
+    row.counter = static_cast<int16_t>(row.counter + row.step);
+    YVariable* counter = theHeap.at(wordIndex(a));
+    if (counter) counter->setInteger(row.counter);
+    if (row.direction == 0) {
+        condition = 0;
+    } else if (row.counter == row.limit) {
+        condition = 1;
+        row.direction = 0;
+    } else if (row.direction > 0) {
+        condition = row.counter < row.limit;
+    } else {
+        condition = row.counter > row.limit;
+    }
+    if (tracing) addDetail(d, ds, "counter %s=%d target=%d", nameOf(counter), row.counter, row.limit);
+}
+
+bool YThread::execJump(int32_t target, char* d, int32_t ds) {
+    // A placeholder target (a "break" or "continue" outside every loop) ends
+    // the program.
+    int32_t to = (target < 0 || target > cellCount) ? cellCount : target;
+    pc = to;
+    if (loopTop >= 0 && target == loops[loopTop].exitPc) {
+        if (tracing) addDetail(d, ds, "leaving a loop nested %d jumping ", static_cast<int>(loopTop));
+        --loopTop;
+    }
+    if (!tracing) return true;
+    int32_t targetOp = cells[to].opcode;
+    const char* name = traceName(targetOp);
+    if (!name || targetOp == kOpJump || targetOp == kOpLoopIteration) return false;
+    addDetail(d, ds, "to %s ", name);
+    int32_t row = 0;
+    int32_t kind = opName(targetOp, &row);
+    int32_t list = cells[to].argument;
+    if (kind == 2) {
+        addDetail(d, ds, "%s=%s", nameOf(theHeap.at(wordIndex(list))), nameOf(theHeap.at(wordIndex(list + 1))));
+    } else if (row > 0 && row >= 4) {
+        for (int32_t k = 0; wordIndex(list + k) >= 0; ++k)
+            addDetail(d, ds, "%s ", nameOf(theHeap.at(wordIndex(list + k))));
+    }
+    return true;
+}
+
+void YThread::execCheckCondition(int32_t a, char* d, int32_t ds) {
+    YVariable* v = theHeap.at(wordIndex(a));
+    if (!v) {
+        condition = 1;
+        if (tracing) addDetail(d, ds, "eternal loop");
+        return;
+    }
+    const char* t = v->resolvedText();
+    condition = t[0] == '0' ? 0 : 1;
+    if (tracing) addDetail(d, ds, "condition [%s] is %s", nameOf(v), condition ? "true" : "false");
+}
+
+void YThread::execSay(int32_t a, char* d, int32_t ds) {
+    int32_t joined = 0;
+    sayBuffer[0] = 0;
+    for (int32_t k = 0; wordIndex(a + k) >= 0; ++k) {
+        YVariable* v = theHeap.at(wordIndex(a + k));
+        if (!v) continue;
+        int32_t length = 0;
+        const char* t = v->text(&length);
+        if (tracing) addDetail(d, ds, "%s: %s  ", nameOf(v), t);
+        if (joined + length < 256) {
+            std::memcpy(sayBuffer + joined, t, static_cast<size_t>(length));
+            joined += length;
+            sayBuffer[joined++] = ' ';
+        }
+    }
+    if (joined > 0) --joined;
+    sayBuffer[joined] = 0;
+    say(sayBuffer);
+}
+
+void YThread::execReturn(char* d, int32_t ds, int32_t* opcodeShown) {
+    if (!inEvent || eventCallDepth > 0) {
+        int32_t to = sp > 0 ? pop() : cellCount;
+        pc = to;
+        if (inEvent) --eventCallDepth;
+        if (tracing) addDetail(d, ds, "at pc = %d", static_cast<int>(pc));
+        return;
+    }
+    leaveInterrupt();
+    if (synchronousEvents) status = kStatusEventDone;
+    *opcodeShown = kOpReturnFromInterrupt;
+    if (tracing) addDetail(d, ds, "at pc = %d", static_cast<int>(pc));
+}
+
+void YThread::execTimer(int32_t a, bool idle, char* d, int32_t ds) {
+    YVariable* seconds = resolve(theHeap.at(wordIndex(a)));
+    YVariable* procedure = theHeap.at(wordIndex(a + 1));
+    int32_t n = seconds ? seconds->integer() : 0;
+    if (n == 0) return;
+    int32_t handler = (procedure ? procedure->integer() : 0) + 1;
+    if (idle) {
+        idleHandler = handler;
+        idleSeconds = n;
+        idleCount = 0;
+    } else {
+        scheduleHandler = handler;
+        scheduleSeconds = n;
+        scheduleCount = 0;
+    }
+    if (tracing)
+        addDetail(d, ds, idle ? "%s (pc=%ld) on %s [%ld] idle seconds" : "%s (pc=%ld) in %s [%ld] seconds",
+                  nameOf(procedure), static_cast<long>(handler), nameOf(seconds), static_cast<long>(n));
+}
+
+void YThread::execPause(int32_t a, char* d, int32_t ds) {
+    YVariable* v = theHeap.at(wordIndex(a));
+    double s = v ? v->number() : 0.0;
+    double ticks = std::trunc(s * 60.0);
+    if (!(ticks > -1e9)) ticks = -1e9;  // also catches NaN
+    if (ticks > 1e9) ticks = 1e9;
+    pauseDeadline = static_cast<int32_t>(clock() + static_cast<uint32_t>(static_cast<int32_t>(ticks)));
+    pauseSet = true;
+    waiting = 1;
+    if (tracing) addDetail(d, ds, "%g seconds", s);
+}
+
+void YThread::execDebug(int32_t a, char* d, int32_t ds) {
+    YVariable* v = theHeap.at(wordIndex(a));
+    int32_t length = 0;
+    const char* t = textOf(v, &length);
+    if (length <= 2 && std::strncmp("on", t, static_cast<size_t>(length)) == 0) tracing = 1;
+    else if (length <= 3 && std::strncmp("off", t, static_cast<size_t>(length)) == 0) tracing = 0;
+    addDetail(d, ds, "%s\r\r%s", t, scriptName);
+}
+
+// ---- values ----------------------------------------------------------------
+
+void YThread::execAssignment(int32_t a, char* d, int32_t ds) {
+    YVariable* target = resolve(theHeap.at(wordIndex(a)));
+    YVariable* value = theHeap.at(wordIndex(a + 1));
+    if (!target || !value) return;
+    QXScriptableObject* held = target->heldObject();
+    if (held) dropRecordOf(held);
+
+    char before[kYBufferSize] = {};
+    if (tracing) std::snprintf(before, sizeof before, "%s", target->text());
+
+    int32_t length = 0;
+    const char* t = value->text(&length);
+    if (QXSR::exists(t)) {
+        char className[kYBufferSize];
+        std::snprintf(className, sizeof className, "%s", t);
+        QXScriptableObject::clearArgs();
+        for (int32_t k = 2; wordIndex(a + k) >= 0; ++k) {
+            YVariable* w = theHeap.at(wordIndex(a + k));
+            QXScriptableObject::pushArg(textOf(w));
+        }
+        QXScriptableObject* object = QXScriptableObject::create(className, QXArgEnd);
+        if (object) target->setObject(object);
+        else target->setInteger(0);
+    } else if (value->objectOf()) {
+        target->assign(value);
+    } else if (target != value) {
+        target->setText(t, length);
+    }
+    if (tracing) {
+        YVariable* written = theHeap.at(wordIndex(a));
+        if (written && written != target)
+            addDetail(d, ds, "%s=%s: %s(%s) was [%s] now [%s]", nameOf(written), nameOf(value), nameOf(written),
+                      nameOf(target), before, target->text());
+        else
+            addDetail(d, ds, "%s=%s: %s was [%s] now [%s]", nameOf(target), nameOf(value), nameOf(target), before,
+                      target->text());
+    }
+}
+
+int32_t YThread::drop(int32_t& position, char* d, int32_t ds) {
+    YVariable* v = theHeap.at(wordIndex(position));
+    if (!v) return 1;
+    const char* word = nameOf(v);
+    int which = -1;
+    for (int i = 0; i < 11; ++i)
+        if (std::strcmp(word, YDropTargets[i]) == 0) which = i;
+    if (which < 0) return 1;
+    if (tracing) addDetail(d, ds, "\r%s", word);
+    // Targets that consume the next word.
+    YVariable* next = nullptr;
+    if (which == 4 || which == 6 || which == 7 || which == 9 || which == 10) {
+        next = theHeap.at(wordIndex(position + 1));
+        if (next) ++position;
+        if (next && tracing) {
+            int32_t length = 0;
+            const char* t = next->text(&length);
+            if (length > 0) addDetail(d, ds, " %s", t);
+        }
+    }
+    switch (which) {
+    case 0:
+        scheduleHandler = 0;
+        break;
+    case 1:
+        idleHandler = 0;
+        break;
+    case 2:
+        sp = 0;
+        savedSp = 0;
+        break;
+    case 3:
+        waiting = 0;
+        savedWaiting = 0;
+        break;
+    case 4:
+        if (next) {
+            const char* fileName = next->text();
+            if (isPlainFileName(fileName)) {
+                platform::deleteFile(fileName);
+            } else if (tracing) {
+                addDetail(d, ds, " refused: not a plain file name");
+            }
+        }
+        break;
+    case 5:
+        break;
+    case 6:
+        if (next) theHeap.dropElements(next->tableIndex());
+        break;
+    case 7:
+        theHeap.dropScope();
+        break;
+    case 8:
+        theHeap.dropObjects();
+        break;
+    case 9:
+        if (next) {
+            int32_t length = 0;
+            const char* t = next->text(&length);
+            int32_t found = theHeap.find(t, length);
+            YVariable* named = theHeap.at(found);
+            if (named) named->setText(nullptr, -2);
+        }
+        break;
+    case 10:
+        if (next && std::strcmp(next->text(), "stack") == 0) scriptStack.clear(true);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void YThread::execDrop(int32_t a, char* d, int32_t ds) {
+    for (int32_t position = a; wordIndex(position) >= 0; ++position) {
+        if (drop(position, d, ds) == 0) continue;
+        YVariable* v = resolve(theHeap.at(wordIndex(position)));
+        if (!v) continue;
+        if (tracing) addDetail(d, ds, "\r%s was [%s]  ", nameOf(v), v->text());
+        QXScriptableObject* held = v->heldObject();
+        if (held) dropRecordOf(held);
+        v->setText(nullptr, -2);
+    }
+}
+
+void YThread::execRunTimeCall(int32_t a, char* d, int32_t ds) {
+    YVariable* first = theHeap.at(wordIndex(a));
+    if (!first) return;
+    const char* name = first->text();
+    YKeyword* command = findFunction(name);
+    if (tracing) addDetail(d, ds, "%s ", name);
+    if (!command) {
+        if (tracing) addDetail(d, ds, "is undefined");
+        return;
+    }
+    QXScriptableObject::clearArgs();
+    char buffer[kYBufferSize];
+    for (int32_t k = 1; wordIndex(a + k) >= 0; ++k) {
+        YVariable* w = theHeap.at(wordIndex(a + k));
+        if (!w) continue;
+        w->textInto(buffer);
+        QXScriptableObject::pushArg(buffer);
+        if (tracing) addDetail(d, ds, "%s ", buffer);
+    }
+    QXScriptableObject::rewindArgs();
+    if (command->link) command->link->call();
+}
+
+// ---- objects -----------------------------------------------------------------
+
+void YThread::execSet(int32_t a, char* d, int32_t ds) {
+    YVariable* first = theHeap.at(wordIndex(a));
+    if (!first) return;
+    QXScriptableObject* object = resolve(first)->objectOf();
+    const char* firstName = nameOf(first);
+    bool isClass = !object && QXSR::exists(firstName);
+    if (!object && !isClass) {
+        if (tracing) addDetail(d, ds, "%s is not a trinket", firstName);
+        return;
+    }
+    int32_t words = 0;
+    while (wordIndex(a + words) >= 0) ++words;
+    if (words < 2) return;
+    YVariable* memberWord = resolve(theHeap.at(wordIndex(a + 1)));
+    char member[kYBufferSize];
+    std::snprintf(member, sizeof member, "%s", textOf(memberWord));
+    if (words == 2) {
+        if (object) object->bindEvent(member, nullptr, nullptr);
+        else QXSR::setCreationHook(firstName, nullptr);
+        if (tracing) addDetail(d, ds, "remove the \"%s\" handler for %s", member, firstName);
+        return;
+    }
+    QXScriptableObject::clearArgs();
+    for (int32_t k = 2; k < words - 1; ++k) QXScriptableObject::pushArg(textOf(theHeap.at(wordIndex(a + k))));
+    YVariable* valueWord = theHeap.at(wordIndex(a + words - 1));
+    YVariable* value = resolve(valueWord);
+    if (!value) return;
+    const char* stored = value->valueText();
+    if (stored && stored[0] == '+') {
+        auto* record = new eventRecord(std::atoi(stored + 1) + 1, object, first->name(), this);
+        YEventHandlerLink handler(record->id);
+        bool bound;
+        if (object) {
+            YEventRecordLink recordLink(record->id);
+            bound = object->bindEvent(member, &handler, &recordLink) != 0;
+        } else {
+            bound = QXSR::setCreationHook(firstName, &handler);
+        }
+        if (!bound) delete record;
+        if (tracing) {
+            if (bound) addDetail(d, ds, "\"%s\" for %s will trigger procedure [%s]", member, firstName, nameOf(valueWord));
+            else addDetail(d, ds, "\"%s\" for %s not found", member, firstName);
+        }
+        return;
+    }
+    if (!object) return;
+    int32_t length = 0;
+    const char* t = value->text(&length);
+    int ok = object->setProperty(member, t);
+    if (tracing) {
+        if (!ok) addDetail(d, ds, "%s: \"%s\" is not a data property", firstName, member);
+        else if (valueWord != value) addDetail(d, ds, "%s: property \"%s\" <- %s(%s)=[%s]", firstName, member, nameOf(valueWord), nameOf(value), t);
+        else if (valueWord->type() == kYLiteral) addDetail(d, ds, "%s: property \"%s\" <- [%s]", firstName, member, t);
+        else addDetail(d, ds, "%s: property \"%s\" <- %s=[%s]", firstName, member, nameOf(valueWord), t);
+    }
+}
+
+void YThread::execGet(int32_t a, char* d, int32_t ds) {
+    int32_t words = 0;
+    while (wordIndex(a + words) >= 0) ++words;
+    if (words < 3) return;
+    int32_t firstIndex = wordIndex(a);
+    YVariable* first = theHeap.at(firstIndex);
+    if (!first) return;
+    YVariable* firstResolved = resolve(first);
+    QXScriptableObject* object = firstResolved->objectOf();
+    char property[kYBufferSize];
+    std::snprintf(property, sizeof property, "%s", textOf(theHeap.at(wordIndex(a + 1))));
+    YVariable* target = resolve(theHeap.at(wordIndex(a + words - 1)));
+    if (!target) return;
+    QXScriptableObject::clearArgs();
+    for (int32_t k = 2; k < words - 1; ++k) QXScriptableObject::pushArg(textOf(theHeap.at(wordIndex(a + k))));
+
+    const char* result = nullptr;
+    if (std::strcmp(property, "name") == 0) {
+        if (firstIndex == 1) {
+            eventRecord* record = object ? events.findFirst([object](eventRecord* r) { return r->receiver == object; })
+                                         : nullptr;
+            if (record) result = record->receiverName ? record->receiverName : theHeap.nameOfObject(object);
+        } else {
+            result = firstResolved->name();
+        }
+    } else if (object) {
+        result = object->getProperty(property);
+    } else {
+        if (tracing) addDetail(d, ds, "%s is not a trinket", nameOf(first));
+        return;
+    }
+    char before[kYBufferSize] = {};
+    if (tracing) std::snprintf(before, sizeof before, "%s", target->text());
+    if (result) target->setText(result, -1);
+    if (tracing) {
+        addDetail(d, ds, "property \"%s\" of %s", property, nameOf(first));
+        if (result) addDetail(d, ds, ": %s was [%s] now [%s]", nameOf(target), before, target->text());
+        else addDetail(d, ds, " not found");
+    }
+}
+
+void YThread::execPlay(int32_t a, char* d, int32_t ds) {
+    YVariable* first = theHeap.at(wordIndex(a));
+    if (!first) return;
+    QXScriptableObject* object = resolve(first)->objectOf();
+    if (!object) return;
+    QXScriptableObject::clearArgs();
+    bool wait = false;
+    char method[kYBufferSize] = "default";
+    bool named = false;
+    YVariable* second = theHeap.at(wordIndex(a + 1));
+    if (second) {
+        int32_t words = 0;
+        while (wordIndex(a + words) >= 0) ++words;
+        const char* methodText = textOf(resolve(second));
+        if (words == 2 && methodText[0] == '}') {
+            wait = true;
+        } else {
+            std::snprintf(method, sizeof method, "%s", methodText);
+            named = true;
+            for (int32_t k = 2; k < words; ++k) {
+                const char* t = textOf(theHeap.at(wordIndex(a + k)));
+                if (t[0] == '}') {
+                    wait = true;
+                    break;
+                }
+                QXScriptableObject::pushArg(t);
+            }
+        }
+    }
+    if (wait) {
+        blocked = 1;
+        YThreadUnblockLink unblockLink(this);
+        QXLink::store(object->completionLink, &unblockLink);
+    }
+    int ok = object->invokeMethod(method, QXArgEnd);
+    if (!ok) {
+        // The object may be gone if the method deleted it; it had no such method here.
+        delete object->completionLink;
+        object->completionLink = nullptr;
+        if (wait) blocked = 0;
+    }
+    if (tracing) {
+        if (named) addDetail(d, ds, "method \"%s\" for [%s]%s", method, nameOf(first), ok ? "" : " not found");
+        else addDetail(d, ds, "default method for [%s]", nameOf(first));
+        if (wait && ok) addDetail(d, ds, "\rsynchronously");
+    }
+}
