@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Measures the CPU time an idle game takes.
+#
+# Starts brumelos with the real (SDL) backend under a private Xvfb display,
+# lets it sit idle for a while, and reads utime+stime of the process from
+# /proc/<pid>/stat before and after. Prints the share of one core used over
+# the interval and fails when it is not below the limit.
+#
+#   scripts/measure-idle-cpu.sh [BINARY] [SECONDS] [LIMIT_PERCENT]
+#
+# Defaults: build/release/brumelos, 10 seconds, 5 percent. Needs Xvfb unless
+# DISPLAY is already set (then that display is used).
+set -euo pipefail
+bin=${1:-build/release/brumelos}
+secs=${2:-10}
+limit=${3:-5}
+
+[ -x "$bin" ] || { echo "no executable: $bin" >&2; exit 2; }
+
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  command -v Xvfb >/dev/null || { echo "Xvfb not installed" >&2; exit 2; }
+  for n in $(seq 90 130); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }
+  done
+  Xvfb "$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${disp#:}" ] && break; sleep 0.1; done
+  export DISPLAY=$disp
+fi
+
+# A game already running for this user would make this start a second
+# instance, which ends at once and is reported below.
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+"$bin" --backend sdl >/dev/null 2>&1 &
+game_pid=$!
+
+sleep 1   # start-up is not idle time
+ticks() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }
+kill -0 "$game_pid" 2>/dev/null || { echo "the game ended during start-up" >&2; exit 1; }
+hz=$(getconf CLK_TCK)
+t0=$(ticks)
+sleep "$secs"
+kill -0 "$game_pid" 2>/dev/null || { echo "the game ended during the measurement" >&2; exit 1; }
+t1=$(ticks)
+
+used=$((t1 - t0))
+pct=$(awk -v u="$used" -v hz="$hz" -v s="$secs" 'BEGIN { printf "%.2f", 100 * u / hz / s }')
+echo "idle CPU: $used ticks of 1/$hz s in $secs s = $pct% of one core (limit $limit%)"
+awk -v p="$pct" -v l="$limit" 'BEGIN { exit !(p < l) }'

@@ -1,0 +1,48 @@
+// A small X11 client for driving the game under Xvfb from the end-to-end
+// tests: find the game's top-level window by process id, give it the input
+// focus, send it key events and read back its pixels.
+//
+// libX11 is opened at run time so the test binary does not link it; every
+// call fails softly (false, empty) when the library or the display is missing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+class X11Driver {
+public:
+    X11Driver();
+    ~X11Driver();
+    X11Driver(const X11Driver&) = delete;
+    X11Driver& operator=(const X11Driver&) = delete;
+
+    // The library loaded and the display named by DISPLAY opened.
+    bool ok() const { return display_ != nullptr; }
+    const std::string& error() const { return error_; }
+
+    // The mapped top-level window whose _NET_WM_PID is pid; 0 when none.
+    unsigned long findWindowOfPid(long pid);
+    // Size of a window; false when it does not exist.
+    bool windowSize(unsigned long window, int* width, int* height);
+    // Gives the window the input focus.
+    void focus(unsigned long window);
+    // Sends a press and a release of the key with this keysym to the window.
+    bool sendKey(unsigned long window, unsigned long keysym);
+    // The window's pixels as 0x00RRGGBB, row by row; empty on failure.
+    std::vector<uint32_t> capture(unsigned long window, int* width, int* height);
+    // Asks the window to close as a window manager would (WM_DELETE_WINDOW).
+    bool requestClose(unsigned long window);
+    void sync();
+
+private:
+    struct Api;
+    Api* api_ = nullptr;
+    void* lib_ = nullptr;
+    void* display_ = nullptr;
+    std::string error_;
+};
+
+}  // namespace e2e
