@@ -270,31 +270,58 @@ void Region::combine(const Region& a, const Region& b, RegionCombine op) {
         *this = a;
         return;
     }
-    Region out;
+    if (&a == this || &b == this) {
+        Region out;
+        out.combine(a, b, op);
+        *this = std::move(out);
+        return;
+    }
+    size_ = 0;
+    lastBand_ = 0;
     const RegionRect *pa = a.begin(), *ea = a.end();
     const RegionRect *pb = b.begin(), *eb = b.end();
     int64_t y = std::min<int64_t>(pa != ea ? pa->top : kNoEdge, pb != eb ? pb->top : kNoEdge);
     SpanBuffer spans(a.size_ + b.size_);
+    const bool keepA = op != kCombineAnd;                       // a alone survives
+    const bool keepB = op == kCombineOr || op == kCombineXor;   // b alone survives
+    const RegionRect* aEnd = bandEnd(pa, ea);
+    const RegionRect* bEnd = bandEnd(pb, eb);
     while (pa != ea || pb != eb) {
-        if (op == kCombineAnd && (pa == ea || pb == eb)) break;
-        if (op == kCombineDiff && pa == ea) break;
-        const RegionRect* aEnd = pa != ea ? bandEnd(pa, ea) : ea;
-        const RegionRect* bEnd = pb != eb ? bandEnd(pb, eb) : eb;
+        if (!keepA && (pa == ea || pb == eb)) break;
+        if (!keepB && pa == ea) break;
         const bool aIn = pa != ea && pa->top <= y;
         const bool bIn = pb != eb && pb->top <= y;
         const int64_t nextA = pa == ea ? kNoEdge : (aIn ? pa->bottom : pa->top);
         const int64_t nextB = pb == eb ? kNoEdge : (bIn ? pb->bottom : pb->top);
         const int64_t y1 = std::min(nextA, nextB);
-        if (aIn || bIn) {
+        const RegionRect* only = nullptr;  // the one band that passes unchanged
+        const RegionRect* onlyEnd = nullptr;
+        if (aIn && bIn) {
             spans.clear();
-            combineSpans(aIn ? pa : aEnd, aEnd, bIn ? pb : bEnd, bEnd, op, spans);
-            out.appendBand(static_cast<int32_t>(y), static_cast<int32_t>(y1), spans.data(), spans.spanCount());
+            combineSpans(pa, aEnd, pb, bEnd, op, spans);
+            appendBand(static_cast<int32_t>(y), static_cast<int32_t>(y1), spans.data(), spans.spanCount());
+        } else if (aIn && keepA) {
+            only = pa;
+            onlyEnd = aEnd;
+        } else if (bIn && keepB) {
+            only = pb;
+            onlyEnd = bEnd;
+        }
+        if (only) {
+            spans.clear();
+            for (const RegionRect* r = only; r != onlyEnd; ++r) spans.push(r->left, r->right);
+            appendBand(static_cast<int32_t>(y), static_cast<int32_t>(y1), spans.data(), spans.spanCount());
         }
         y = y1;
-        if (pa != ea && pa->bottom <= y) pa = aEnd;
-        if (pb != eb && pb->bottom <= y) pb = bEnd;
+        if (pa != ea && pa->bottom <= y) {
+            pa = aEnd;
+            aEnd = bandEnd(pa, ea);
+        }
+        if (pb != eb && pb->bottom <= y) {
+            pb = bEnd;
+            bEnd = bandEnd(pb, eb);
+        }
     }
-    *this = std::move(out);
 }
 
 void Region::offset(int32_t dx, int32_t dy) {

@@ -111,6 +111,7 @@ TEST(PlatformRegionTest, CombineMatchesPixelModel) {
         {platform::kCombineDiff, [](const Pixels& a, const Pixels& b) { return a & ~b; }},
         {platform::kCombineCopy, [](const Pixels& a, const Pixels&) { return a; }},
     };
+    Region reused;  // keeps whatever storage earlier rounds gave it
     for (int round = 0; round < 300; ++round) {
         Sample a = randomSample(rng), b = randomSample(rng);
         ASSERT_EQ(pixelsOf(a.region), a.pixels);
@@ -125,6 +126,11 @@ TEST(PlatformRegionTest, CombineMatchesPixelModel) {
             Region inPlace = a.region;
             inPlace.combine(inPlace, b.region, o.op);
             EXPECT_TRUE(inPlace == out);
+            Region second = b.region;  // destination as second source
+            second.combine(a.region, second, o.op);
+            EXPECT_TRUE(second == out);
+            reused.combine(a.region, b.region, o.op);
+            EXPECT_TRUE(reused == out);
         }
     }
 }
