@@ -203,6 +203,7 @@ std::string currentLocked(State& st) {
 }
 
 struct Parsed {
+    bool unc = false;  // "\\server\share\...": no drive, never mapped
     int drive = -1;
     std::vector<std::string> parts;  // code page 1252
     bool trailing = false;
@@ -230,7 +231,10 @@ void pushParts(const std::string& s, size_t from, std::vector<std::string>& part
 bool parseLocked(State& st, const char* path, Parsed& out) {
     if (!path || !*path) return false;
     const std::string p(path);
-    if (p.size() >= 2 && p[1] == ':' && driveIndex(p[0]) >= 0) {
+    if (p.size() >= 2 && isSep(p[0]) && isSep(p[1])) {
+        out.unc = true;
+        pushParts(p, 2, out.parts);
+    } else if (p.size() >= 2 && p[1] == ':' && driveIndex(p[0]) >= 0) {
         out.drive = driveIndex(p[0]);
         pushParts(p, 2, out.parts);
     } else {
@@ -245,8 +249,12 @@ bool parseLocked(State& st, const char* path, Parsed& out) {
 
 std::string formatWindows(const Parsed& p) {
     std::string out;
-    out += static_cast<char>('A' + p.drive);
-    out += ":\\";
+    if (p.unc) {
+        out = "\\\\";
+    } else {
+        out += static_cast<char>('A' + p.drive);
+        out += ":\\";
+    }
     for (size_t i = 0; i < p.parts.size(); ++i) {
         if (i) out += '\\';
         out += p.parts[i];
@@ -385,7 +393,7 @@ std::string hostPath(const char* path) {
     {
         State& st = state();
         std::lock_guard<std::mutex> g(st.lock);
-        if (!parseLocked(st, path, p)) return std::string();
+        if (!parseLocked(st, path, p) || p.unc) return std::string();
         root = st.roots[p.drive];
     }
     if (root.empty()) return std::string();

@@ -9,6 +9,8 @@
 //     path kept by this module, initially the process's working folder as seen
 //     through the drive table); a path starting with a backslash is rooted on
 //     the current folder's drive; "D:name" counts as "D:\name";
+//   - a path starting with two separators is a network path
+//     ("\\server\share\x"): it keeps that form and is never mapped;
 //   - backslashes and slashes both separate components, "." and ".." are
 //     resolved, and a path never climbs above its drive's root;
 //   - bytes 0x80-0xFF are code page 1252 and become UTF-8 on the host;
@@ -80,6 +82,7 @@ inline bool fileStatus(const std::string& path, FileStatus* status = nullptr) {
     return fileStatus(path.c_str(), status);
 }
 inline bool fileExists(const char* path) { return fileStatus(path, nullptr); }
+inline bool fileExists(const std::string& path) { return fileStatus(path.c_str(), nullptr); }
 
 // ---- file operations -----------------------------------------------------
 

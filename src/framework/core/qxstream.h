@@ -82,7 +82,8 @@ protected:
     // Makes sure `buffer` holds blockSize bytes, allocating an owned one
     // unless the caller gave one. False when it cannot.
     bool ensureBuffer();
-    // Frees the buffer when the stream owns it; buffer becomes null.
+    // Frees the buffer when the stream owns it (buffer becomes null); a
+    // caller's buffer is kept.
     void freeOwnedBuffer();
     // Whole mode: the rest from position is one block of data in `buffer`.
     int32_t deliverRest();
