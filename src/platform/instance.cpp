@@ -1,0 +1,157 @@
+// Finding a running instance of the program by its frame class name.
+//
+// SDL backend: every class that has a top-level window listens on an
+// abstract-namespace unix socket named "brumelos:<uid>:<class name>"; a
+// later instance connects to it and writes one request line ("restore" or
+// "raise"). Headless backend: a process-local registry that tests seed.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "platform/wm_internal.h"
+
+namespace platform::instance {
+
+namespace {
+
+struct Registry {
+    std::set<std::string> seeded;
+    std::vector<std::string> log;
+    std::map<std::string, int> listening;  // class name -> socket
+};
+
+Registry& reg() {
+    static Registry r;
+    return r;
+}
+
+bool realBackend() {
+    Backend* b = backendIfStarted();
+    return b && b->kind() == BackendKind::Sdl;
+}
+
+socklen_t socketAddress(const std::string& className, sockaddr_un& addr) {
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    std::string name = "brumelos:" + std::to_string(static_cast<unsigned long>(getuid())) + ":" + className;
+    const size_t room = sizeof(addr.sun_path) - 1;  // first byte 0: abstract namespace
+    if (name.size() > room) name.resize(room);
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+}
+
+int connectTo(const std::string& className) {
+    sockaddr_un addr;
+    socklen_t len = socketAddress(className, addr);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+WindowObj* localTopLevel(const std::string& className) {
+    Window w = findWindow(className.c_str(), nullptr);
+    WindowObj* o = liveWindow(w);
+    return (o && !o->remote) ? o : nullptr;
+}
+
+void serve(const std::string& className, const std::string& what) {
+    WindowObj* w = localTopLevel(className);
+    if (!w) return;
+    Window target = lastActivePopup(w);
+    if (what == "restore") {
+        if (isMinimized(target)) sendMessage(target, kMsgSysCommand, kScRestore, 0);
+    } else if (what == "raise") {
+        bringWindowToTop(target);
+        setForegroundWindow(target);
+    }
+}
+
+}  // namespace
+
+void announce(const std::string& className) {
+    if (!realBackend() || reg().listening.count(className)) return;
+    sockaddr_un addr;
+    socklen_t len = socketAddress(className, addr);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd, 4) != 0) {
+        close(fd);
+        return;
+    }
+    reg().listening[className] = fd;
+}
+
+void withdraw(const std::string& className) {
+    auto it = reg().listening.find(className);
+    if (it == reg().listening.end()) return;
+    close(it->second);
+    reg().listening.erase(it);
+}
+
+bool findOther(const std::string& className) {
+    if (reg().seeded.count(className)) return true;
+    if (!realBackend()) return false;
+    int fd = connectTo(className);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+void request(const std::string& className, const std::string& what) {
+    if (reg().seeded.count(className)) {
+        reg().log.push_back(what);
+        return;
+    }
+    int fd = connectTo(className);
+    if (fd < 0) return;
+    std::string line = what + "\n";
+    ssize_t n = write(fd, line.data(), line.size());
+    (void)n;
+    close(fd);
+}
+
+void poll() {
+    if (reg().listening.empty()) return;
+    // Copy: serving a request may create or destroy windows.
+    std::map<std::string, int> socks = reg().listening;
+    for (auto& [name, fd] : socks) {
+        for (;;) {
+            int c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0) break;
+            // The client writes its short line right after connecting.
+            timeval tv{0, 200000};
+            setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            char buf[64];
+            ssize_t got = read(c, buf, sizeof buf - 1);
+            close(c);
+            if (got <= 0) continue;
+            buf[got] = 0;
+            std::string what(buf);
+            while (!what.empty() && (what.back() == '\n' || what.back() == '\r')) what.pop_back();
+            serve(name, what);
+        }
+    }
+}
+
+void reset() {
+    Registry& r = reg();
+    for (auto& [name, fd] : r.listening) close(fd);
+    r.listening.clear();
+    r.seeded.clear();
+    r.log.clear();
+}
+
+void seed(const std::string& className) { reg().seeded.insert(className); }
+
+const std::vector<std::string>& requests() { return reg().log; }
+
+}  // namespace platform::instance

@@ -1,0 +1,406 @@
+// The SDL backend: one real window presenting the virtual screen, real
+// keyboard and mouse, SDL message boxes.
+//
+// The virtual screen is shown scaled by the largest whole factor that fits
+// the window (at least 1), nearest-neighbour, centred on black. F11 toggles
+// full screen and is not passed on. Only the rectangles the drawing layer
+// reported changed are converted through the display palette into the
+// streaming texture.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+#include "platform/input.h"
+#include "platform/wm_internal.h"
+
+namespace platform {
+
+namespace {
+
+constexpr uint16_t kToggleFullScreenUsage = 0x44;  // F11
+
+class SdlBackend : public Backend {
+public:
+    static std::unique_ptr<Backend> make() {
+        auto b = std::unique_ptr<SdlBackend>(new SdlBackend);
+        if (!b->open()) return nullptr;
+        return b;
+    }
+
+    ~SdlBackend() override {
+        for (auto& [key, c] : cursors_) SDL_FreeCursor(c);
+        for (auto& [key, c] : systemCursors_) SDL_FreeCursor(c);
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_StopTextInput();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    BackendKind kind() const override { return BackendKind::Sdl; }
+
+    void pump() override {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) handle(ev);
+    }
+
+    void waitForInput() override {
+        present();
+        SDL_Event ev;
+        // Wake now and then to serve requests of later instances.
+        if (SDL_WaitEventTimeout(&ev, 100)) handle(ev);
+    }
+
+    void endTurn(uint32_t maxWaitMs) override {
+        const bool worked = takeWorkNote();
+        present();
+        if (worked || maxWaitMs == 0) return;
+        SDL_Event ev;
+        if (SDL_WaitEventTimeout(&ev, static_cast<int>(maxWaitMs))) handle(ev);
+    }
+
+    void present() override {
+        int ww = 0, wh = 0;
+        SDL_GetRendererOutputSize(renderer_, &ww, &wh);
+        if (ww != outW_ || wh != outH_) {
+            outW_ = ww;
+            outH_ = wh;
+            fullRedraw_ = true;
+        }
+        std::vector<Rect> dirty = dirtyScreenRects();
+        if (dirty.empty() && !fullRedraw_) return;
+        ScreenBuffer sb = screenBuffer();
+        const PaletteEntry* pal = displayPalette();
+        uint32_t lut[256];
+        for (int i = 0; i < 256; ++i) lut[i] = 0xFF000000u | (pal[i].red << 16) | (pal[i].green << 8) | pal[i].blue;
+        for (const Rect& r : dirty) {
+            convert_.resize(static_cast<size_t>(r.width()) * static_cast<size_t>(r.height()));
+            for (int32_t y = r.top; y < r.bottom; ++y) {
+                const uint8_t* src = sb.pixels + static_cast<size_t>(y) * static_cast<size_t>(sb.pitch) + static_cast<size_t>(r.left);
+                uint32_t* dst = convert_.data() + static_cast<size_t>(y - r.top) * static_cast<size_t>(r.width());
+                for (int32_t x = 0; x < r.width(); ++x) dst[x] = lut[src[x]];
+            }
+            SDL_Rect sr{r.left, r.top, r.width(), r.height()};
+            SDL_UpdateTexture(texture_, &sr, convert_.data(), r.width() * 4);
+        }
+        forgetScreenDirty();
+        fullRedraw_ = false;
+        const int scale = std::max(1, std::min(outW_ / sb.width, outH_ / sb.height));
+        dest_ = SDL_Rect{(outW_ - sb.width * scale) / 2, (outH_ - sb.height * scale) / 2, sb.width * scale, sb.height * scale};
+        scale_ = scale;
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dest_);
+        SDL_RenderPresent(renderer_);
+    }
+
+    uint32_t now() override { return systemMilliseconds(); }
+
+    bool textFromTextInput() const override { return true; }
+
+    int messageBox(const std::string& text, const std::string& title, uint32_t flags) override {
+        std::vector<int> ids = boxButtons(flags);
+        const int enterId = defaultBoxButton(flags);
+        const int escapeId = escapeBoxButton(flags);
+        std::vector<SDL_MessageBoxButtonData> buttons;
+        for (int id : ids) {
+            SDL_MessageBoxButtonData b{};
+            b.buttonid = id;
+            b.text = boxButtonText(id);
+            if (id == enterId) b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+            if (id == escapeId) b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+            buttons.push_back(b);
+        }
+        const std::string utfText = input::cp1252ToUtf8(text);
+        const std::string utfTitle = input::cp1252ToUtf8(title);
+        SDL_MessageBoxData data{};
+        switch (flags & kBoxIconMask) {
+            case kBoxIconStop: data.flags = SDL_MESSAGEBOX_ERROR; break;
+            case kBoxIconWarning: data.flags = SDL_MESSAGEBOX_WARNING; break;
+            default: data.flags = SDL_MESSAGEBOX_INFORMATION; break;
+        }
+        data.window = window_;
+        data.title = utfTitle.c_str();
+        data.message = utfText.c_str();
+        data.numbuttons = static_cast<int>(buttons.size());
+        data.buttons = buttons.data();
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+            std::fprintf(stderr, "%s: %s\n", utfTitle.c_str(), utfText.c_str());
+            return enterId;
+        }
+        if (pressed < 0) return escapeId ? escapeId : enterId;  // box closed by the window manager
+        return pressed;
+    }
+
+    int trackPopup(const std::vector<PopupItem>& items) override {
+        std::vector<std::string> texts;
+        std::vector<SDL_MessageBoxButtonData> buttons;
+        for (const PopupItem& it : items) {
+            if (!it.enabled) continue;
+            std::string t;
+            for (char c : it.text) {
+                if (c == '\t') break;
+                if (c != '&') t.push_back(c);
+            }
+            texts.push_back(input::cp1252ToUtf8(t));
+        }
+        size_t k = 0;
+        for (const PopupItem& it : items) {
+            if (!it.enabled) continue;
+            SDL_MessageBoxButtonData b{};
+            b.buttonid = it.id;
+            b.text = texts[k++].c_str();
+            buttons.push_back(b);
+        }
+        SDL_MessageBoxButtonData cancel{};
+        cancel.buttonid = -1;
+        cancel.text = "Cancel";
+        cancel.flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons.push_back(cancel);
+        SDL_MessageBoxData data{};
+        data.flags = SDL_MESSAGEBOX_INFORMATION;
+        data.window = window_;
+        data.title = "";
+        data.message = "";
+        data.numbuttons = static_cast<int>(buttons.size());
+        data.buttons = buttons.data();
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&data, &pressed) != 0) return -1;
+        return pressed;
+    }
+
+    void showCursor(Cursor cursor) override {
+        if (!cursor) {
+            SDL_ShowCursor(SDL_DISABLE);
+            return;
+        }
+        SDL_ShowCursor(SDL_ENABLE);
+        SDL_Cursor* c = nullptr;
+        if (cursor->system) {
+            SDL_SystemCursor which = SDL_SYSTEM_CURSOR_ARROW;
+            if (cursor->number == kCursorWait) which = SDL_SYSTEM_CURSOR_WAIT;
+            if (cursor->number == kCursorIBeam) which = SDL_SYSTEM_CURSOR_IBEAM;
+            if (cursor->number == kCursorCross) which = SDL_SYSTEM_CURSOR_CROSSHAIR;
+            auto it = systemCursors_.find(which);
+            if (it == systemCursors_.end()) it = systemCursors_.emplace(which, SDL_CreateSystemCursor(which)).first;
+            c = it->second;
+        } else {
+            auto it = cursors_.find(cursor);
+            if (it == cursors_.end()) {
+                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(cursor->argb.data(), cursor->width, cursor->height, 32,
+                                                                    cursor->width * 4, SDL_PIXELFORMAT_ARGB8888);
+                SDL_Cursor* made = s ? SDL_CreateColorCursor(s, cursor->hotSpot.x, cursor->hotSpot.y) : nullptr;
+                if (s) SDL_FreeSurface(s);
+                it = cursors_.emplace(cursor, made).first;
+            }
+            c = it->second;
+        }
+        if (c) SDL_SetCursor(c);
+    }
+
+    void forgetCursor(Cursor cursor) override {
+        auto it = cursors_.find(cursor);
+        if (it == cursors_.end()) return;
+        if (it->second) {
+            if (SDL_GetCursor() == it->second) SDL_SetCursor(SDL_GetDefaultCursor());
+            SDL_FreeCursor(it->second);
+        }
+        cursors_.erase(it);
+    }
+
+    void topLevelChanged(Window) override {
+        WindowObj* frame = nullptr;
+        for (WindowObj* t : wm().topLevel)
+            if (!t->remote && (t->style & kStyleVisible)) {
+                frame = t;
+                break;
+            }
+        if (!frame) {
+            if (shown_) SDL_HideWindow(window_);
+            shown_ = false;
+            return;
+        }
+        const std::string title = input::cp1252ToUtf8(frame->text);
+        if (title != title_) {
+            title_ = title;
+            SDL_SetWindowTitle(window_, title_.c_str());
+        }
+        if (frame->iconLarge && frame->iconLarge != icon_) {
+            icon_ = frame->iconLarge;
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon_->argb.data(), icon_->width, icon_->height, 32,
+                                                                icon_->width * 4, SDL_PIXELFORMAT_ARGB8888);
+            if (s) {
+                SDL_SetWindowIcon(window_, s);
+                SDL_FreeSurface(s);
+            }
+        }
+        if (!shown_) {
+            SDL_ShowWindow(window_);
+            shown_ = true;
+            fullRedraw_ = true;
+        }
+        const bool sdlMinimized = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+        const bool wmMinimized = (frame->style & kStyleMinimize) != 0;
+        if (wmMinimized && !sdlMinimized) SDL_MinimizeWindow(window_);
+        if (!wmMinimized && sdlMinimized) SDL_RestoreWindow(window_);
+    }
+
+    void raise(Window) override {
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+        SDL_RaiseWindow(window_);
+    }
+
+private:
+    bool open() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::fprintf(stderr, "brumelos: cannot open the display: %s\n", SDL_GetError());
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        Rect screen = screenRect();
+        int scale = 1;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            scale = std::max(1, std::min((usable.w - 16) / screen.width(), (usable.h - 48) / screen.height()));
+            scale = std::min(scale, 2);
+        }
+        window_ = SDL_CreateWindow("brumelos", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.width() * scale,
+                                   screen.height() * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) {
+            std::fprintf(stderr, "brumelos: cannot open a window: %s\n", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            return false;
+        }
+        SDL_SetWindowMinimumSize(window_, screen.width() / 2, screen.height() / 2);
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            std::fprintf(stderr, "brumelos: cannot draw into the window: %s\n", SDL_GetError());
+            return false;
+        }
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen.width(),
+                                     screen.height());
+        if (!texture_) {
+            std::fprintf(stderr, "brumelos: cannot make the screen texture: %s\n", SDL_GetError());
+            return false;
+        }
+        markScreenDirty(screen);
+        SDL_StartTextInput();
+        return true;
+    }
+
+    WindowObj* frame() {
+        for (WindowObj* t : wm().topLevel)
+            if (!t->remote && (t->style & kStyleVisible)) return t;
+        return nullptr;
+    }
+
+    Point toScreen(int x, int y) const {
+        // Window pixels to virtual-screen pixels (output may be high-DPI).
+        int winW = 0, winH = 0;
+        SDL_GetWindowSize(window_, &winW, &winH);
+        const double fx = winW > 0 ? static_cast<double>(outW_) / winW : 1.0;
+        const double fy = winH > 0 ? static_cast<double>(outH_) / winH : 1.0;
+        const int px = static_cast<int>(x * fx), py = static_cast<int>(y * fy);
+        Rect s = screenRect();
+        const int scale = std::max(1, scale_);
+        int sx = (px - dest_.x) / scale, sy = (py - dest_.y) / scale;
+        if (px < dest_.x) sx = -1;
+        if (py < dest_.y) sy = -1;
+        return Point{std::clamp(sx, 0, s.right - 1), std::clamp(sy, 0, s.bottom - 1)};
+    }
+
+    void handle(const SDL_Event& ev) {
+        switch (ev.type) {
+            case SDL_QUIT:
+                input::closeRequest();
+                break;
+            case SDL_WINDOWEVENT:
+                switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: input::closeRequest(); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: input::focus(true); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: input::focus(false); break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        if (WindowObj* f = frame(); f && !(f->style & kStyleMinimize)) input::systemCommand(kScMinimize);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        if (WindowObj* f = frame(); f && (f->style & kStyleMinimize)) input::systemCommand(kScRestore);
+                        fullRedraw_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        fullRedraw_ = true;
+                        present();
+                        break;
+                    default: break;
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                input::mouseMove(toScreen(ev.motion.x, ev.motion.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int b = -1;
+                if (ev.button.button == SDL_BUTTON_LEFT) b = 0;
+                if (ev.button.button == SDL_BUTTON_RIGHT) b = 1;
+                if (ev.button.button == SDL_BUTTON_MIDDLE) b = 2;
+                if (b >= 0)
+                    input::mouseButton(b, ev.type == SDL_MOUSEBUTTONDOWN, toScreen(ev.button.x, ev.button.y), ev.button.clicks);
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                input::mouseWheel(toScreen(mx, my), ev.wheel.y * 120);
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const uint16_t usage = static_cast<uint16_t>(ev.key.keysym.scancode);
+                if (usage == kToggleFullScreenUsage) {
+                    if (ev.type == SDL_KEYDOWN && !ev.key.repeat) toggleFullScreen();
+                    break;
+                }
+                if (const input::KeyInfo* k = input::keyByUsage(usage)) input::key(*k, ev.type == SDL_KEYDOWN);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                for (unsigned char c : input::utf8ToCp1252(ev.text.text)) input::character(c);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void toggleFullScreen() {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        fullRedraw_ = true;
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<uint32_t> convert_;
+    int outW_ = 0, outH_ = 0;
+    int scale_ = 1;
+    SDL_Rect dest_{0, 0, 0, 0};
+    bool fullRedraw_ = true;
+    bool shown_ = false;
+    std::string title_;
+    Icon icon_ = nullptr;
+    std::unordered_map<Cursor, SDL_Cursor*> cursors_;
+    std::unordered_map<int, SDL_Cursor*> systemCursors_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeSdlBackend() { return SdlBackend::make(); }
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+// Backend selection and the run loop's per-turn hook.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/wm_internal.h"
+
+namespace platform {
+
+namespace detail {
+std::atomic<bool> workNoted{false};
+}
+
+std::unique_ptr<Backend> makeHeadlessBackend();
+// Null with a message on stderr when no display can be opened.
+std::unique_ptr<Backend> makeSdlBackend();
+void forgetScreenDirty();
+
+namespace {
+
+std::unique_ptr<Backend>& current() {
+    static std::unique_ptr<Backend> b;
+    return b;
+}
+
+}  // namespace
+
+bool parseBackendName(const std::string& name, BackendKind& out) {
+    if (name == "sdl") {
+        out = BackendKind::Sdl;
+        return true;
+    }
+    if (name == "headless") {
+        out = BackendKind::Headless;
+        return true;
+    }
+    return false;
+}
+
+const char* backendName(BackendKind kind) { return kind == BackendKind::Sdl ? "sdl" : "headless"; }
+
+BackendKind chooseBackend(int& argc, char** argv, bool remove) {
+    std::string chosen;
+    bool fromFlag = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        int used = 0;
+        if (std::strcmp(a, "--backend") == 0 && i + 1 < argc) {
+            chosen = argv[i + 1];
+            used = 2;
+        } else if (std::strncmp(a, "--backend=", 10) == 0) {
+            chosen = a + 10;
+            used = 1;
+        }
+        if (used) {
+            fromFlag = true;
+            if (remove) {
+                for (int j = i; j + used <= argc; ++j) argv[j] = argv[j + used];
+                argc -= used;
+            }
+            break;
+        }
+    }
+    if (!fromFlag) {
+        const char* env = std::getenv("BRUMELOS_BACKEND");
+        chosen = env && *env ? env : "sdl";
+    }
+    BackendKind kind;
+    if (!parseBackendName(chosen, kind)) {
+        std::fprintf(stderr, "brumelos: unknown backend \"%s\" (use sdl or headless); using headless\n", chosen.c_str());
+        return BackendKind::Headless;
+    }
+    return kind;
+}
+
+bool startBackend(BackendKind kind) {
+    auto& b = current();
+    if (b && b->kind() == kind) return true;
+    if (b) stopBackend();
+    std::unique_ptr<Backend> made = kind == BackendKind::Sdl ? makeSdlBackend() : makeHeadlessBackend();
+    if (!made) return false;
+    b = std::move(made);
+    return true;
+}
+
+void stopBackend() {
+    auto& b = current();
+    if (!b) return;
+    resetWindowManager();
+    b.reset();
+}
+
+bool backendStarted() { return current() != nullptr; }
+
+BackendKind currentBackend() { return current() ? current()->kind() : BackendKind::Headless; }
+
+Backend& backend() {
+    auto& b = current();
+    if (!b) b = makeHeadlessBackend();
+    return *b;
+}
+
+Backend* backendIfStarted() { return current().get(); }
+
+void endLoopTurn(uint32_t maxWaitMs) { backend().endTurn(maxWaitMs); }
+
+}  // namespace platform
