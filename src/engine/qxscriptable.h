@@ -49,6 +49,7 @@ class QXScriptableObjectProperty {
   const char* name;  // not copied: must outlive the property
   QXLink* link;      // owned: method link, data setter, event handler
   int32_t nameId;    // qxsNameId(name)
+  QXScriptableObject* owner = nullptr;  // object the property was added to
 };
 
 class QXSMethodProperty : public QXScriptableObjectProperty {
@@ -209,6 +210,7 @@ class QXSR {
   static bool exists(const char* className, size_t length);
   static QXSR* found();
   static QXSR* lookup(const char* className);
+  static QXSR* lookup(const char* className, size_t length);
   // Replaces the class's hook with a copy of link (null clears); false when
   // the class is not registered.
   static bool setCreationHook(const char* className, const QXLink* link);

@@ -178,18 +178,24 @@ class YVariable {
   friend class QXScriptableObject;
   friend struct YEval;
 
-  struct Alias;
-  YVariable* target();  // alias target, or this
+  YVariable* target();       // alias target, or this
+  YVariable* textTarget();   // where setText stores, null when refused
   void classify();
   void clearText();
   void storeText(const char* text, int32_t length);
+  void storeTextAndParse(const char* text, int32_t length);
+  void storeIntegerText(int32_t value);
   void materialize();  // formats a lazily kept number text
   void holdObject(QXScriptableObject* object, bool owning);
-  void detachFromObject();  // the object is being deleted
+  void detachFromObject();  // stops holding, deletes nothing
+  void forgetDeleted();     // detach and become undefined
   const char* nameOrEmpty() const { return name_ ? name_ : ""; }
-  int32_t evaluateInto(char* buffer, int32_t depth);
-  const char* textAt(int32_t* length, int32_t depth);
-  int32_t elementIndexAt(int32_t depth);
+  int32_t evaluateInto(char* buffer);
+  const char* textAt(int32_t* length);
+  // Evaluates an expression: true with an integer result, else false with
+  // the text that text() would give.
+  bool expressionTextOrInteger(int32_t* value, const char** text, int32_t* length);
+  bool readRecord(void* reader);
 
   static constexpr int kInline = 24;
 
@@ -212,7 +218,7 @@ class YVariable {
   int32_t indexCount_ = 0;
   int32_t tableIndex_ = -1;
   bool lazyText_ = false;      // number text not formatted yet
-  bool textFromNumber_ = true; // value and text agree (fast paths allowed)
+  bool textExact_ = true;  // number equals what its text parses to
   bool owns_ = false;
   // Holders of one object, linked through the object.
   YVariable* holderPrev_ = nullptr;

@@ -1,0 +1,944 @@
+// Script values (YVariable).
+#include "engine/rvar.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/qxscriptable.h"
+#include "engine/rvar_internal.h"
+
+namespace rvar {
+
+int DepthGuard::depth = 0;
+
+void assertionFailed(const char* condition, const char* file, int line) {
+  std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", condition, file, line);
+  std::fflush(stderr);
+  std::abort();
+}
+
+double parseDouble(const char* s, size_t n) {
+  size_t i = 0;
+  while (i < n && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  size_t signAt = i;
+  bool negative = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  size_t digitsAt = i;
+  size_t mantissaDigits = 0;
+  while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++mantissaDigits;
+  if (i < n && s[i] == '.') {
+    ++i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++mantissaDigits;
+  }
+  if (mantissaDigits == 0) return 0.0;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
+    size_t expAt = j;
+    while (j < n && s[j] >= '0' && s[j] <= '9') ++j;
+    if (j > expAt) i = j;
+  }
+  const char* first = s + (negative ? signAt : digitsAt);
+  double d = 0.0;
+  auto res = std::from_chars(first, s + i, d, std::chars_format::general);
+  if (res.ec == std::errc()) return d;
+  // Out of range: the classic conversion gives +-HUGE_VAL or a tiny value.
+  std::string copy(first, s + i);
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+int32_t parseInt(const char* s, size_t n) {
+  size_t i = 0;
+  while (i < n && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  bool negative = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  int64_t v = 0;
+  while (i < n && s[i] >= '0' && s[i] <= '9') {
+    v = v * 10 + (s[i] - '0');
+    if (v > 0x80000000LL) v = 0x80000000LL;
+    ++i;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX) v = INT32_MAX;
+  if (v < INT32_MIN) v = INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+int32_t formatInt(char* buffer, int32_t value) {
+  auto res = std::to_chars(buffer, buffer + 31, value);
+  *res.ptr = '\0';
+  return static_cast<int32_t>(res.ptr - buffer);
+}
+
+int32_t formatDouble(char* buffer, double value) {
+  // to_chars with a precision is defined as printf's "%.15g".
+  auto res = std::to_chars(buffer, buffer + 31, value, std::chars_format::general, 15);
+  if (res.ec != std::errc()) {
+    int n = std::snprintf(buffer, 32, "%.15g", value);
+    return n < 0 ? 0 : std::min(n, 31);
+  }
+  *res.ptr = '\0';
+  return static_cast<int32_t>(res.ptr - buffer);
+}
+
+int32_t intTextLength(int32_t value) {
+  int64_t v = value;
+  int32_t n = 1;
+  if (v < 0) {
+    ++n;
+    v = -v;
+  }
+  while (v >= 10) {
+    v /= 10;
+    ++n;
+  }
+  return n;
+}
+
+bool doubleToInt(double value, int32_t* out) {
+  if (!(value >= -2000000000.0 && value <= 2000000000.0)) return false;
+  int32_t i = static_cast<int32_t>(value);
+  if (static_cast<double>(i) != value) return false;
+  *out = i;
+  return true;
+}
+
+int32_t truncateToInt(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+char* ringBuffer(size_t capacity) {
+  static std::string ring[8];
+  static unsigned pos = 0;
+  std::string& s = ring[pos++ & 7u];
+  if (s.size() < capacity) s.resize(std::max<size_t>(capacity, kYBufferSize));
+  return s.data();
+}
+
+const char* stripQuotes(const char* p, int32_t* length, bool inRing) {
+  int32_t n = *length;
+  if (scriptError != 0 || n <= 0 || (p[0] != '\'' && p[0] != '"' && p[0] != '`')) return p;
+  if (p[0] == '`') {
+    *length = n - 1;
+    return p + 1;
+  }
+  int32_t m = n >= 2 ? n - 2 : 0;
+  char* b;
+  if (inRing) {
+    b = const_cast<char*>(p);
+    std::memmove(b, b + 1, static_cast<size_t>(m));
+  } else {
+    b = ringBuffer(static_cast<size_t>(m) + 1);
+    std::memcpy(b, p + 1, static_cast<size_t>(m));
+  }
+  b[m] = '\0';
+  *length = m;
+  return b;
+}
+
+}  // namespace rvar
+
+using namespace rvar;
+
+namespace {
+
+// Bounded copy into a caller buffer of kYBufferSize bytes.
+int32_t copyBounded(char* buffer, const char* text, int32_t length) {
+  if (length < 0) length = 0;
+  if (length > kYBufferSize - 1) length = kYBufferSize - 1;
+  if (length > 0) std::memmove(buffer, text, static_cast<size_t>(length));
+  buffer[length] = '\0';
+  return length;
+}
+
+const char kObjectText[2] = {kYObjectMark, '\0'};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+YVariable::YVariable(const char* name, int32_t length, int32_t type) {
+  type_ = type;
+  setName(name, length);
+}
+
+YVariable::YVariable(const char* word, int32_t length, const char* initialText) {
+  type_ = kYUntyped;
+  setName(word, length);
+  if (initialText) setText(initialText, -1);
+}
+
+YVariable::YVariable() {
+  mode_ = kYReference;
+  type_ = kYName;
+  valueType_ = kYText;
+}
+
+YVariable::~YVariable() {
+  releaseObject();
+  std::free(name_);
+  clearText();
+  delete[] indices_;
+}
+
+void YVariable::setName(const char* word, int32_t length) {
+  if (!word) length = 0;
+  if (length < 0) length = static_cast<int32_t>(std::strlen(word));
+  std::free(name_);
+  name_ = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+  if (length > 0) std::memcpy(name_, word, static_cast<size_t>(length));
+  name_[length] = '\0';
+  nameLength_ = length;
+  if (type_ == kYExpression) {
+    const char* code = YHeap::compiledCode();
+    storeText(code, static_cast<int32_t>(std::strlen(code)));
+    int32_t terms = YHeap::compiledTermCount();
+    delete[] indices_;
+    indices_ = new int16_t[terms > 0 ? terms : 1];
+    for (int32_t i = 0; i < terms; ++i) indices_[i] = YHeap::compiledTerm(i);
+    indexCount_ = terms;
+    size_ = terms;
+  } else if (type_ == kYUntyped) {
+    classify();
+  }
+}
+
+namespace {
+int16_t wordIndex(const char* word, int32_t length) {
+  int32_t index = theHeap.findOrCreate(word, length, nullptr);
+  return index >= 0 && index <= INT16_MAX ? static_cast<int16_t>(index) : int16_t(-1);
+}
+}  // namespace
+
+void YVariable::classify() {
+  const char* w = name_;
+  const int32_t n = nameLength_;
+  const char* bar = n > 0 ? static_cast<const char*>(std::memchr(w, '|', static_cast<size_t>(n))) : nullptr;
+  if (bar) {
+    type_ = kYSubstring;
+    delete[] indices_;
+    indices_ = new int16_t[3]{-1, -1, -1};
+    indexCount_ = 3;
+    size_ = 0;
+    const char* end = w + n;
+    indices_[0] = wordIndex(w, static_cast<int32_t>(bar - w));
+    const char* rest = bar + 1;
+    const char* bar2 = static_cast<const char*>(std::memchr(rest, '|', static_cast<size_t>(end - rest)));
+    if (bar2) {
+      if (bar2 > rest) indices_[1] = wordIndex(rest, static_cast<int32_t>(bar2 - rest));
+      size_ = 1;
+      rest = bar2 + 1;
+    }
+    indices_[size_ + 1] = wordIndex(rest, static_cast<int32_t>(end - rest));
+    ++size_;
+    return;
+  }
+  if (n > 0 && isNumberStart(w[0])) {
+    type_ = kYLiteral;
+    size_ = n;
+    valueType_ = kYDouble;
+    value_.real = parseDouble(w, static_cast<size_t>(n));
+    normalizeNumber();
+    textExact_ = true;
+    return;
+  }
+  if (n > 0 && (w[0] == '"' || w[0] == '\'' || w[0] == '?')) {
+    type_ = kYLiteral;
+    size_ = n;
+    valueType_ = kYText;
+    return;
+  }
+  const char* dot = n > 0 ? static_cast<const char*>(std::memchr(w, '.', static_cast<size_t>(n))) : nullptr;
+  if (dot) {
+    const char* end = w + n;
+    bool allNumbers = true;
+    int32_t parts = 0;
+    for (const char* p = dot + 1;; ) {
+      const char* q = static_cast<const char*>(std::memchr(p, '.', static_cast<size_t>(end - p)));
+      const char* partEnd = q ? q : end;
+      ++parts;
+      if (partEnd == p || !isNumberStart(*p)) allNumbers = false;
+      if (!q) break;
+      p = q + 1;
+    }
+    if (!allNumbers) {
+      type_ = kYElement;
+      size_ = parts;
+      delete[] indices_;
+      indices_ = new int16_t[parts];
+      indexCount_ = parts;
+      int32_t k = 0;
+      for (const char* p = dot + 1;; ) {
+        const char* q = static_cast<const char*>(std::memchr(p, '.', static_cast<size_t>(end - p)));
+        const char* partEnd = q ? q : end;
+        indices_[k++] = wordIndex(p, static_cast<int32_t>(partEnd - p));
+        if (!q) break;
+        p = q + 1;
+      }
+      return;
+    }
+  }
+  type_ = kYName;
+  size_ = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Storage helpers
+
+void YVariable::clearText() {
+  if (text_ && text_ != inline_) std::free(text_);
+  text_ = nullptr;
+  textLength_ = 0;
+}
+
+void YVariable::storeText(const char* text, int32_t length) {
+  if (length < 0) length = 0;
+  char* dst;
+  if (length < kInline) {
+    dst = inline_;
+    if (length > 0) std::memmove(dst, text, static_cast<size_t>(length));
+  } else {
+    dst = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+    std::memcpy(dst, text, static_cast<size_t>(length));
+  }
+  dst[length] = '\0';
+  if (text_ && text_ != inline_ && text_ != dst) std::free(text_);
+  text_ = dst;
+  textLength_ = length;
+  lazyText_ = false;
+}
+
+void YVariable::materialize() {
+  if (!lazyText_) return;
+  char buf[32];
+  int32_t n = valueType_ == kYInteger ? formatInt(buf, value_.integer) : formatDouble(buf, value_.real);
+  storeText(buf, n);
+  size_ = n;
+}
+
+int32_t YVariable::size() {
+  if (lazyText_) materialize();
+  return size_;
+}
+
+const char* YVariable::valueText() {
+  if (lazyText_) materialize();
+  return text_;
+}
+
+QXScriptableObject* YVariable::heldObject() const {
+  return valueType_ == kYObject ? value_.object : nullptr;
+}
+
+YVariable* YVariable::target() {
+  YVariable* v = this;
+  for (int hops = 0; hops < 16 && v->mode_ == kYAlias && v->link_ != 0; ++hops) {
+    YVariable* t = theHeap.at(v->link_);
+    if (!t || t == v) break;
+    v = t;
+  }
+  return v;
+}
+
+// ---------------------------------------------------------------------------
+// Objects and holders
+
+void YVariable::holdObject(QXScriptableObject* object, bool owning) {
+  value_.object = object;
+  valueType_ = kYObject;
+  owns_ = owning;
+  holderPrev_ = nullptr;
+  holderNext_ = object->holders_;
+  if (holderNext_) holderNext_->holderPrev_ = this;
+  object->holders_ = this;
+  storeText(kObjectText, 1);
+  size_ = 1;
+  link_ = 0;
+  textExact_ = true;
+}
+
+void YVariable::detachFromObject() {
+  // Unlink from the holder list of the object held.
+  QXScriptableObject* object = value_.object;
+  if (holderPrev_) holderPrev_->holderNext_ = holderNext_;
+  else if (object && object->holders_ == this) object->holders_ = holderNext_;
+  if (holderNext_) holderNext_->holderPrev_ = holderPrev_;
+  holderPrev_ = holderNext_ = nullptr;
+  value_.object = nullptr;
+  owns_ = false;
+}
+
+void YVariable::forgetDeleted() {
+  detachFromObject();
+  valueType_ = kYUndefined;
+  clearText();
+  lazyText_ = false;
+  size_ = -1;
+  link_ = 0;
+}
+
+void YVariable::releaseObject() {
+  if (valueType_ != kYObject || !value_.object) return;
+  QXScriptableObject* object = value_.object;
+  bool owning = owns_;
+  detachFromObject();
+  if (owning) delete object;
+}
+
+void YVariable::setObject(QXScriptableObject* object) {
+  YVariable* v = target();
+  if (v->valueType_ == kYObject && v->value_.object == object && object) return;
+  v->releaseObject();
+  if (!object) {
+    v->valueType_ = kYUndefined;
+    v->clearText();
+    v->lazyText_ = false;
+    v->size_ = -1;
+    v->link_ = 0;
+    return;
+  }
+  bool ownerless = true;
+  for (YVariable* h = object->holders_; h; h = h->holderNext_)
+    if (h->owns_) ownerless = false;
+  v->holdObject(object, v->mode_ == kYOwner && ownerless);
+}
+
+void YVariable::setObjectShared(QXScriptableObject* object) {
+  YVariable* v = target();
+  if (v->valueType_ == kYObject && v->value_.object == object && object) return;
+  if (!object) {
+    v->setObject(nullptr);
+    return;
+  }
+  v->releaseObject();
+  v->holdObject(object, false);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void YVariable::normalizeNumber() {
+  if (valueType_ != kYDouble) return;
+  int32_t i;
+  if (size_ <= 10 && doubleToInt(value_.real, &i)) {
+    valueType_ = kYInteger;
+    value_.integer = i;
+  }
+}
+
+void YVariable::setRawText(const char* text) {
+  link_ = 0;
+  if (text) {
+    int32_t n = size_ < 0 ? static_cast<int32_t>(std::strlen(text)) : size_;
+    storeText(text, n);
+    size_ = n;
+  } else {
+    clearText();
+    lazyText_ = false;
+    releaseObject();
+  }
+}
+
+void YVariable::setText(const char* text, int32_t length) {
+  if (mode_ == kYReference && name_) return;  // a constant
+  if (type_ != kYName) return;
+  if (mode_ == kYAlias && link_ != 0) {
+    YVariable* t = theHeap.at(link_);
+    if (t && t != this) {
+      DepthGuard guard;
+      if (guard.ok) t->setText(text, length);
+    }
+    if (length == -2) link_ = 0;
+    return;
+  }
+  if (text) {
+    if (length < 0) length = static_cast<int32_t>(std::strlen(text));
+    storeTextAndParse(text, length);
+    return;
+  }
+  releaseObject();
+  if (length == -2 || valueType_ == kYObject) valueType_ = kYUndefined;
+  link_ = 0;
+  switch (valueType_) {
+    case kYUndefined:
+      clearText();
+      lazyText_ = false;
+      size_ = -1;
+      break;
+    case kYInteger:
+    case kYDouble:
+      clearText();
+      lazyText_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void YVariable::storeTextAndParse(const char* text, int32_t length) {
+  char small[kInline];
+  char* heap = nullptr;
+  const char* src = text;
+  // Copy out when the text might be freed by releasing an owned object or
+  // lives in this variable's own storage.
+  if (valueType_ == kYObject || (text_ && text >= text_ && text <= text_ + textLength_)) {
+    if (length < kInline) {
+      std::memcpy(small, text, static_cast<size_t>(length));
+      src = small;
+    } else {
+      heap = static_cast<char*>(std::malloc(static_cast<size_t>(length)));
+      std::memcpy(heap, text, static_cast<size_t>(length));
+      src = heap;
+    }
+  }
+  releaseObject();
+  storeText(src, length);
+  std::free(heap);
+  size_ = length;
+  link_ = 0;
+  textExact_ = true;
+  if (length > 0 && isNumberStart(text_[0])) {
+    value_.real = parseDouble(text_, static_cast<size_t>(length));
+    valueType_ = kYDouble;
+    normalizeNumber();
+  } else {
+    valueType_ = kYText;
+  }
+}
+
+void YVariable::setNumber(double value) {
+  int32_t oldSize = size_;
+  if (lazyText_) oldSize = valueType_ == kYInteger ? intTextLength(value_.integer) : size();
+  releaseObject();
+  clearText();
+  valueType_ = kYDouble;
+  value_.real = value;
+  size_ = oldSize;
+  normalizeNumber();
+  lazyText_ = true;
+  textExact_ = valueType_ == kYInteger;
+  link_ = 0;
+}
+
+void YVariable::setInteger(int32_t value) {
+  releaseObject();
+  clearText();
+  valueType_ = kYInteger;
+  value_.integer = value;
+  lazyText_ = true;
+  textExact_ = true;
+  link_ = 0;
+}
+
+void YVariable::storeIntegerText(int32_t value) {
+  // As setText with the "%ld" text of value, without making the text.
+  releaseObject();
+  clearText();
+  link_ = 0;
+  textExact_ = true;
+  lazyText_ = true;
+  if (intTextLength(value) <= 10) {
+    valueType_ = kYInteger;
+    value_.integer = value;
+  } else {
+    valueType_ = kYDouble;
+    value_.real = value;
+  }
+}
+
+YVariable* YVariable::textTarget() {
+  YVariable* v = this;
+  for (int hops = 0; hops < 16; ++hops) {
+    if (v->mode_ == kYReference && v->name_) return nullptr;
+    if (v->type_ != kYName) return nullptr;
+    if (v->mode_ == kYAlias && v->link_ != 0) {
+      YVariable* t = theHeap.at(v->link_);
+      if (!t || t == v) return nullptr;
+      v = t;
+      continue;
+    }
+    return v;
+  }
+  return nullptr;
+}
+
+void YVariable::assign(YVariable* source) {
+  if (!source || source == this) return;
+  YVariable* src = source->target();
+  char buffer[kYBufferSize];
+  bool element = false;
+  int32_t r;
+  if (src->type_ == kYElement) {
+    r = src->elementIndex();
+    YVariable* e = theHeap.at(r);
+    if (e) {
+      src = e;
+      element = true;
+    } else {
+      buffer[0] = '\0';
+      r = 0;
+    }
+  } else if (src->type_ == kYName && src->valueType_ == kYObject) {
+    r = 0;
+  } else {
+    r = src->evaluate(buffer);
+  }
+  if (src == this) return;
+  if (src->valueType_ == kYObject && src->value_.object) {
+    QXScriptableObject* object = src->value_.object;
+    if (mode_ == kYOwner && src->owns_) {
+      QXScriptableObject* copy = object->clone();
+      if (copy) {
+        setObject(copy);
+      } else {
+        setObject(nullptr);
+      }
+    } else if (mode_ == kYAlias) {
+      releaseObject();
+      if (valueType_ == kYObject) {
+        valueType_ = kYUndefined;
+        clearText();
+        size_ = -1;
+      }
+      int32_t index = src->tableIndex_ >= 0 ? src->tableIndex_ : theHeap.indexOf(src);
+      if (index > 0) link_ = index;
+      else setObjectShared(object);
+    } else {
+      setObjectShared(object);
+    }
+    return;
+  }
+  if (element) {
+    setTextOf(src);
+    return;
+  }
+  setText(buffer, r < 0 ? -r : static_cast<int32_t>(std::strlen(buffer)));
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+bool YVariable::isDefined() {
+  if (mode_ == kYAlias && link_ != 0) return true;
+  return valueType_ != kYUndefined;
+}
+
+int32_t YVariable::length() {
+  YVariable* v = target();
+  if (v->type_ == kYName && v->valueType_ == kYUndefined) return v->size_;
+  return v->size();
+}
+
+const char* YVariable::text(int32_t* length) {
+  DepthGuard guard;
+  int32_t n = 0;
+  const char* p = "";
+  if (guard.ok) p = textAt(&n);
+  if (length) *length = n;
+  return p;
+}
+
+const char* YVariable::textAt(int32_t* length) {
+  YVariable* v = target();
+  const char* p;
+  int32_t n;
+  bool inRing = false;
+  switch (v->type_) {
+    case kYName:
+      if (v->valueType_ == kYUndefined) {
+        p = v->nameOrEmpty();
+        n = v->nameLength_;
+      } else {
+        v->materialize();
+        p = v->text_ ? v->text_ : "";
+        n = v->text_ ? v->textLength_ : 0;
+      }
+      break;
+    case kYLiteral:
+      if (v->nameLength_ > 0 && v->name_[0] == '?') {
+        char* b = ringBuffer();
+        int32_t r = v->evaluateInto(b);
+        p = b;
+        n = r < 0 ? -r : static_cast<int32_t>(std::strlen(b));
+        inRing = true;
+      } else {
+        p = v->nameOrEmpty();
+        n = std::clamp(v->size_, 0, v->nameLength_);
+      }
+      break;
+    case kYElement: {
+      int32_t index = v->elementIndex();
+      YVariable* e = theHeap.at(index);
+      if (!e || e == v || e->type_ == kYElement) {
+        p = "";
+        n = 0;
+        break;
+      }
+      return e->text(length);
+    }
+    case kYSubstring:
+    case kYExpression: {
+      char* b = ringBuffer();
+      int32_t r = v->evaluateInto(b);
+      p = b;
+      n = r < 0 ? -r : static_cast<int32_t>(std::strlen(b));
+      inRing = true;
+      break;
+    }
+    default:
+      RVAR_ASSERT(kYUntyped != v->type_);
+      p = "";
+      n = 0;
+      break;
+  }
+  p = stripQuotes(p, &n, inRing);
+  *length = n;
+  return p;
+}
+
+int32_t YVariable::evaluate(char* buffer) {
+  DepthGuard guard;
+  if (!guard.ok) {
+    buffer[0] = '\0';
+    return 0;
+  }
+  return target()->evaluateInto(buffer);
+}
+
+int32_t YVariable::evaluateInto(char* buffer) {
+  switch (type_) {
+    case kYName:
+      if (valueType_ == kYUndefined) copyBounded(buffer, nameOrEmpty(), nameLength_);
+      else {
+        materialize();
+        copyBounded(buffer, text_ ? text_ : "", text_ ? textLength_ : 0);
+      }
+      return 0;
+    case kYLiteral: {
+      if (nameLength_ > 0 && name_[0] == '?') {
+        buffer[0] = static_cast<char>('0' + std::rand() % 10);
+        buffer[1] = '\0';
+        return -1;
+      }
+      int32_t n = std::clamp(size_, 0, nameLength_);
+      if (n > 0 && (name_[0] == '\'' || name_[0] == '"')) {
+        copyBounded(buffer, name_ + 1, n >= 2 ? n - 2 : 0);
+      } else {
+        copyBounded(buffer, nameOrEmpty(), n);
+      }
+      return 0;
+    }
+    case kYExpression:
+      if (evaluateExpression(buffer) != 0) copyBounded(buffer, nameOrEmpty(), nameLength_);
+      return 0;
+    case kYElement: {
+      int32_t index = elementIndex();
+      YVariable* e = theHeap.at(index);
+      if (!e || e == this || e->type_ == kYElement) {
+        buffer[0] = '\0';
+        return 0;
+      }
+      e->evaluate(buffer);
+      return index > 0 ? index : 0;
+    }
+    case kYSubstring: {
+      buffer[0] = '\0';
+      if (!indices_ || indexCount_ < 3 || size_ < 1 || size_ > 2) return 0;
+      YVariable* base = theHeap.at(indices_[0]);
+      if (!base) return 0;
+      int32_t b = 0, c = 0;
+      bool hasStart = true;
+      if (size_ == 1) {
+        YVariable* vb = theHeap.at(indices_[1]);
+        b = vb ? vb->integer() : 0;
+      } else {
+        YVariable* vc = theHeap.at(indices_[2]);
+        c = vc ? vc->integer() : 0;
+        if (indices_[1] == -1) hasStart = false;
+        else {
+          YVariable* vb = theHeap.at(indices_[1]);
+          b = vb ? vb->integer() : 0;
+        }
+      }
+      int32_t L;
+      const char* s = base->text(&L);
+      int32_t from = 0, count = 0;
+      if (size_ == 1) {
+        if (b <= L) {
+          from = std::max(b, 1) - 1;
+          count = L - from;
+        }
+      } else {
+        c = std::clamp(c, 0, L);
+        if (!hasStart) {
+          from = L - c;
+          count = c;
+        } else if (b <= L) {
+          from = std::max(b, 1) - 1;
+          count = std::min(c, L - from);
+        }
+      }
+      copyBounded(buffer, s + from, count);
+      return 0;
+    }
+    default:
+      RVAR_ASSERT(kYUntyped != type_);
+      buffer[0] = '\0';
+      return 0;
+  }
+}
+
+void YVariable::textInto(char* buffer) {
+  int32_t r = evaluate(buffer);
+  if (r > 0) {
+    YVariable* e = theHeap.at(r);
+    if (e) e->evaluate(buffer);
+  }
+}
+
+YVariable* YVariable::resolved() {
+  YVariable* v = target();
+  if (v->type_ == kYElement) {
+    YVariable* e = theHeap.at(v->elementIndex());
+    if (e && e->type_ != kYElement) return e;
+  }
+  return this;
+}
+
+const char* YVariable::resolvedText(int32_t* length) {
+  YVariable* v = target();
+  if (v->type_ == kYElement) return text(length);  // text of the element variable
+  if (v->type_ == kYLiteral && v->nameLength_ > 0 && v->name_[0] == '?') return text(length);
+  return text(length);
+}
+
+QXScriptableObject* YVariable::object() {
+  YVariable* v = target();
+  if (v->type_ == kYName) return v->valueType_ == kYObject ? v->value_.object : nullptr;
+  if (v->type_ == kYElement) {
+    YVariable* e = theHeap.at(v->elementIndex());
+    if (e && e != v && e->type_ == kYName && e->valueType_ == kYObject) return e->value_.object;
+  }
+  return nullptr;
+}
+
+QXScriptableObject* YVariable::objectOf() {
+  YVariable* v = target();
+  if (v->type_ == kYName || v->type_ == kYElement) return object();
+  char buffer[kYBufferSize];
+  evaluate(buffer);
+  return nullptr;
+}
+
+double YVariable::number() {
+  YVariable* v = target();
+  if (v->type_ == kYName || v->type_ == kYLiteral) {
+    if (v->valueType_ == kYInteger) return v->value_.integer;
+    if (v->valueType_ == kYDouble) return v->value_.real;
+    return 0.0;
+  }
+  int32_t n;
+  const char* t = text(&n);
+  return parseDouble(t, static_cast<size_t>(n));
+}
+
+int32_t YVariable::integer() {
+  YVariable* v = target();
+  if (v->type_ == kYName || v->type_ == kYLiteral) {
+    if (v->valueType_ == kYInteger) return v->value_.integer;
+    if (v->valueType_ == kYDouble) {
+      double d = v->value_.real;
+      double f = std::floor(d), c = std::ceil(d);
+      return truncateToInt(d - f <= c - d ? f : c);
+    }
+    return 0;
+  }
+  int32_t n;
+  const char* t = text(&n);
+  return parseInt(t, static_cast<size_t>(n));
+}
+
+int32_t YVariable::elementIndex() {
+  DepthGuard guard;
+  if (!guard.ok || type_ != kYElement) return 0;
+  char small[kYBufferSize];
+  std::string big;
+  char* out = small;
+  int32_t cap = kYBufferSize;
+  int32_t len = 0;
+  auto put = [&](const char* s, int32_t n) {
+    if (len + n > cap) {
+      big.assign(out, static_cast<size_t>(len));
+      big.append(s, static_cast<size_t>(n));
+      big.reserve(big.size() * 2);
+      out = big.data();
+      cap = static_cast<int32_t>(big.capacity());
+      len = static_cast<int32_t>(big.size());
+      big.resize(static_cast<size_t>(cap));
+      out = big.data();
+      return;
+    }
+    std::memcpy(out + len, s, static_cast<size_t>(n));
+    len += n;
+  };
+  const char* dot = static_cast<const char*>(std::memchr(name_, '.', static_cast<size_t>(nameLength_)));
+  put(name_, dot ? static_cast<int32_t>(dot - name_) : nameLength_);
+  for (int32_t i = 0; i < indexCount_ && i < size_; ++i) {
+    YVariable* part = theHeap.at(indices_[i]);
+    if (!part) continue;
+    int32_t n;
+    const char* t = part->text(&n);
+    if (n <= 0) continue;
+    put(".", 1);
+    put(t, n);
+  }
+  return theHeap.intern(out, len, kYName);
+}
+
+// ---------------------------------------------------------------------------
+// setTextOf: setText(source->text()) without detours through texts.
+
+void YVariable::setTextOf(YVariable* source) {
+  if (!source) return;
+  YVariable* src = source->target();
+  if (src->type_ == kYElement) {
+    YVariable* e = theHeap.at(src->elementIndex());
+    if (e && e != src && e->type_ != kYElement) src = e->target();
+  }
+  if ((src->type_ == kYName || (src->type_ == kYLiteral && src->nameLength_ > 0 && src->name_[0] != '?' &&
+                                src->name_[0] != '\'' && src->name_[0] != '"')) &&
+      src->valueType_ == kYInteger && src->textExact_ && src->lazyText_) {
+    YVariable* d = textTarget();
+    if (d && d != src) d->storeIntegerText(src->value_.integer);
+    return;
+  }
+  if (src->type_ == kYExpression) {
+    int32_t value, n;
+    const char* t;
+    if (src->expressionTextOrInteger(&value, &t, &n)) {
+      YVariable* d = textTarget();
+      if (d) d->storeIntegerText(value);
+    } else {
+      setText(t, n);
+    }
+    return;
+  }
+  int32_t n;
+  const char* t = source->text(&n);
+  setText(t, n);
+}

@@ -1,0 +1,632 @@
+// Expressions: the compiler (code written backwards into a small buffer) and
+// the evaluator (working values on the C stack, no heap allocation).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/qxscriptable.h"
+#include "engine/rvar.h"
+#include "engine/rvar_internal.h"
+
+using namespace rvar;
+
+int scriptError = 0;
+
+void clearPendingScriptError() { scriptError = 0; }
+
+namespace {
+
+constexpr const char kSumOps[] = "+-<>=#";
+constexpr const char kProductOps[] = "*/\\%@^!";
+constexpr const char kPrefixOps[] = "`~$";
+const char kObjectText[2] = {kYObjectMark, '\0'};
+
+inline bool isIn(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
+inline bool isPrefix(char c) { return isIn(kPrefixOps, c); }
+inline bool isOperator(char c) {
+  return isIn(kSumOps, c) || isIn(kProductOps, c) || isIn(kPrefixOps, c);
+}
+inline void fail(int code) {
+  if (scriptError == 0) scriptError = code;
+}
+
+// ---------------------------------------------------------------------------
+// Compiler state: code is written backwards from the end of exprBuffer, whose
+// last byte stays NUL.
+
+char exprBuffer[kYBufferSize];
+char* codeCursor = exprBuffer + kYBufferSize - 1;
+int16_t termList[kYBufferSize];
+int32_t termCount = 0;
+
+// One piece of a split.
+struct YExpression {
+  char op;
+  const char* start;
+  int32_t length;
+};
+constexpr int kPoolSize = 512;
+YExpression piecePool[kPoolSize];
+int32_t livePieces = 0;
+
+void emit(char c) {
+  if (codeCursor <= exprBuffer) {
+    fail(2);  // more code than the buffer holds
+    return;
+  }
+  *--codeCursor = c;
+}
+
+enum Level { kSum, kProduct, kPrimary };
+void compilePiece(Level level, const YExpression& piece);
+
+// Splits text at the operators of one class and compiles the parts.
+void splitExpression(const char* text, int32_t length, const char* ops, Level next) {
+  int32_t depth = 0;
+  char quote = 0;
+  const int32_t base = livePieces;
+  int32_t pieceStart = 0;
+  char prevOp = 0;
+  bool overflow = false;
+  auto addPiece = [&](int32_t from, int32_t to, char endingOp) {
+    int32_t n = to - from;
+    if (n > 0) {
+      if (livePieces >= kPoolSize) {
+        overflow = true;
+        return;
+      }
+      piecePool[livePieces++] = YExpression{prevOp, text + from, n};
+    } else if (prevOp != 0) {
+      fail(3);
+    } else if (from == 0 && endingOp != 0 && !isPrefix(endingOp)) {
+      emit('z');
+    }
+  };
+  for (int32_t i = 0; i < length; ++i) {
+    char c = text[i];
+    if (c == '\'' || c == '"') {
+      if (!quote) quote = c;
+      else if (quote == c) quote = 0;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth < 0) fail(1);
+    }
+    if (!quote && depth == 0 && isIn(ops, c)) {
+      addPiece(pieceStart, i, c);
+      prevOp = c;
+      pieceStart = i + 1;
+    }
+  }
+  if (depth != 0 || quote) {
+    fail(1);
+    livePieces = base;
+    return;
+  }
+  if (length - pieceStart > 0) addPiece(pieceStart, length, 0);
+  if (overflow) fail(2);
+  // A prefix operator stands only before the one term of its piece.
+  if (next == kPrimary && livePieces - base > 1) fail(3);
+  if (scriptError == 0) {
+    for (int32_t k = base; k < livePieces && scriptError == 0; ++k) {
+      char* before = codeCursor;
+      compilePiece(next, piecePool[k]);
+      if (codeCursor == before && scriptError == 0) fail(3);  // a piece of operators only
+    }
+  }
+  livePieces = base;
+}
+
+void compileSumPiece(const YExpression& piece) {
+  splitExpression(piece.start, piece.length, kProductOps, kProduct);
+  if (piece.op) {
+    emit(piece.op);
+    emit('s');
+  }
+}
+
+void compileProductPiece(const YExpression& piece) {
+  splitExpression(piece.start, piece.length, kPrefixOps, kPrimary);
+  if (piece.op) {
+    emit(piece.op);
+    emit('s');
+  }
+}
+
+void compileTerm(const char* text, int32_t length) {
+  if (termCount >= kYBufferSize) {
+    fail(2);
+    return;
+  }
+  int32_t index = theHeap.findOrCreate(text, length, nullptr);
+  termList[termCount++] = static_cast<int16_t>(index >= 0 && index <= INT16_MAX ? index : -1);
+  emit('t');
+}
+
+void compilePrimaryPiece(const YExpression& piece) {
+  if (piece.start[0] == '(') {
+    if (piece.length >= 2 && piece.start[piece.length - 1] == ')') {
+      if (piece.length == 2) fail(1);  // "()" holds no operand
+      else splitExpression(piece.start + 1, piece.length - 2, kSumOps, kSum);
+    } else {
+      fail(1);
+      compileTerm(piece.start, piece.length);
+    }
+  } else {
+    compileTerm(piece.start, piece.length);
+  }
+  if (piece.op) {
+    emit(piece.op);
+    emit('s');
+  }
+}
+
+void compilePiece(Level level, const YExpression& piece) {
+  switch (level) {
+    case kSum:
+      compileSumPiece(piece);
+      break;
+    case kProduct:
+      compileProductPiece(piece);
+      break;
+    case kPrimary:
+      compilePrimaryPiece(piece);
+      break;
+  }
+}
+
+bool onlyOperators(const char* text, int32_t length) {
+  for (int32_t i = 0; i < length; ++i)
+    if (!isOperator(text[i])) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Working values
+
+int dollarDepth = 0;
+
+}  // namespace
+
+struct YWork {
+  int32_t vt = kYUndefined;
+  union {
+    QXScriptableObject* obj;
+    int32_t i;
+    double d;
+  };
+  const char* ext = nullptr;  // raw text held elsewhere (stable while evaluating)
+  int32_t len = -1;           // raw text length; -1: not made yet
+  char buf[kYBufferSize];
+
+  YWork() : d(0.0) {}
+
+  bool isNumber() const { return vt == kYInteger || vt == kYDouble; }
+  double number() const { return vt == kYInteger ? static_cast<double>(i) : d; }
+
+  void setInt(int32_t v) {
+    vt = kYInteger;
+    i = v;
+    ext = nullptr;
+    len = -1;
+  }
+  void setNumber(double v) {
+    int32_t k;
+    if (doubleToInt(v, &k)) {
+      setInt(k);
+      return;
+    }
+    vt = kYDouble;
+    d = v;
+    ext = nullptr;
+    len = -1;
+  }
+  void setObject(QXScriptableObject* o) {
+    vt = kYObject;
+    obj = o;
+    ext = kObjectText;
+    len = 1;
+  }
+  void setText(const char* t, int32_t n) {
+    if (n < 0) n = 0;
+    if (n > kYBufferSize - 1) n = kYBufferSize - 1;
+    if (n > 0 && t != buf) std::memmove(buf, t, static_cast<size_t>(n));
+    buf[n] = '\0';
+    ext = nullptr;
+    len = n;
+    if (n > 0 && isNumberStart(buf[0])) {
+      double v = parseDouble(buf, static_cast<size_t>(n));
+      int32_t k;
+      if (n <= 10 && doubleToInt(v, &k)) {
+        vt = kYInteger;
+        i = k;
+      } else {
+        vt = kYDouble;
+        d = v;
+      }
+    } else {
+      vt = kYText;
+    }
+  }
+  const char* raw(int32_t* n) {
+    if (len < 0) {
+      ext = nullptr;
+      if (vt == kYInteger) len = formatInt(buf, i);
+      else if (vt == kYDouble) len = formatDouble(buf, d);
+      else {
+        buf[0] = '\0';
+        len = 0;
+      }
+    }
+    *n = len;
+    return ext ? ext : buf;
+  }
+  const char* text(int32_t* n) {
+    const char* p = raw(n);
+    return stripQuotes(p, n, false);
+  }
+};
+
+struct YEval {
+  const char* p;
+  const char* end;
+  const int16_t* terms;
+  int32_t remaining;
+  int32_t depth;
+
+  static void copyNumber(YWork& w, YVariable* v) {
+    w.vt = v->valueType_;
+    if (w.vt == kYInteger) w.i = v->value_.integer;
+    else w.d = v->value_.real;
+    if (v->lazyText_) {
+      w.ext = nullptr;
+      w.len = -1;
+    } else {
+      w.ext = v->text_ ? v->text_ : "";
+      w.len = v->text_ ? v->textLength_ : 0;
+    }
+  }
+  static bool numberCopyable(YVariable* v) {
+    return (v->valueType_ == kYInteger || v->valueType_ == kYDouble) && v->textExact_ &&
+           (v->lazyText_ || (v->text_ && v->textLength_ < kYBufferSize));
+  }
+
+  // YVariable::assign onto a nameless working value.
+  static void assignFrom(YWork& w, YVariable* term) {
+    YVariable* src = term->target();
+    switch (src->type_) {
+      case kYElement: {
+        YVariable* e = theHeap.at(src->elementIndex());
+        if (!e || e == src || e->type_ == kYElement) {
+          w.setText("", 0);
+          return;
+        }
+        YVariable* et = e->target();
+        if (et->type_ == kYName && et->valueType_ == kYObject && et->value_.object) {
+          w.setObject(et->value_.object);
+          return;
+        }
+        if (et->type_ == kYName && numberCopyable(et)) {
+          copyNumber(w, et);
+          return;
+        }
+        int32_t n;
+        const char* t = e->text(&n);
+        w.setText(t, n);
+        return;
+      }
+      case kYName:
+        if (src->valueType_ == kYObject && src->value_.object) {
+          w.setObject(src->value_.object);
+          return;
+        }
+        if (numberCopyable(src)) {
+          copyNumber(w, src);
+          return;
+        }
+        if (src->valueType_ == kYUndefined) w.setText(src->nameOrEmpty(), src->nameLength_);
+        else if (src->text_) w.setText(src->text_, src->textLength_);
+        else w.setText("", 0);
+        return;
+      case kYLiteral:
+        if ((src->valueType_ == kYInteger || src->valueType_ == kYDouble) && src->nameLength_ < kYBufferSize &&
+            src->size_ == src->nameLength_) {
+          w.vt = src->valueType_;
+          if (w.vt == kYInteger) w.i = src->value_.integer;
+          else w.d = src->value_.real;
+          w.ext = src->nameOrEmpty();
+          w.len = src->nameLength_;
+          return;
+        }
+        [[fallthrough]];
+      default: {
+        int32_t r = src->evaluate(w.buf);
+        w.setText(w.buf, r < 0 ? -r : static_cast<int32_t>(std::strlen(w.buf)));
+        return;
+      }
+    }
+  }
+
+  static void applyOperator(YWork& result, char op, YWork& right, YWork& left) {
+    if (scriptError) return;
+    if (left.vt == kYObject && right.vt == kYObject) {
+      result.setInt(0);
+      return;
+    }
+    const bool numbers = left.isNumber() && right.isNumber();
+    if (!numbers && isIn("-*/\\%^", op)) {
+      fail(7);
+      return;
+    }
+    double l = 0.0, r = 0.0;
+    if (numbers) {
+      l = left.number();
+      r = right.number();
+    }
+    auto compare = [&]() {
+      int32_t ln, rn;
+      const char* lt = left.text(&ln);
+      const char* rt = right.text(&rn);
+      int c = std::memcmp(lt, rt, static_cast<size_t>(std::min(ln, rn)));
+      if (c == 0) c = ln < rn ? -1 : (ln > rn ? 1 : 0);
+      return c;
+    };
+    switch (op) {
+      case '+':
+        if (numbers) {
+          result.setNumber(l + r);
+        } else {
+          int32_t ln, rn;
+          const char* lt = left.text(&ln);
+          const char* rt = right.text(&rn);
+          if (ln + rn >= kYBufferSize) {
+            fail(2);
+            return;
+          }
+          char joined[kYBufferSize];
+          std::memcpy(joined, lt, static_cast<size_t>(ln));
+          std::memcpy(joined + ln, rt, static_cast<size_t>(rn));
+          result.setText(joined, ln + rn);
+        }
+        break;
+      case '-':
+        result.setNumber(l - r);
+        break;
+      case '<':
+        result.setInt(numbers ? (l < r) : (compare() < 0));
+        break;
+      case '>':
+        result.setInt(numbers ? (l > r) : (compare() > 0));
+        break;
+      case '=':
+        result.setInt(numbers ? (l == r) : (compare() == 0));
+        break;
+      case '#':
+        result.setInt(numbers ? (l != r) : (compare() != 0));
+        break;
+      case '*':
+        result.setNumber(l * r);
+        break;
+      case '/':
+        if (r * r < 0.00000001) fail(5);
+        else result.setNumber(l / r);
+        break;
+      case '\\':
+      case '%': {
+        int32_t rt = truncateToInt(r);
+        if (rt == 0) {
+          fail(4);
+          break;
+        }
+        int64_t lt = truncateToInt(l);
+        result.setNumber(static_cast<double>(op == '\\' ? lt / rt : lt % rt));
+        break;
+      }
+      case '^':
+        if (l < 0 && r != std::floor(r)) fail(5);
+        else result.setNumber(std::pow(l, r));
+        break;
+      case '@': {
+        int32_t ln, rn;
+        const char* lt = left.text(&ln);
+        const char* rt = right.text(&rn);
+        int32_t pos = 0;
+        if (ln == 0) pos = 1;
+        else
+          for (int32_t k = 0; k + ln <= rn; ++k)
+            if (std::memcmp(rt + k, lt, static_cast<size_t>(ln)) == 0) {
+              pos = k + 1;
+              break;
+            }
+        result.setInt(pos);
+        break;
+      }
+      case '!':
+        result.setInt(0);
+        break;
+      case '`': {
+        int32_t n;
+        const char* t = right.raw(&n);
+        char quoted[kYBufferSize];
+        quoted[0] = '`';
+        int32_t m = std::min(n, kYBufferSize - 2);
+        std::memcpy(quoted + 1, t, static_cast<size_t>(m));
+        result.setText(quoted, m + 1);
+        break;
+      }
+      case '~': {
+        int32_t n;
+        right.raw(&n);
+        result.setInt(n);
+        break;
+      }
+      case '$':
+        dollar(result, right);
+        break;
+      default:
+        fail(1);
+        break;
+    }
+  }
+
+  static void dollar(YWork& result, YWork& operand) {
+    if (dollarDepth >= 16) {
+      fail(2);
+      return;
+    }
+    int32_t n;
+    const char* t = operand.text(&n);
+    char word[kYBufferSize];
+    n = std::min(n, kYBufferSize - 1);
+    std::memcpy(word, t, static_cast<size_t>(n));
+    word[n] = '\0';
+    // The compiler's shared state belongs to whoever compiled last: keep it.
+    char savedCode[kYBufferSize];
+    std::memcpy(savedCode, exprBuffer, sizeof exprBuffer);
+    char* savedCursor = codeCursor;
+    int16_t savedTerms[kYBufferSize];
+    std::memcpy(savedTerms, termList, sizeof termList);
+    int32_t savedCount = termCount;
+
+    theHeap.compileExpression(word, n);
+    YVariable* v = nullptr;
+    if (scriptError == 0) {
+      if (YHeap::compiledCode()[0] == 's') v = theHeap.at(theHeap.intern(word, n, kYExpression));
+      else if (YHeap::compiledTermCount() > 0) v = theHeap.at(YHeap::compiledTerm(0));
+    }
+    std::memcpy(exprBuffer, savedCode, sizeof exprBuffer);
+    codeCursor = savedCursor;
+    std::memcpy(termList, savedTerms, sizeof termList);
+    termCount = savedCount;
+    if (scriptError) return;
+    if (!v) {
+      result.setText("", 0);
+      return;
+    }
+    ++dollarDepth;
+    int32_t m;
+    const char* vt = v->text(&m);
+    --dollarDepth;
+    result.setText(vt, m);
+  }
+
+  void eval(YWork& result) {
+    if (++depth > 200 || p >= end) {
+      fail(1);
+      --depth;
+      return;
+    }
+    char b = *p++;
+    switch (b) {
+      case 'z':
+        result.setInt(0);
+        break;
+      case 't':
+        if (remaining <= 0) {
+          fail(1);
+          break;
+        }
+        --remaining;
+        if (YVariable* v = theHeap.at(terms[remaining])) assignFrom(result, v);
+        else fail(1);
+        break;
+      case 's': {
+        if (p >= end || !isOperator(*p)) {
+          fail(1);
+          break;
+        }
+        char op = *p++;
+        YWork right;
+        eval(right);
+        if (isPrefix(op)) {
+          applyOperator(result, op, right, right);
+        } else {
+          YWork left;
+          eval(left);
+          applyOperator(result, op, right, left);
+        }
+        break;
+      }
+      default:
+        fail(1);
+        break;
+    }
+    --depth;
+  }
+
+  static void run(YVariable* v, YWork& result) {
+    if (v->type_ != kYExpression || !v->text_) {
+      fail(1);
+      return;
+    }
+    YEval e{v->text_, v->text_ + v->textLength_, v->indices_,
+            std::min(v->size_, v->indexCount_), 0};
+    e.eval(result);
+  }
+};
+
+int32_t YVariable::evaluateExpression(char* buffer) {
+  scriptError = 0;
+  YWork result;
+  YEval::run(this, result);
+  if (scriptError == 0) {
+    int32_t n;
+    const char* r = result.raw(&n);
+    n = std::min(n, kYBufferSize - 1);
+    std::memmove(buffer, r, static_cast<size_t>(n));
+    buffer[n] = '\0';
+  }
+  return scriptError;
+}
+
+bool YVariable::expressionTextOrInteger(int32_t* value, const char** text, int32_t* length) {
+  scriptError = 0;
+  YWork result;
+  YEval::run(this, result);
+  if (scriptError != 0) {
+    char* b = ringBuffer();
+    int32_t n = std::min(nameLength_, kYBufferSize - 1);
+    std::memcpy(b, nameOrEmpty(), static_cast<size_t>(n));
+    b[n] = '\0';
+    *text = b;
+    *length = n;
+    return false;
+  }
+  if (result.vt == kYInteger) {
+    *value = result.i;
+    return true;
+  }
+  int32_t n;
+  const char* r = result.raw(&n);
+  char* b = ringBuffer();
+  n = std::min(n, kYBufferSize - 1);
+  std::memcpy(b, r, static_cast<size_t>(n));
+  b[n] = '\0';
+  *text = stripQuotes(b, &n, true);
+  *length = n;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+
+void YHeap::compileExpression(const char* text, int32_t length) {
+  codeCursor = exprBuffer + kYBufferSize - 1;
+  *codeCursor = '\0';
+  termCount = 0;
+  livePieces = 0;
+  if (!text || length <= 0 || length >= kYBufferSize) {
+    fail(2);
+  } else if (onlyOperators(text, length)) {
+    if (scriptError == 0) compileTerm(text, length);
+  } else {
+    splitExpression(text, length, kSumOps, kSum);
+  }
+  if (scriptError != 0) {
+    codeCursor = exprBuffer + kYBufferSize - 1;
+    *codeCursor = '\0';
+  }
+}
+
+const char* YHeap::compiledCode() { return codeCursor; }
+int32_t YHeap::compiledTermCount() { return termCount; }
+int16_t YHeap::compiledTerm(int32_t i) { return i >= 0 && i < termCount ? termList[i] : int16_t(-1); }

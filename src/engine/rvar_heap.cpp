@@ -1,0 +1,563 @@
+// The variable table (YHeap) and the compiled-script variable records.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/qxscriptable.h"
+#include "engine/rvar.h"
+#include "engine/rvar_internal.h"
+
+using namespace rvar;
+
+YHeap theHeap;
+
+namespace {
+
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) {
+      h ^= c;
+      h *= 1099511628211ull;
+    }
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+struct TypedKey {
+  std::string_view name;
+  int32_t type;
+  bool operator==(const TypedKey& o) const { return type == o.type && name == o.name; }
+};
+
+struct TypedHash {
+  size_t operator()(const TypedKey& k) const noexcept {
+    return NameHash()(k.name) * 31u + static_cast<size_t>(k.type);
+  }
+};
+
+struct BaseInfo {
+  int32_t first;
+  int32_t maxN;
+};
+
+}  // namespace
+
+struct YHeap::Index {
+  std::unordered_map<std::string_view, int32_t, NameHash> byName;
+  std::unordered_map<TypedKey, int32_t, TypedHash> byType;
+  std::unordered_map<std::string, BaseInfo, NameHash, std::equal_to<>> bases;
+  void clear() {
+    byName.clear();
+    byType.clear();
+    bases.clear();
+  }
+};
+
+YHeap::YHeap() = default;
+
+YHeap::~YHeap() {
+  clear();
+  delete index_;
+}
+
+void YHeap::init() {
+  if (ready_) return;
+  if (!index_) index_ = new Index;
+  count_ = 0;
+  capacity_ = 2;
+  items_ = static_cast<YVariable**>(std::malloc(sizeof(YVariable*) * 2));
+  ready_ = 1;
+  int32_t sys = findOrCreate("SYSTEM", 6, nullptr);
+  YVariable* system = at(sys);
+  system->setText("WIN", -1);
+  system->setMode(kYReference);
+  int32_t rec = findOrCreate("RECEIVER", 8, nullptr);
+  at(rec)->setMode(kYAlias);
+}
+
+void YHeap::clear() {
+  if (!ready_ || clearing_) return;
+  clearing_ = true;
+  for (int32_t i = 0; i < count_; ++i) {
+    YVariable* v = items_[i];
+    items_[i] = nullptr;
+    delete v;
+  }
+  std::free(items_);
+  items_ = nullptr;
+  if (index_) index_->clear();
+  ready_ = capacity_ = count_ = 0;
+  walk_ = -1;
+  enumAt_ = 0;
+  lastReturned_ = -1;
+  clearing_ = false;
+}
+
+void YHeap::grow() {
+  if (count_ < capacity_) return;
+  int32_t cap = capacity_ + 128;
+  void* p = std::realloc(items_, sizeof(YVariable*) * static_cast<size_t>(cap));
+  if (!p) std::abort();
+  items_ = static_cast<YVariable**>(p);
+  capacity_ = cap;
+}
+
+int32_t YHeap::store(YVariable* v) {
+  grow();
+  int32_t index = count_;
+  items_[count_++] = v;
+  v->tableIndex_ = index;
+  if (v->name_) {
+    std::string_view name(v->name_, static_cast<size_t>(v->nameLength_));
+    index_->byName.try_emplace(name, index);
+    index_->byType.try_emplace(TypedKey{name, v->type_}, index);
+    noteElementBase(v);
+  }
+  return index;
+}
+
+void YHeap::noteElementBase(YVariable* v) {
+  if (v->type_ != kYName) return;
+  const char* dot = nullptr;
+  for (int32_t i = v->nameLength_ - 1; i >= 0; --i)
+    if (v->name_[i] == '.') {
+      dot = v->name_ + i;
+      break;
+    }
+  if (!dot) return;
+  size_t baseLength = static_cast<size_t>(dot - v->name_);
+  const char* rest = dot + 1;
+  int32_t n = parseInt(rest, static_cast<size_t>(v->name_ + v->nameLength_ - rest));
+  std::string_view base(v->name_, baseLength);
+  auto it = index_->bases.find(base);
+  if (it == index_->bases.end()) index_->bases.emplace(std::string(base), BaseInfo{v->tableIndex_, n});
+  else if (n > it->second.maxN) it->second.maxN = n;
+}
+
+int32_t YHeap::append(YVariable* variable) {
+  if (!ready_ || !variable) return -1;
+  return store(variable);
+}
+
+bool YHeap::write(std::FILE* file) {
+  if (!ready_) return true;
+  for (int32_t i = 2; i < count_; ++i)
+    if (items_[i] && !items_[i]->write(file)) return false;
+  return true;
+}
+
+int32_t YHeap::find(const char* name, int32_t length) const {
+  if (!ready_ || !name) return -1;
+  if (length < 0) length = static_cast<int32_t>(std::strlen(name));
+  auto it = index_->byName.find(std::string_view(name, static_cast<size_t>(length)));
+  return it == index_->byName.end() ? -1 : it->second;
+}
+
+YVariable* YHeap::at(int32_t index) const {
+  if (!ready_ || index < 0 || index >= count_) return nullptr;
+  return items_[index];
+}
+
+int32_t YHeap::indexOf(const YVariable* variable) const {
+  if (!ready_ || !variable || !variable->name_) return -1;
+  return internFind(variable->name_, variable->nameLength_, variable->type_);
+}
+
+int32_t YHeap::internFind(const char* text, int32_t length, int32_t type) const {
+  auto it = index_->byType.find(TypedKey{std::string_view(text, static_cast<size_t>(length)), type});
+  return it == index_->byType.end() ? -1 : it->second;
+}
+
+bool YHeap::findOrReserve(const char* name, int32_t length, int32_t* index) {
+  int32_t found = find(name, length);
+  if (found >= 0) {
+    *index = found;
+    return false;
+  }
+  if (ready_) grow();
+  *index = count_;
+  return true;
+}
+
+int32_t YHeap::findOrCreate(const char* name, int32_t length, const char* initialText) {
+  if (!ready_ || clearing_) return 0;
+  if (!name) {
+    name = "";
+    length = 0;
+  }
+  if (length < 0) length = static_cast<int32_t>(std::strlen(name));
+  int32_t found = find(name, length);
+  if (found >= 0) return found;
+  YVariable* v = new YVariable(name, length, initialText);
+  auto it = index_->bases.find(std::string_view(name, static_cast<size_t>(length)));
+  if (it != index_->bases.end()) {
+    v->link_ = it->second.first;
+    v->elementCount_ = it->second.maxN;
+  }
+  return store(v);
+}
+
+int32_t YHeap::intern(const char* text, int32_t length, int32_t type) {
+  if (!ready_ || clearing_) return 0;
+  if (!text) {
+    text = "";
+    length = 0;
+  }
+  if (length < 0) length = static_cast<int32_t>(std::strlen(text));
+  int32_t found = internFind(text, length, type);
+  if (found >= 0) return found;
+  return store(new YVariable(text, length, type));
+}
+
+const char* YHeap::textOf(const char* name) {
+  if (!ready_ || !name) return nullptr;
+  YVariable* v = at(findOrCreate(name, -1, nullptr));
+  return v ? v->text() : nullptr;
+}
+
+namespace {
+// "base.N" into out (grown as needed).
+void elementName(std::string& out, const YVariable* base, int32_t n) {
+  out.assign(base->name() ? base->name() : "", static_cast<size_t>(base->nameLength()));
+  char digits[16];
+  int32_t k = formatInt(digits, n);
+  out.push_back('.');
+  out.append(digits, static_cast<size_t>(k));
+}
+}  // namespace
+
+int32_t YHeap::appendElement(int32_t base) {
+  YVariable* b = at(base);
+  if (!b || clearing_) return 0;
+  if (b->elementCount_ == 0) b->link_ = count_;
+  ++b->elementCount_;
+  std::string name;
+  elementName(name, b, b->elementCount_);
+  int32_t found = find(name.data(), static_cast<int32_t>(name.size()));
+  if (found >= 0) return found;
+  return store(new YVariable(name.data(), static_cast<int32_t>(name.size()), static_cast<const char*>(nullptr)));
+}
+
+void YHeap::dropElements(int32_t base) {
+  YVariable* b = at(base);
+  if (!b) return;
+  std::string name;
+  int32_t n = b->elementCount_;
+  for (int32_t i = 1; i <= n; ++i) {
+    elementName(name, b, i);
+    YVariable* e = at(find(name.data(), static_cast<int32_t>(name.size())));
+    if (e) e->setText(nullptr, -2);
+  }
+}
+
+YVariable* YHeap::firstElement(int32_t base) {
+  YVariable* b = at(base);
+  if (!b || b->link_ == 0) {
+    walk_ = -1;
+    return nullptr;
+  }
+  walk_ = b->link_;
+  return at(walk_);
+}
+
+YVariable* YHeap::nextElement() {
+  if (walk_ < 0) return nullptr;
+  ++walk_;
+  YVariable* v = at(walk_);
+  if (!v) walk_ = -1;
+  return v;
+}
+
+QXScriptableObject* YHeap::objectNamed(const char* name) {
+  YVariable* v = at(find(name, -1));
+  return v ? v->objectOf() : nullptr;
+}
+
+int32_t YHeap::setObjectNamed(const char* name, QXScriptableObject* object) {
+  if (!ready_) return 0;
+  int32_t index = findOrCreate(name, -1, nullptr);
+  if (YVariable* v = at(index)) v->setObject(object);
+  return index;
+}
+
+const char* YHeap::appendObjectElement(const char* baseName, QXScriptableObject* object) {
+  if (!ready_) return "";
+  int32_t element = appendElement(findOrCreate(baseName, -1, nullptr));
+  YVariable* v = at(element);
+  if (!v) return "";
+  v->setObject(object);
+  return v->nameOrEmpty();
+}
+
+const char* YHeap::nameOfObject(QXScriptableObject* object) {
+  if (!ready_ || !object) return nullptr;
+  YVariable* best = nullptr;
+  for (YVariable* h = object->holders_; h; h = h->holderNext_)
+    if (h->mode_ == kYOwner && h->tableIndex_ >= 0 && (!best || h->tableIndex_ < best->tableIndex_))
+      best = h;
+  return best ? best->nameOrEmpty() : nullptr;
+}
+
+bool YHeap::forgetObject(QXScriptableObject* object) {
+  if (!object) return false;
+  YVariable* owner = nullptr;
+  while (YVariable* h = object->holders_) {
+    if (h->owns_) owner = h;
+    h->forgetDeleted();
+  }
+  if (owner) delete object;
+  return owner != nullptr;
+}
+
+void YHeap::dropObjects() {
+  for (int32_t i = 0; i < count_; ++i) {
+    YVariable* v = items_[i];
+    if (v && v->mode_ == kYOwner && v->valueType_ == kYObject) v->setObject(nullptr);
+  }
+}
+
+const char* YHeap::firstVariable(int32_t valueType) {
+  enumValueType_ = valueType;
+  enumAt_ = 2;
+  return nextVariable();
+}
+
+const char* YHeap::nextVariable() {
+  while (ready_ && enumAt_ < count_) {
+    int32_t i = enumAt_++;
+    YVariable* v = items_[i];
+    if (!v || v->type_ != kYName) continue;
+    const char* t = v->valueText();
+    if (!t || t[0] == '+') continue;
+    if (enumValueType_ != 0 && v->valueType_ != enumValueType_) continue;
+    lastReturned_ = i;
+    return v->nameOrEmpty();
+  }
+  lastReturned_ = -1;
+  return nullptr;
+}
+
+QXScriptableObject* YHeap::lastObject() {
+  YVariable* v = at(lastReturned_);
+  return v ? v->heldObject() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Compiled-script variable records
+
+namespace {
+
+// Reads fixed-size fields from memory or a file, swapping when asked.
+struct RecordReader {
+  const uint8_t* cursor = nullptr;
+  const uint8_t* end = nullptr;
+  std::FILE* file = nullptr;
+  bool swap = false;
+  bool ok = true;
+
+  bool bytes(void* out, size_t n) {
+    if (!ok) return false;
+    if (file) {
+      if (n && std::fread(out, 1, n, file) != n) ok = false;
+    } else {
+      if (static_cast<size_t>(end - cursor) < n) ok = false;
+      else {
+        if (n) std::memcpy(out, cursor, n);
+        cursor += n;
+      }
+    }
+    return ok;
+  }
+  int32_t i32() {
+    uint8_t b[4] = {0, 0, 0, 0};
+    bytes(b, 4);
+    if (swap) std::swap(b[0], b[3]), std::swap(b[1], b[2]);
+    int32_t v;
+    std::memcpy(&v, b, 4);
+    return v;
+  }
+  int16_t i16() {
+    uint8_t b[2] = {0, 0};
+    bytes(b, 2);
+    if (swap) std::swap(b[0], b[1]);
+    int16_t v;
+    std::memcpy(&v, b, 2);
+    return v;
+  }
+  // A counted byte run (-1: absent). Refuses lengths beyond what remains.
+  bool text(std::vector<char>& out, bool& present) {
+    int32_t n = i32();
+    if (!ok) return false;
+    if (n == -1) {
+      present = false;
+      return true;
+    }
+    if (n < 0 || (!file && static_cast<size_t>(end - cursor) < static_cast<size_t>(n)) || n > (1 << 24)) {
+      ok = false;
+      return false;
+    }
+    present = true;
+    out.resize(static_cast<size_t>(n));
+    return bytes(out.data(), static_cast<size_t>(n));
+  }
+};
+
+void put32(std::FILE* f, int32_t v) { std::fwrite(&v, 4, 1, f); }
+void put16(std::FILE* f, int16_t v) { std::fwrite(&v, 2, 1, f); }
+
+}  // namespace
+
+bool YVariable::readMem(const uint8_t*& cursor, const uint8_t* end, bool swap) {
+  RecordReader r;
+  r.cursor = cursor;
+  r.end = end;
+  r.swap = swap;
+  bool ok = readRecord(&r);
+  cursor = r.cursor;
+  return ok;
+}
+
+bool YVariable::read(std::FILE* file, bool swap) {
+  if (!file) return false;
+  RecordReader r;
+  r.file = file;
+  r.swap = swap;
+  return readRecord(&r);
+}
+
+bool YVariable::readRecord(void* readerPtr) {
+  RecordReader& r = *static_cast<RecordReader*>(readerPtr);
+  int32_t type = r.i32();
+  int32_t valueType = r.i32();
+  if (!r.ok || type < 0 || type > kYExpression || valueType < 0 || valueType > kYDouble) return false;
+  if (valueType == kYObject) valueType = kYUndefined;
+  releaseObject();
+  double real = 0.0;
+  int32_t integer = 0;
+  if (valueType == kYInteger) {
+    integer = r.i32();
+  } else if (valueType == kYDouble) {
+    int16_t n = r.i16();
+    if (!r.ok || n < 0) return false;
+    char digits[64];
+    std::vector<char> longer;
+    char* p = digits;
+    if (n >= 64) {
+      longer.resize(static_cast<size_t>(n));
+      p = longer.data();
+    }
+    if (!r.bytes(p, static_cast<size_t>(n))) return false;
+    real = parseDouble(p, static_cast<size_t>(n));
+  }
+  int32_t elementCount = r.i32();
+  int32_t link = r.i32();
+  int32_t size = r.i32();
+  int32_t mode = r.i32();
+  if (!r.ok || mode < kYAlias || mode > kYReference) return false;
+  std::vector<char> name, text;
+  bool hasName = false, hasText = false;
+  if (!r.text(name, hasName) || !r.text(text, hasText)) return false;
+  int32_t indexCount = r.i32();
+  if (!r.ok || indexCount < -1 || indexCount > 0x8000) return false;
+  std::vector<int16_t> indices;
+  if (indexCount > 0) {
+    indices.resize(static_cast<size_t>(indexCount));
+    for (auto& x : indices) x = r.i16();
+    if (!r.ok) return false;
+  }
+
+  type_ = type;
+  valueType_ = valueType;
+  value_.object = nullptr;
+  if (valueType == kYInteger) value_.integer = integer;
+  if (valueType == kYDouble) value_.real = real;
+  elementCount_ = elementCount;
+  link_ = link;
+  size_ = size;
+  mode_ = mode;
+  if (hasName) {
+    std::free(name_);
+    name_ = static_cast<char*>(std::malloc(name.size() + 1));
+    if (!name.empty()) std::memcpy(name_, name.data(), name.size());
+    name_[name.size()] = '\0';
+    nameLength_ = static_cast<int32_t>(name.size());
+  }
+  lazyText_ = false;
+  if (hasText) storeText(text.data(), static_cast<int32_t>(text.size()));
+  if (indexCount >= 0) {
+    delete[] indices_;
+    indices_ = new int16_t[indices.empty() ? 1 : indices.size()];
+    for (size_t i = 0; i < indices.size(); ++i) indices_[i] = indices[i];
+    indexCount_ = indexCount;
+  }
+  // Keep every later read within what was stored.
+  if (type_ == kYName) {
+    if (valueType_ == kYUndefined) size_ = -1;
+    else if (text_) size_ = textLength_;
+    else if (valueType_ == kYInteger || valueType_ == kYDouble) lazyText_ = true;
+    else {
+      storeText("", 0);
+      size_ = 0;
+    }
+  } else if (type_ == kYLiteral) {
+    if (size_ < 0 || size_ > nameLength_) size_ = nameLength_;
+  } else if (type_ == kYSubstring) {
+    if (indexCount_ < 3 || size_ < 1 || size_ > 2) size_ = 0;
+  } else if (size_ < 0 || size_ > indexCount_) {
+    size_ = indexCount_ > 0 ? indexCount_ : 0;
+  }
+  if (type_ == kYExpression && !text_) storeText("", 0);
+  // The fast paths copy numbers only when value and text agree.
+  textExact_ = true;
+  if (type_ == kYName && text_ && (valueType_ == kYInteger || valueType_ == kYDouble)) {
+    double parsed = parseDouble(text_, static_cast<size_t>(textLength_));
+    double held = valueType_ == kYInteger ? value_.integer : value_.real;
+    textExact_ = parsed == held;
+  }
+  return true;
+}
+
+bool YVariable::write(std::FILE* file) {
+  if (!file) return false;
+  int32_t vt = valueType_;
+  put32(file, type_);
+  put32(file, vt);
+  if (vt == kYInteger) {
+    put32(file, value_.integer);
+  } else if (vt == kYDouble) {
+    char digits[32];
+    int32_t n = formatDouble(digits, value_.real);
+    put16(file, static_cast<int16_t>(n));
+    std::fwrite(digits, 1, static_cast<size_t>(n), file);
+  }
+  int32_t size = this->size();
+  put32(file, elementCount_);
+  put32(file, link_);
+  put32(file, size);
+  put32(file, mode_);
+  if (name_) {
+    put32(file, nameLength_);
+    std::fwrite(name_, 1, static_cast<size_t>(nameLength_), file);
+  } else {
+    put32(file, -1);
+  }
+  const char* t = valueText();
+  if (t) {
+    put32(file, textLength_);
+    std::fwrite(t, 1, static_cast<size_t>(textLength_), file);
+  } else {
+    put32(file, -1);
+  }
+  if (indices_) {
+    put32(file, indexCount_);
+    for (int32_t i = 0; i < indexCount_; ++i) put16(file, indices_[i]);
+  } else {
+    put32(file, -1);
+  }
+  return std::ferror(file) == 0;
+}
