@@ -3,13 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/core/qxpath.h"
 #include "framework/core/qxstartup.h"
 #include "platform/files.h"
-
-#if __has_include("framework/core/qxpath.h")
-#include "framework/core/qxpath.h"
-#define QX_HAVE_SEARCH_PATH 1
-#endif
 
 using platform::ResId;
 
@@ -60,15 +56,11 @@ const bool gRegistered = registerInitTerm(&gInitTerm);
 
 std::string findFileOnPath(const char* name) {
     if (!name || !*name) return std::string();
-#ifdef QX_HAVE_SEARCH_PATH
     char* found = QXPathDirectory::findFile(name);
     if (!found) return std::string();
     std::string out(found);
     delete[] found;
     return out;
-#else
-    return name;
-#endif
 }
 
 // ---- type table ------------------------------------------------------------
