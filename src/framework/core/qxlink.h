@@ -83,8 +83,10 @@ public:
     QXLinkToObj& operator=(const QXLinkToObj&) = default;
 
     void call() const override { callWithValue(value); }
-    // With member set, v is dropped.
-    void callWithValue(std::intptr_t v) const override {
+    // With member set, v is dropped. The vptr check is off here: it takes a
+    // member of a non-primary base, called through a T member pointer, for a
+    // call on the wrong type, although the call is well-formed.
+    __attribute__((no_sanitize("vptr"))) void callWithValue(std::intptr_t v) const override {
         if (!object) return;
         if (member) (object->*member)();
         else if (memberWithValue) (object->*memberWithValue)(v);

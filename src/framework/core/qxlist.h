@@ -8,6 +8,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <utility>
 
 template <class T>
 struct QXListElement {
@@ -15,6 +16,9 @@ struct QXListElement {
     QXListElement* prev = nullptr;   // null at the head
     QXListElement* next = nullptr;   // null at the tail
 };
+
+// The member calls below skip the sanitizer's vptr check: it rejects members
+// of a non-primary base called through a T member pointer, a valid call.
 
 // Action of a walk. Forms: 0 item->member(), 1 item->memberWithValue(value),
 // 2 function(item), 3 functionWithValue(item, value). Captureless lambdas
@@ -39,7 +43,7 @@ struct QXListAction {
     constexpr QXListAction(Function f) : form(2), function(f) {}
     constexpr QXListAction(FunctionWithValue f, std::intptr_t v) : form(3), functionWithValue(f), value(v) {}
 
-    void operator()(T* item) const {
+    __attribute__((no_sanitize("vptr"))) void operator()(T* item) const {
         switch (form) {
         case 0: if (member) (item->*member)(); break;
         case 1: if (memberWithValue) (item->*memberWithValue)(value); break;
@@ -69,7 +73,7 @@ struct QXListTest {
     constexpr QXListTest(MemberWithValue m, std::intptr_t v) : form(1), memberWithValue(m), value(v) {}
     constexpr QXListTest(Function f, std::intptr_t v = 0) : form(2), function(f), value(v) {}
 
-    bool operator()(T* item) const {
+    __attribute__((no_sanitize("vptr"))) bool operator()(T* item) const {
         switch (form) {
         case 0: return member && (item->*member)() != 0;
         case 1: return memberWithValue && (item->*memberWithValue)(value) != 0;
@@ -121,11 +125,11 @@ public:
 
     // Calls the action once per item from the head. Re-entrant up to three
     // levels; a fourth nested walk is refused.
-    void forEach(QXListAction<T> action) { walk(action); }
+    void forEach(QXListAction<T> action) { forEach<QXListAction<T>&>(action); }
 
     // Same walk with any callable taking T*.
     template <class F>
-    void walk(F&& fn) {
+    void forEach(F&& fn) {
         if (count == 0) return;
         if (walkDepth >= kMaxWalkDepth - 1) {
             assert(!"QXList walk nested more than three deep");
@@ -141,11 +145,20 @@ public:
         --walkDepth;
     }
 
-    T* firstThat(QXListTest<T> test) const { return findFirst(test); }
-    T* lastThat(QXListTest<T> test) const { return findLast(test); }
-
+    // Other names for the callable forms of forEach, firstThat and lastThat.
     template <class F>
-    T* findFirst(F&& test) const {
+    void walk(F&& fn) { forEach(std::forward<F>(fn)); }
+    template <class F>
+    T* findFirst(F&& test) const { return firstThat(std::forward<F>(test)); }
+    template <class F>
+    T* findLast(F&& test) const { return lastThat(std::forward<F>(test)); }
+
+    T* firstThat(QXListTest<T> test) const { return firstThat<QXListTest<T>&>(test); }
+    T* lastThat(QXListTest<T> test) const { return lastThat<QXListTest<T>&>(test); }
+
+    // Same searches with any callable taking T* and giving a truth value.
+    template <class F>
+    T* firstThat(F&& test) const {
         if (count == 0) return nullptr;
         for (Element* e = head; e; e = e->next)
             if (test(e->item)) return e->item;
@@ -153,7 +166,7 @@ public:
     }
 
     template <class F>
-    T* findLast(F&& test) const {
+    T* lastThat(F&& test) const {
         for (Element* e = tail; e; e = e->prev)
             if (test(e->item)) return e->item;
         return nullptr;

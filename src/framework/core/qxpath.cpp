@@ -12,6 +12,11 @@ namespace {
 QXAppInitTerm gInitTerm{nullptr, QXPathDirectory::removeAll, kStartupSearchPath};
 const bool gRegistered = registerInitTerm(&gInitTerm);
 
+// Frees the folders at exit also when the shut-down step never ran.
+struct PathOwner {
+    ~PathOwner() { searchPath.clear(true); }
+} gPathOwner;
+
 char* copyText(const std::string& s) {
     char* out = new char[s.size() + 1];
     std::memcpy(out, s.c_str(), s.size() + 1);

@@ -176,6 +176,8 @@ TEST_F(ListTest, FirstThatAndLastThatForms) {
     EXPECT_EQ(list.lastThat(QXListTest<Item>(&Item::idIs, 7)), nullptr);
     EXPECT_EQ(list.firstThat(QXListTest<Item>(+idAbove, 2)), &items[3]);
     EXPECT_EQ(list.lastThat(QXListTest<Item>(+idAbove, 2)), &items[5]);
+    EXPECT_EQ(list.firstThat([](Item* it) { return it->id >= 2; }), &items[2]);
+    EXPECT_EQ(list.lastThat([](Item* it) { return it->id < 2; }), &items[1]);
 }
 
 TEST_F(ListTest, ForEachActionForms) {
@@ -191,7 +193,7 @@ TEST_F(ListTest, ForEachActionForms) {
 
 TEST_F(ListTest, ForEachOnEmptyListNeverCalls) {
     int calls = 0;
-    list.walk([&](Item*) { ++calls; });
+    list.forEach([&](Item*) { ++calls; });
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(list.walkDepth, -1);
 }
@@ -215,7 +217,7 @@ TEST_P(ListWalkTest, WalkRepairsItself) {
     QXList<Item> list;
     for (int i = 0; i < 4; ++i) list.add(&items[i]);
     std::vector<int> visited;
-    list.walk([&](Item* it) {
+    list.forEach([&](Item* it) {
         visited.push_back(it->id);
         if (it->id != c.actOn) return;
         switch (c.change) {
@@ -257,11 +259,11 @@ TEST_F(ListTest, NestedWalksAreRepairedAtEveryLevel) {
     fill(4);
     std::vector<int> outer, inner;
     bool done = false;
-    list.walk([&](Item* it) {
+    list.forEach([&](Item* it) {
         outer.push_back(it->id);
         if (it->id == 0 && !done) {
             done = true;
-            list.walk([&](Item* in) {
+            list.forEach([&](Item* in) {
                 inner.push_back(in->id);
                 EXPECT_EQ(list.walkDepth, 1);
                 if (in->id == 1) list.remove(&items[2]);  // ahead of both walks
@@ -278,14 +280,14 @@ TEST_F(ListTest, ThreeNestedWalksRunAndAFourthIsRefused) {
     fill(2);
     int deepest = 0;
     int fourthCalls = 0;
-    list.walk([&](Item*) {
-        list.walk([&](Item*) {
-            list.walk([&](Item*) {
+    list.forEach([&](Item*) {
+        list.forEach([&](Item*) {
+            list.forEach([&](Item*) {
                 deepest = std::max(deepest, static_cast<int>(list.walkDepth));
 #ifdef NDEBUG
-                list.walk([&](Item*) { ++fourthCalls; });
+                list.forEach([&](Item*) { ++fourthCalls; });
 #else
-                EXPECT_DEATH(list.walk([&](Item*) { ++fourthCalls; }), "three deep");
+                EXPECT_DEATH(list.forEach([&](Item*) { ++fourthCalls; }), "three deep");
 #endif
             });
         });
@@ -300,7 +302,7 @@ TEST_F(ListTest, ClearOrAssignDuringAWalkIsRefused) {
     QXList<Item> other;
     other.add(&items[7]);
     std::vector<int> seen;
-    list.walk([&](Item* it) {
+    list.forEach([&](Item* it) {
         seen.push_back(it->id);
         if (it->id != 0) return;
 #ifdef NDEBUG
@@ -442,7 +444,7 @@ TEST_F(ListTest, LocatorInsertAndRemove) {
 TEST_F(ListTest, RemoveCurrentDuringWalkRepairsIt) {
     fill(4);
     std::vector<int> seen;
-    list.walk([&](Item* it) {
+    list.forEach([&](Item* it) {
         seen.push_back(it->id);
         if (it->id == 0) {
             QXListLocator<Item> loc(&list);
@@ -451,6 +453,26 @@ TEST_F(ListTest, RemoveCurrentDuringWalkRepairsIt) {
         }
     });
     EXPECT_EQ(seen, (std::vector<int>{0, 2, 3}));
+}
+
+// Members of a second base, called through the element type's member pointers.
+struct Pad {
+    long pad[2] = {7, 8};
+    virtual ~Pad() = default;
+};
+struct Both : Pad, Item {
+    using Item::Item;
+};
+
+TEST_F(ListTest, MemberFormsOnASecondBase) {
+    Both b1(0, 1), b2(0, 2);
+    QXList<Both> both;
+    both.add(&b1);
+    both.add(&b2);
+    both.forEach(QXListAction<Both>(&Item::visit));
+    EXPECT_EQ(visits, (std::vector<int>{1, 2}));
+    EXPECT_EQ(both.firstThat(QXListTest<Both>(&Item::idIs, 2)), &b2);
+    both.clear(false);
 }
 
 // Derived cursor classes add no behaviour.
