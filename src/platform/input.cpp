@@ -91,6 +91,8 @@ constexpr char kShiftedDigits[] = ")!@#$%^&*(";
 struct KeyState {
     bool down[256] = {};
     bool toggled[256] = {};
+    bool syncedDown[256] = {};
+    bool syncedToggled[256] = {};
     Point pointer;
     LParam lastDownLParam = 0;
     Window lastPressWindow = nullptr;
@@ -166,9 +168,9 @@ void routeMouse(uint32_t clientMessage, int clicks) {
                 child = parent;
             }
         }
-        postMessage(target, msg, mouseBits(), pointLParam(c.x, c.y));
+        postInputMessage(target, msg, mouseBits(), pointLParam(c.x, c.y));
     } else if (hit != kHitNowhere && hit != kHitError && hit != kHitTransparent) {
-        postMessage(target, msg - kNcToClientMouse, static_cast<WParam>(static_cast<uint32_t>(hit)), pointLParam(p.x, p.y));
+        postInputMessage(target, msg - kNcToClientMouse, static_cast<WParam>(static_cast<uint32_t>(hit)), pointLParam(p.x, p.y));
     }
 }
 
@@ -304,7 +306,7 @@ void mouseWheel(Point screen, int delta) {
     WindowObj* target = keyTarget();
     if (!target) return;
     const uint32_t wp = makeLong(static_cast<uint16_t>(mouseBits()), static_cast<uint16_t>(static_cast<int16_t>(delta)));
-    postMessage(target, kMsgMouseWheel, wp, pointLParam(screen.x, screen.y));
+    postInputMessage(target, kMsgMouseWheel, wp, pointLParam(screen.x, screen.y));
 }
 
 void key(const KeyInfo& k, bool down) {
@@ -342,13 +344,13 @@ void key(const KeyInfo& k, bool down) {
     const LParam lp = keyLParam(k.scan, 1, bits);
     const uint32_t msg = down ? (sys ? kMsgSysKeyDown : kMsgKeyDown) : (sys ? kMsgSysKeyUp : kMsgKeyUp);
     if (down) s.lastDownLParam = lp & ~static_cast<LParam>(kKeyWasDown);
-    postMessage(target, msg, static_cast<WParam>(vk), lp);
+    postInputMessage(target, msg, static_cast<WParam>(vk), lp);
 }
 
 void character(uint8_t ch) {
     WindowObj* target = keyTarget();
     if (!target || ch == 0) return;
-    postMessage(target, kMsgChar, ch, state().lastDownLParam);
+    postInputMessage(target, kMsgChar, ch, state().lastDownLParam);
 }
 
 void focus(bool focused) {
@@ -361,21 +363,33 @@ void focus(bool focused) {
 }
 
 void closeRequest() {
-    if (WindowObj* t = frameTarget()) postMessage(t, kMsgClose, 0, 0);
+    if (WindowObj* t = frameTarget()) postInputMessage(t, kMsgClose, 0, 0);
 }
 
 void systemCommand(uint32_t command) {
-    if (WindowObj* t = frameTarget()) postMessage(t, kMsgSysCommand, command, 0);
+    if (WindowObj* t = frameTarget()) postInputMessage(t, kMsgSysCommand, command, 0);
 }
 
 void setToggled(int virtualKey, bool on) {
-    if (virtualKey > 0 && virtualKey < 256) state().toggled[virtualKey] = on;
+    if (virtualKey > 0 && virtualKey < 256) state().toggled[virtualKey] = state().syncedToggled[virtualKey] = on;
+}
+
+void syncKeyState(const Message& m) {
+    const bool down = m.message == kMsgKeyDown || m.message == kMsgSysKeyDown;
+    const bool up = m.message == kMsgKeyUp || m.message == kMsgSysKeyUp;
+    if (!down && !up) return;
+    const int vk = static_cast<int>(m.wParam & 0xFF);
+    KeyState& s = state();
+    if (down && !s.syncedDown[vk]) s.syncedToggled[vk] = !s.syncedToggled[vk];
+    s.syncedDown[vk] = down;
 }
 
 void releaseAll() {
     KeyState& s = state();
     std::memset(s.down, 0, sizeof s.down);
     std::memset(s.toggled, 0, sizeof s.toggled);
+    std::memset(s.syncedDown, 0, sizeof s.syncedDown);
+    std::memset(s.syncedToggled, 0, sizeof s.syncedToggled);
     s.lastDownLParam = 0;
     s.lastPressWindow = nullptr;
     s.lastPressMessage = 0;
@@ -394,6 +408,12 @@ using input::kShiftedDigits;
 int16_t asyncKeyState(int virtualKey) {
     if (virtualKey <= 0 || virtualKey > 255) return 0;
     return input::state().down[virtualKey] ? static_cast<int16_t>(0x8000) : 0;
+}
+
+int16_t keyState(int virtualKey) {
+    if (virtualKey <= 0 || virtualKey > 255) return 0;
+    const auto& s = input::state();
+    return static_cast<int16_t>((s.syncedDown[virtualKey] ? 0x8000 : 0) | (s.syncedToggled[virtualKey] ? 1 : 0));
 }
 
 bool isKeyToggled(int virtualKey) {

@@ -52,6 +52,10 @@ void closeRequest();
 // Minimise / restore by the window system.
 void systemCommand(uint32_t command);
 
+// Keeps the queue-synchronous key state (keyState) up to date with a key
+// message taken off the queue.
+void syncKeyState(const Message& message);
+
 // Key state as the layer tracks it.
 void setToggled(int virtualKey, bool on);
 void releaseAll();

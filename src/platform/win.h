@@ -569,6 +569,10 @@ bool updateWindow(Window window);
 bool getUpdateRect(Window window, Rect* out, bool erase);
 // The update region as disjoint rectangles in client coordinates.
 std::vector<Rect> updateRects(Window window);
+// The update region itself (client coordinates; region.h), null for a
+// destroyed window. Valid until the window's region next changes.
+class Region;
+const Region* updateRegion(Window window);
 // Whether the update region is marked for erasing.
 bool updateNeedsErase(Window window);
 
@@ -863,6 +867,9 @@ inline constexpr uint32_t kScanEnter = 28;
 // bit 0x8000 down.
 int16_t asyncKeyState(int virtualKey);
 inline bool isKeyDown(int virtualKey) { return (asyncKeyState(virtualKey) & 0x8000) != 0; }
+// State of a virtual key as of the last key message taken off the queue
+// (what translateMessage uses): bit 0x8000 down, bit 1 toggled.
+int16_t keyState(int virtualKey);
 // Toggle state of Num Lock, Caps Lock and Scroll Lock (other keys false).
 bool isKeyToggled(int virtualKey);
 

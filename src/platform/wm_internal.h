@@ -84,10 +84,16 @@ struct IconObj {
     std::vector<uint32_t> argb;
 };
 
+// Posted messages come before device input, as a character made by
+// translateMessage must reach the window before the key's release.
 struct MessageQueue {
     std::mutex lock;
-    std::deque<Message> messages;
+    std::deque<Message> posted;
+    std::deque<Message> input;
 };
+
+// Queues a message made from device input.
+bool postInputMessage(Window window, uint32_t message, WParam wParam, LParam lParam);
 
 struct PopupItem {
     int id = 0;

@@ -111,6 +111,11 @@ std::vector<Rect> updateRects(Window window) {
     return w ? w->update.rects() : std::vector<Rect>{};
 }
 
+const Region* updateRegion(Window window) {
+    WindowObj* w = liveWindow(window);
+    return w ? &w->update.region() : nullptr;
+}
+
 bool updateNeedsErase(Window window) {
     WindowObj* w = liveWindow(window);
     return w && w->erasePending;

@@ -66,11 +66,13 @@ MessageQueue& currentQueue() {
 void dropQueuedFor(WindowObj* w) {
     MessageQueue& q = queueFor(w->thread);
     std::lock_guard<std::mutex> g(q.lock);
-    for (auto it = q.messages.begin(); it != q.messages.end();) {
-        if (it->window == w)
-            it = q.messages.erase(it);
-        else
-            ++it;
+    for (std::deque<Message>* d : {&q.posted, &q.input}) {
+        for (auto it = d->begin(); it != d->end();) {
+            if (it->window == w)
+                it = d->erase(it);
+            else
+                ++it;
+        }
     }
 }
 
@@ -78,19 +80,17 @@ void clearAllQueues() {
     std::lock_guard<std::mutex> g(queuesLock());
     for (auto& [id, q] : queues()) {
         std::lock_guard<std::mutex> g2(q->lock);
-        q->messages.clear();
+        q->posted.clear();
+        q->input.clear();
     }
 }
 
-bool postMessage(Window window, uint32_t message, WParam wParam, LParam lParam) {
+namespace {
+
+bool enqueue(Window window, uint32_t message, WParam wParam, LParam lParam, bool fromInput) {
     MessageQueue* q;
     if (window) {
-        WindowObj* w;
-        {
-            // Windows are created and destroyed on their own thread; the live
-            // check is only reliable there, which is where the program posts.
-            w = liveWindow(window);
-        }
+        WindowObj* w = liveWindow(window);
         if (!w || w->remote) return false;
         q = &queueFor(w->thread);
     } else {
@@ -98,8 +98,18 @@ bool postMessage(Window window, uint32_t message, WParam wParam, LParam lParam) 
     }
     Message m = makeMessage(window, message, wParam, lParam);
     std::lock_guard<std::mutex> g(q->lock);
-    q->messages.push_back(m);
+    (fromInput ? q->input : q->posted).push_back(m);
     return true;
+}
+
+}  // namespace
+
+bool postMessage(Window window, uint32_t message, WParam wParam, LParam lParam) {
+    return enqueue(window, message, wParam, lParam, false);
+}
+
+bool postInputMessage(Window window, uint32_t message, WParam wParam, LParam lParam) {
+    return enqueue(window, message, wParam, lParam, true);
 }
 
 void postQuitMessage(int exitCode) {
@@ -123,12 +133,17 @@ bool peekMessage(Message& out, Window window, uint32_t first, uint32_t last, uin
     MessageQueue& q = currentQueue();
     {
         std::lock_guard<std::mutex> g(q.lock);
-        for (auto it = q.messages.begin(); it != q.messages.end(); ++it) {
-            if (window && it->window != window) continue;
-            if (!inRange(it->message, first, last)) continue;
-            out = *it;
-            if (flags & kPeekRemove) q.messages.erase(it);
-            return true;
+        for (std::deque<Message>* d : {&q.posted, &q.input}) {
+            for (auto it = d->begin(); it != d->end(); ++it) {
+                if (window && it->window != window) continue;
+                if (!inRange(it->message, first, last)) continue;
+                out = *it;
+                if (flags & kPeekRemove) {
+                    d->erase(it);
+                    input::syncKeyState(out);
+                }
+                return true;
+            }
         }
     }
     if (inRange(kMsgPaint, first, last)) {
@@ -159,12 +174,15 @@ int discardMessages(uint32_t first, uint32_t last) {
     MessageQueue& q = currentQueue();
     std::lock_guard<std::mutex> g(q.lock);
     int n = 0;
-    for (auto it = q.messages.begin(); it != q.messages.end();) {
-        if (inRange(it->message, first, last)) {
-            it = q.messages.erase(it);
-            ++n;
-        } else {
-            ++it;
+    for (std::deque<Message>* d : {&q.posted, &q.input}) {
+        for (auto it = d->begin(); it != d->end();) {
+            if (inRange(it->message, first, last)) {
+                input::syncKeyState(*it);
+                it = d->erase(it);
+                ++n;
+            } else {
+                ++it;
+            }
         }
     }
     return n;
@@ -173,9 +191,11 @@ int discardMessages(uint32_t first, uint32_t last) {
 bool translateMessage(const Message& message) {
     if (message.message != kMsgKeyDown && message.message != kMsgSysKeyDown) return false;
     const int vk = static_cast<int>(message.wParam & 0xFF);
-    const bool shift = isKeyDown(kVkShift);
-    const bool control = isKeyDown(kVkControl);
-    uint8_t ch = keyCharacter(vk, shift, control, isKeyToggled(kVkCapsLock), isKeyToggled(kVkNumLock));
+    // The modifier state as of this message, not of the device now.
+    const bool shift = (keyState(kVkShift) & 0x8000) != 0;
+    const bool control = (keyState(kVkControl) & 0x8000) != 0;
+    const bool caps = (keyState(kVkCapsLock) & 1) != 0;
+    uint8_t ch = keyCharacter(vk, shift, control, caps, isKeyToggled(kVkNumLock));
     if (ch == 0) return false;
     // Printable characters come from text input when the backend has it.
     if (ch >= 0x20 && ch != 0x7F && backend().textFromTextInput()) return false;

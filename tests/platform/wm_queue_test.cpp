@@ -75,3 +75,144 @@ TEST_F(QueueTest, QuitTakenByGetReportsNoMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Key messages as the layer makes them, then translated the way the run loop
+// does it.
+class TranslateTest : public QueueTest {
+protected:
+    // Runs the injected input through peek / translate and returns the
+    // messages the window saw, in order.
+    std::vector<Seen> drain() {
+        g_seen.clear();
+        Message m;
+        while (peekMessage(m, nullptr, 0, 0, kPeekRemove)) {
+            translateMessage(m);
+            dispatchMessage(m);
+        }
+        std::vector<Seen> out;
+        for (const Seen& s : g_seen)
+            if (s.message >= kMsgFirstKey && s.message <= kMsgLastKey) out.push_back(s);
+        return out;
+    }
+    void SetUp() override {
+        QueueTest::SetUp();
+        headless::injectFocus(true);
+        Message m;
+        while (peekMessage(m, nullptr, 0, 0, kPeekRemove)) dispatchMessage(m);
+        setFocus(window);
+    }
+};
+
+struct CharCase {
+    const char* name;
+    std::vector<int> held;  // keys held down around the press
+    int key;
+    int expectedChar;  // -1: no character message
+};
+
+TEST_F(TranslateTest, KeyDownsGiveCodePageCharacters) {
+    const CharCase cases[] = {
+        {"letter", {}, 'A', 'a'},
+        {"shifted letter", {kVkShift}, 'A', 'A'},
+        {"ctrl q", {kVkControl}, 'Q', 0x11},
+        {"ctrl a", {kVkControl}, 'A', 0x01},
+        {"enter", {}, kVkReturn, 0x0D},
+        {"escape", {}, kVkEscape, 0x1B},
+        {"backspace", {}, kVkBack, 0x08},
+        {"tab", {}, kVkTab, 0x09},
+        {"ctrl [", {kVkControl}, kVkOem4, 0x1B},
+        {"digit", {}, '7', '7'},
+        {"shifted digit", {kVkShift}, '1', '!'},
+        {"delete", {}, kVkDelete, -1},
+        {"f1", {}, kVkF1, -1},
+        {"shift alone", {}, kVkShift, -1},
+    };
+    for (const CharCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k : c.held) headless::injectKey(k, true);
+        headless::injectKeyPress(c.key);
+        for (int k : c.held) headless::injectKey(k, false);
+        std::vector<Seen> got = drain();
+        std::vector<int> chars;
+        for (const Seen& s : got)
+            if (s.message == kMsgChar) chars.push_back(static_cast<int>(s.wParam));
+        if (c.expectedChar < 0) {
+            EXPECT_TRUE(chars.empty());
+        } else {
+            ASSERT_EQ(chars.size(), 1u);
+            EXPECT_EQ(chars[0], c.expectedChar);
+        }
+    }
+}
+
+TEST_F(TranslateTest, CharacterCarriesTheScanCodeOfItsKey) {
+    headless::injectKeyPress(kVkEscape);
+    std::vector<Seen> got = drain();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].message, kMsgKeyDown);
+    EXPECT_EQ(got[1].message, kMsgChar);
+    EXPECT_EQ(got[2].message, kMsgKeyUp);
+    EXPECT_EQ(scanCode(got[0].lParam), kScanEscape);
+    EXPECT_EQ(scanBits(got[1].lParam), scanBits(got[0].lParam));
+    EXPECT_TRUE(static_cast<uint32_t>(got[2].lParam) & kKeyReleasing);
+}
+
+TEST_F(TranslateTest, AutoRepeatMarksTheKeyAsAlreadyDown) {
+    headless::injectKey('K', true);
+    headless::injectKey('K', true);
+    headless::injectKey('K', false);
+    std::vector<Seen> got = drain();
+    std::vector<Seen> downs;
+    for (const Seen& s : got)
+        if (s.message == kMsgKeyDown) downs.push_back(s);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_FALSE(static_cast<uint32_t>(downs[0].lParam) & kKeyWasDown);
+    EXPECT_TRUE(static_cast<uint32_t>(downs[1].lParam) & kKeyWasDown);
+}
+
+TEST_F(TranslateTest, TextInputSuppliesPrintableCharactersOnly) {
+    headless::setTextInputMode(true);
+    headless::injectKey('C', true);
+    headless::injectText("\xC3\xA7");  // c cedilla in UTF-8
+    headless::injectKey('C', false);
+    headless::injectKeyPress(kVkReturn);
+    std::vector<Seen> got = drain();
+    std::vector<int> chars;
+    for (const Seen& s : got)
+        if (s.message == kMsgChar) chars.push_back(static_cast<int>(s.wParam));
+    EXPECT_EQ(chars, (std::vector<int>{0xE7, 0x0D}));
+    // The text character carries the scan code of the key that went down.
+    for (const Seen& s : got)
+        if (s.message == kMsgChar && s.wParam == 0xE7) EXPECT_EQ(scanCode(s.lParam), 0x2Eu);
+}
+
+TEST_F(TranslateTest, NumLockDecidesWhatKeypadDigitsAre) {
+    headless::setKeyToggled(kVkNumLock, true);
+    headless::injectKeyPress(kVkNumpad0 + 4);
+    std::vector<Seen> on = drain();
+    ASSERT_GE(on.size(), 2u);
+    EXPECT_EQ(on[0].wParam, static_cast<WParam>(kVkNumpad0 + 4));
+    EXPECT_EQ(on[1].message, kMsgChar);
+    EXPECT_EQ(on[1].wParam, static_cast<WParam>('4'));
+
+    headless::setKeyToggled(kVkNumLock, false);
+    headless::injectKeyPress(kVkNumpad0 + 4);
+    std::vector<Seen> off = drain();
+    ASSERT_EQ(off.size(), 2u);
+    EXPECT_EQ(off[0].wParam, static_cast<WParam>(kVkLeft));
+}
+
+TEST_F(TranslateTest, AltKeysBecomeSystemKeys) {
+    headless::injectKey(kVkAlt, true);
+    headless::injectKeyPress('X');
+    headless::injectKey(kVkAlt, false);
+    std::vector<Seen> got = drain();
+    ASSERT_FALSE(got.empty());
+    for (const Seen& s : got) {
+        EXPECT_TRUE(s.message == kMsgSysKeyDown || s.message == kMsgSysKeyUp || s.message == kMsgSysChar) << s.message;
+    }
+}
+
+}  // namespace
