@@ -1,5 +1,6 @@
 // Logical wave output devices shared by both backends.
 #include "platform/audio_internal.h"
+#include "platform/backend.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -33,7 +34,7 @@ bool isOpen(const WaveOut* device) {
 }
 
 void catchUp(WaveOut* device) {
-    if (device && audioIsHeadless()) headless_audio_impl::catchUp(device);
+    if (device && isOpen(device) && audioIsHeadless()) headless_audio_impl::catchUp(device);
 }
 
 }  // namespace
@@ -46,11 +47,10 @@ std::recursive_mutex& audioMutex() {
 WaveOut*& deviceList() { return gDevices; }
 
 bool audioIsHeadless() {
-    static const bool headless = [] {
-        const char* b = std::getenv("BRUMELOS_BACKEND");
-        return b && std::strcmp(b, "headless") == 0;
-    }();
-    return headless;
+    if (backendStarted()) return currentBackend() == BackendKind::Headless;
+    // Before any backend runs (tests): the real output only when asked for.
+    const char* b = std::getenv("BRUMELOS_BACKEND");
+    return !(b && std::strcmp(b, "sdl") == 0);
 }
 
 bool WaveOut::takeByte(uint8_t& out) {

@@ -1,6 +1,8 @@
 // Headless wave output: virtual devices driven by the virtual clock, with a
 // capture of every byte they consume.
 #include "platform/audio_internal.h"
+#include "platform/headless.h"
+#include "platform/win.h"
 
 #include <algorithm>
 
@@ -15,7 +17,6 @@ struct HeadlessState {
     bool noDevice = false;
     bool stall = false;
     uint32_t lastOpenRate = 0;
-    uint32_t clockMs = 0;  // own clock until the backend's is wired in
 };
 
 HeadlessState& state() {
@@ -38,9 +39,9 @@ bool mayOpen(uint32_t rate) {
 
 void logLine(const std::string& line) { state().log.push_back(line); }
 
-uint32_t now() { return state().clockMs; }
+uint32_t now() { return milliseconds(); }
 
-void advance(uint32_t ms) { state().clockMs += ms; }
+void advance(uint32_t ms) { headless::advanceTime(ms); }
 
 void rebase(WaveOut* device) {
     device->baseMs = now();

@@ -48,15 +48,17 @@ void unprepareAll() {
         platform::WaveBuffer& h = m.queue[i].header;
         if (platform::waveBufferFlags(&h) & platform::kWaveBufferPrepared)
             platform::unprepareWaveBuffer(m.device, &h);
+        h.owner = nullptr;
     }
 }
 
+// Closing returns every queued buffer done; their headers are unprepared
+// after that.
 void dropDevice() {
     QXWaveMixer& m = waveMixer();
-    platform::resetWaveOut(m.device);
-    unprepareAll();
     platform::closeWaveOut(m.device);
     m.device = nullptr;
+    unprepareAll();
 }
 
 // Runs `fn` for every sound on the list at the time of the call, taking each

@@ -1,0 +1,119 @@
+// Streamed wave sounds: preload, read-ahead one block per idle turn, direct
+// reads when the ring ran dry, loops from the preload, and blocks of sounds
+// held in memory.
+#include "wave_harness.h"
+
+using namespace wavetest;
+using fixgen::Bytes;
+namespace ha = platform::headless_audio;
+
+namespace {
+
+using WaveStreamTest = WaveFixture;
+
+Bytes padded(const Bytes& a) {
+    Bytes out = a;
+    out.resize((out.size() + 1023) / 1024 * 1024, 128);
+    return out;
+}
+
+TEST_F(WaveStreamTest, FortyKilobytesReadAheadOneBlockPerTurn) {
+    const Bytes a = fixgen::ramp(40 * 1024, 5, 3);
+    StreamSound s(fixgen::riffWave(a, 22050), 1);
+    ASSERT_TRUE(s.sound.isStreamed());
+    const int afterOpen = s.stream.fills;
+    s.sound.play(1);
+    EXPECT_EQ(s.stream.fills, afterOpen) << "the first 16 buffers come from the preload";
+    EXPECT_EQ(ha::queuedBufferCount(), 16u);
+    EXPECT_EQ(s.sound.preloadIndex, 16);
+    // Idle turns (no buffer written): one block each, until the ring holds
+    // 16 blocks.
+    for (int t = 1; t <= 16; ++t) {
+        turn(1);
+        ASSERT_EQ(s.stream.fills, afterOpen + t) << "turn " << t;
+    }
+    EXPECT_EQ(s.sound.ringCount, 16);
+    turn(1);
+    EXPECT_EQ(s.stream.fills, afterOpen + 16) << "read-ahead stops at half the ring";
+    runUntilQuiet();
+    EXPECT_EQ(s.stream.fills, afterOpen + 24) << "every block read once";
+    EXPECT_EQ(captured(), a);
+    EXPECT_EQ(events(), (std::vector<std::string>{"S1", "F1"}));
+}
+
+TEST_F(WaveStreamTest, EmptyRingReadsDirectlyWhenABlockIsNeeded) {
+    QXWaveSound::setMinQueuedBuffers(16);
+    const Bytes a = fixgen::ramp(30000, 1, 1);
+    StreamSound s(fixgen::riffWave(a, 22050), 1);
+    s.sound.play(1);
+    const int before = s.stream.fills;
+    // The retired buffer is refilled at once; with the ring empty its block
+    // is read there and then.
+    platform::waitForWaveOut(47);
+    QXWaveSoundPump();
+    EXPECT_EQ(s.stream.fills, before + 1);
+    EXPECT_EQ(s.sound.ringCount, 0);
+    runUntilQuiet();
+    EXPECT_EQ(captured(), padded(a));
+}
+
+TEST_F(WaveStreamTest, LoopingStreamRestartsFromThePreload) {
+    const Bytes a = fixgen::ramp(20000, 9, 5);
+    StreamSound s(fixgen::riffWave(a, 22050), 1);
+    s.sound.setLoops(3);
+    s.sound.play(1);
+    runUntilQuiet();
+    Bytes want;
+    for (int i = 0; i < 3; ++i) {
+        const Bytes p = padded(a);
+        want.insert(want.end(), p.begin(), p.end());
+    }
+    EXPECT_EQ(captured(), want);
+    EXPECT_EQ(events(), (std::vector<std::string>{"S1", "F1", "S1", "F1", "S1", "F1"}));
+    // Each pass reads only the blocks behind the preload (20 - 16 = 4), plus
+    // whatever read-ahead fetched past the end.
+    EXPECT_GE(s.stream.fills, 1 + 16 + 3 * 4);
+}
+
+TEST_F(WaveStreamTest, TwoEmptyRingsTakeTurnsAtTheCursor) {
+    const Bytes a = fixgen::ramp(40000), b = fixgen::ramp(40000, 100);
+    StreamSound s1(fixgen::riffWave(a, 22050), 1), s2(fixgen::riffWave(b, 22050), 2);
+    s1.sound.play(1);
+    s2.sound.play(1);
+    const int f1 = s1.stream.fills, f2 = s2.stream.fills;
+    turn(1);
+    EXPECT_EQ(s1.stream.fills, f1 + 1);
+    EXPECT_EQ(s2.stream.fills, f2);
+    turn(1);
+    EXPECT_EQ(s1.stream.fills, f1 + 1);
+    EXPECT_EQ(s2.stream.fills, f2 + 1) << "the other sound's empty ring comes next";
+    turn(1);
+    EXPECT_EQ(s1.stream.fills + s2.stream.fills, f1 + f2 + 3);
+}
+
+TEST_F(WaveStreamTest, HeldWholeBlocksStartAtTheirOffset) {
+    const Bytes a = fixgen::ramp(5000, 0, 1);
+    MemSound s(fixgen::riffWave(a, 22050));
+    s.sound.setRange(100, 4000);
+    s.sound.open();
+    s.sound.position = s.sound.rangeStart;
+    s.sound.ringReadIndex = 0;
+    s.sound.nextSourceBlock();
+    s.sound.nextSourceBlock();
+    const uint8_t* third = s.sound.nextSourceBlock();
+    const uint8_t* base = s.bytes.data() + s.sound.dataOffset;
+    EXPECT_EQ(third, base + 100 + 2 * 1024) << "data offset + range start + 2 x buffer size";
+    EXPECT_EQ(s.sound.ringReadIndex, 3);
+}
+
+TEST_F(WaveStreamTest, StreamedRangeStartsThePreloadAtTheRange) {
+    const Bytes a = fixgen::ramp(30000, 0, 1);
+    StreamSound s(fixgen::riffWave(a, 22050), 1);
+    s.sound.setRange(3000, 5000);
+    EXPECT_EQ(s.sound.preloadBlocks[0][0], a[3000]);
+    s.sound.play(1);
+    runUntilQuiet();
+    EXPECT_EQ(captured(), padded(Bytes(a.begin() + 3000, a.begin() + 8000)));
+}
+
+}  // namespace
