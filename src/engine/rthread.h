@@ -34,6 +34,7 @@ struct YLoopRow {
     int16_t limit = 0;
     int16_t step = 0;
     int16_t exitPc = 0;
+    int32_t stackDepth = 0;  // call depth when the loop began
 };
 
 // A script handler bound to an object's event, or a timer entering the
@@ -189,6 +190,7 @@ public:
     int32_t savedWaiting = 0;
     int32_t savedSp = 0;
     int32_t savedCondition = 1;
+    int32_t savedLoopTop = -1;
     int32_t idleHandler = 0;
     int32_t scheduleHandler = 0;
     int32_t idleSeconds = 0;
@@ -356,6 +358,14 @@ private:
     static int32_t errorLine;
     static char* errorStart;
 };
+
+// First item of a list that the test accepts, null when none.
+template <class T, class F>
+T* yFirstOf(const QXList<T>& list, F&& test) {
+    for (QXListElement<T>* e = list.head; e; e = e->next)
+        if (test(e->item)) return e->item;
+    return nullptr;
+}
 
 // Byte order helpers of the compiled format (also used by data readers).
 void readSwapped(void* destination, const uint8_t*& cursor, int32_t count, bool swap);

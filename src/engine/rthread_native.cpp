@@ -31,7 +31,7 @@ void YThread::registerFunction(const char* name, const QXLink* link) {
 
 YKeyword* YThread::findFunction(const char* name) {
     if (!name) return nullptr;
-    return nativeCommands.findFirst([name](YKeyword* k) { return k->nameIs(name); });
+    return yFirstOf(nativeCommands, [name](YKeyword* k) { return k->nameIs(name); });
 }
 
 const char* YThread::firstFunction() {

@@ -58,7 +58,7 @@ YVariable* resolve(YVariable* v) { return v ? v->resolved() : nullptr; }
 // Removes and deletes the first event record of an object.
 void dropRecordOf(QXScriptableObject* object) {
     if (!object) return;
-    eventRecord* record = YThread::events.findFirst(
+    eventRecord* record = yFirstOf(YThread::events, 
         [object](eventRecord* r) { return r->receiver == object; });
     delete record;
 }
@@ -110,6 +110,7 @@ void YThread::enterInterrupt(int32_t handlerPc) {
     savedWaiting = waiting;
     savedSp = sp;
     savedCondition = condition;
+    savedLoopTop = loopTop;
     inEvent = 1;
     waiting = 0;
     pc = handlerPc;
@@ -120,6 +121,8 @@ void YThread::leaveInterrupt() {
     waiting = savedWaiting;
     sp = savedSp;
     condition = savedCondition;
+    // Loops the handler left unfinished are released with it.
+    if (loopTop > savedLoopTop) loopTop = savedLoopTop;
     inEvent = 0;
 }
 
@@ -390,8 +393,16 @@ void YThread::execFor(int32_t a, char* d, int32_t ds) {
         if (tracing) addDetail(d, ds, "loop while [%s] is true", nameOf(theHeap.at(wordIndex(a))));
         return;
     }
-    if (loopTop < kLoopRows - 1) ++loopTop;
+    if (loopTop >= kLoopRows - 1) {
+        // No free loop row: the loop is refused and passed over.
+        int32_t exit = (pc + 1 <= cellCount) ? cells[pc + 1].argument : cellCount;
+        pc = (exit < 0 || exit > cellCount) ? cellCount : exit;
+        if (tracing) addDetail(d, ds, "too many loops");
+        return;
+    }
+    ++loopTop;
     YLoopRow& row = loops[loopTop];
+    row.stackDepth = sp;
     YVariable* from = theHeap.at(wordIndex(a + 1));
     row.counter = clampToInt16(from ? from->integer() : 0);
     if (words < 3) {
@@ -500,6 +511,8 @@ void YThread::execReturn(char* d, int32_t ds, int32_t* opcodeShown) {
         int32_t to = sp > 0 ? pop() : cellCount;
         pc = to;
         if (inEvent) --eventCallDepth;
+        // Loops the procedure left by returning are released.
+        while (loopTop >= 0 && loops[loopTop].stackDepth > sp) --loopTop;
         if (tracing) addDetail(d, ds, "at pc = %d", static_cast<int>(pc));
         return;
     }
@@ -778,7 +791,7 @@ void YThread::execGet(int32_t a, char* d, int32_t ds) {
     const char* result = nullptr;
     if (std::strcmp(property, "name") == 0) {
         if (firstIndex == 1) {
-            eventRecord* record = object ? events.findFirst([object](eventRecord* r) { return r->receiver == object; })
+            eventRecord* record = object ? yFirstOf(events, [object](eventRecord* r) { return r->receiver == object; })
                                          : nullptr;
             if (record) result = record->receiverName ? record->receiverName : theHeap.nameOfObject(object);
         } else {

@@ -1,0 +1,235 @@
+// Interpreter: scripts run through the driver with exact "debug.say" output.
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "engine/rthread.h"
+#include "engine/rvar.h"
+#include "engine/support/script_driver.h"
+
+using scripttest::ScriptDriver;
+
+namespace {
+
+struct SayCase {
+    const char* name;
+    const char* script;
+    const char* said;  // lines joined by "|"
+};
+
+class RthreadSayTest : public ::testing::TestWithParam<SayCase> {};
+
+TEST_P(RthreadSayTest, RunsToTheExpectedOutput) {
+    ScriptDriver d;
+    YThread* t = d.run(GetParam().script);
+    ASSERT_TRUE(t->loaded) << GetParam().script;
+    d.runToEnd(20000);
+    EXPECT_EQ(d.sayText(), GetParam().said) << GetParam().script;
+    EXPECT_TRUE(ScriptDriver::alerts.empty());
+}
+
+const SayCase kSayCases[] = {
+    {"Arithmetic", "a= 2\nb= a*3+1\nsay b (b+1)/2 7%3 2*3^2\n", "7 4 1 36"},
+    {"Conversions", "say 007 1.50 7/2 6/3 -5\n", "007 1.50 3.5 2 -5"},
+    {"NumberTexts", "x= 007\ny= x+1\nsay x y\n", "007 8"},
+    {"Quotes", "say 'hello world' \"it's\"\n", "hello world it's"},
+    {"Concatenation", "a= 'ab'+'cd'\nsay a ~a 'b'@'abc'\n", "abcd 4 2"},
+    {"CommentsOnlyAtStatementStart", "; not said\nsay a ; b\n", "a ; b"},
+    {"KeywordNeedsABlank", "say= 5\nsay say\nelsewhere\n", "5"},
+    {"UndefinedNamesReadAsThemselves", "say hello there\n", "hello there"},
+    {"CountedLoop", "for i 1 3\n[\nsay i\n]\n", "1|2|3"},
+    {"CountedLoopWithStep", "for i 1 4 2\n[\nsay i\n]\n", "1|3"},
+    {"CountedLoopOnePass", "for i 2 2\n[\nsay i\n]\n", "2"},
+    {"CountedLoopFromStartOnly", "for i 5\n[\nsay i\n]\n", "5|4|3|2|1|0"},
+    {"FallingLoopNeedsNegativeStep", "for i 3 1 -1\n[\nsay i\n]\n", "3|2|1"},
+    {"WhileLoop", "n= 3\nfor n\n[\nsay n\nn= n-1\n]\nsay end\n", "3|2|1|end"},
+    {"EndlessLoopWithBreak", "n= 0\nfor\n[\nn= n+1\nif n>3\nbreak\nsay n\n]\nsay done\n", "1|2|3|done"},
+    {"Continue", "for i 1 5\n[\nif i%2\ncontinue\nsay i\n]\n", "2|4"},
+    {"NestedLoopsBreakInner", "for i 1 2\n[\nfor j 1 3\n[\nif j=2\nbreak\nsay i j\n]\n]\n", "1 1|2 1"},
+    {"Procedure", "call p 1 'two'\nsay end\nprocedure p x y\n[\nsay x y\n]\n", "1 two|end"},
+    {"ParametersAreGlobal", "call p 5\nsay x\nprocedure p x\n[\nx= x+1\n]\n", "6"},
+    {"RecursiveProcedure",
+     "n= 4\nr= 1\ncall f\nsay r\nprocedure f\n[\nif n\n[\nr= r*n\nn= n-1\ncall f\n]\n]\n", "24"},
+    {"ProcedureSkippedInOrdinaryFlow", "say a\nprocedure p\n[\nsay never\n]\nsay b\n", "a|b"},
+    {"CallThroughAVariable", "q= 'p'\ncall q\nprocedure p\n[\nsay via\n]\n", "via"},
+    {"IfElse", "a= 0\nif a\n[\nsay yes\n]\nelse\n[\nsay no\n]\nif a+1\nsay one\n", "no|one"},
+    {"Conditions", "if ''\nsay empty\nif 0.5\nsay half\nif -1\nsay minus\n", "empty|minus"},
+    {"Arrays", "a=[ x y z\ni= 2\nsay a.1 a.i a.3\n", "x y z"},
+    {"ElementTarget", "i= 2\na.i= hello\nsay a.2\n", "hello"},
+    {"ArrayFillContinues", "a=[ 1 2\na=[ 3\nsay a.3\n", "3"},
+    {"Substrings", "s= abcdef\nsay s|3 s|2|3 s||2\n", "cdef bcd ef"},
+    {"DropVariable", "a= 1\ndrop a\nsay a\n", "a"},
+    {"DropVarByValue", "a= 1\nb= 'a'\ndrop var b\nsay a b\n", "a a"},
+    {"DropElements", "a=[ 1 2 3\ndrop [ a\nsay a.1 a.3\n", "a.1 a.3"},
+    {"Yield", "yield run\nsay a\nyield 00\nsay b\n", "a|b"},
+    {"DebugUnknownWordChangesNothing", "debug maybe\nsay a\n", "a"},
+    {"SystemIsConstant", "SYSTEM= mac\nsay SYSTEM\n", "WIN"},
+    {"FailingExpressionReadsAsItsSource", "say 'a'-1 ok\n", "'a'-1 ok"},
+    {"ErrorClearedAfterTheStatement", "say 'a'-1\nsay 'b'\n", "'a'-1|b"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scripts, RthreadSayTest, ::testing::ValuesIn(kSayCases),
+                         [](const ::testing::TestParamInfo<SayCase>& info) { return info.param.name; });
+
+}  // namespace
+
+TEST(RthreadRunTest, StatusZeroAdvancesOneCellPerTurn) {
+    ScriptDriver d;
+    d.run("say a\nsay b\nsay c\n");
+    d.turn();
+    EXPECT_EQ(d.sayText(), "a");
+    d.turn();
+    EXPECT_EQ(d.sayText(), "a|b");
+    d.turn();
+    EXPECT_EQ(d.sayText(), "a|b|c");
+}
+
+TEST(RthreadRunTest, RunOnModeRunsUntilATwoCharacterYield) {
+    ScriptDriver d;
+    d.run("yield fast\nsay a\nsay b\nyield 00\nsay c\nsay d\n");
+    d.turn();
+    EXPECT_EQ(d.sayText(), "a|b");
+    d.turn();
+    EXPECT_EQ(d.sayText(), "a|b|c");
+}
+
+TEST(RthreadRunTest, EndOfProgramEndsARunOnTurn) {
+    ScriptDriver d;
+    YThread* t = d.run("yield fast\nsay a\n");
+    d.turn();  // must return: the end cell ends the turn also without synchronous events
+    EXPECT_EQ(d.sayText(), "a");
+    EXPECT_EQ(t->status, kStatusTurnOver);
+    EXPECT_EQ(t->pc, t->cellCount);
+    d.turn();
+    EXPECT_EQ(t->pc, t->cellCount);
+}
+
+TEST(RthreadRunTest, SayJoinsAtMost255Characters) {
+    ScriptDriver d;
+    std::string w(100, 'x');
+    d.run("say '" + w + "' '" + w + "' '" + w + "' end\n");
+    d.runToEnd();
+    std::vector<std::string> lines = d.sayLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], w + " " + w + " end");
+}
+
+TEST(RthreadRunTest, CountedLoopWithoutStepWrapsAt16Bits) {
+    ScriptDriver d;
+    d.run("yield fast\nn= 0\nfor i 3 1\n[\nn= n+1\n]\nsay n i\n");
+    d.runToEnd();
+    // 3 .. 32767, -32768 .. 1: 65535 passes
+    EXPECT_EQ(d.sayText(), "65535 1");
+}
+
+TEST(RthreadRunTest, LoopRowsLeftByAReturnAreReleased) {
+    ScriptDriver d;
+    // A definition nested in a procedure body is taken for a call entry: its
+    // return leaves p from inside p's counted loop.
+    d.run("yield fast\nfor k 1 200\n[\ncall p\n]\nsay k\nprocedure p\n[\nfor j 1 3\n[\nprocedure inner\n[\nyield "
+          "fast\n]\n]\n]\n");
+    d.runToEnd();
+    EXPECT_EQ(d.sayText(), "200");
+    EXPECT_EQ(d.thread()->loopTop, -1);
+}
+
+TEST(RthreadRunTest, MoreThan128NestedCountedLoopsAreRefused) {
+    ScriptDriver d;
+    std::string script = "yield fast\n";
+    for (int i = 0; i < 130; ++i) script += "for i" + std::to_string(i) + " 1 1\n";
+    script += "say in\nsay out\n";
+    YThread* t = d.run(script);
+    ASSERT_TRUE(t->loaded);
+    d.runToEnd();
+    EXPECT_LE(t->loopTop, kLoopRows - 1);
+    EXPECT_EQ(d.sayLines().back(), "out");
+}
+
+TEST(RthreadRunTest, DebugTracesAndCancelStopsTracing) {
+    ScriptDriver d;
+    ScriptDriver::alertAnswers = {1, 1, 2};
+    d.run("debug on\nsay a\nx= 1\nsay b\n");
+    d.runToEnd();
+    ASSERT_EQ(ScriptDriver::alerts.size(), 3u);
+    EXPECT_EQ(ScriptDriver::alerts[0], "debug\ron\r\rmain.mps");
+    EXPECT_EQ(ScriptDriver::alerts[1], "say\ra: a  ");
+    EXPECT_EQ(ScriptDriver::alerts[2], "assignment\rx=1: x was [x] now [1]");
+    EXPECT_EQ(d.thread()->tracing, 0);
+}
+
+TEST(RthreadRunTest, DebugWordsByPrefix) {
+    struct Case {
+        const char* word;
+        int tracing;
+    };
+    for (Case c : {Case{"o", 1}, Case{"on", 1}, Case{"of", 0}, Case{"off", 0}, Case{"onx", 0}, Case{"x", 0}}) {
+        ScriptDriver d;
+        d.run(std::string("debug ") + c.word + "\n");
+        d.turn();
+        EXPECT_EQ(d.thread()->tracing, c.tracing) << c.word;
+    }
+}
+
+TEST(RthreadRunTest, DropFileDeletesOnlyPlainNames) {
+    ScriptDriver d;
+    d.writeFile("victim.txt", "x");
+    mkdir((d.folder() + "/sub").c_str(), 0755);
+    d.writeFile("sub/keep.txt", "x");
+    d.run("drop file victim.txt\ndrop file 'sub/keep.txt'\ndrop file '..\\x'\nsay done\n");
+    d.runToEnd();
+    EXPECT_EQ(d.sayText(), "done");
+    EXPECT_FALSE(d.fileExists("victim.txt"));
+    EXPECT_TRUE(d.fileExists("sub/keep.txt"));
+}
+
+TEST(RthreadRunTest, DropFileRefusalIsTraced) {
+    ScriptDriver d;
+    d.run("debug on\ndrop file 'a/b'\n");
+    d.runToEnd();
+    ASSERT_EQ(ScriptDriver::alerts.size(), 2u);
+    EXPECT_THAT(ScriptDriver::alerts[1], ::testing::HasSubstr("refused"));
+}
+
+TEST(RthreadRunTest, RunTimeCallOfUnknownCommandDoesNothing) {
+    ScriptDriver d;
+    d.run("NoSuchCommand a b\nsay after\n");
+    d.runToEnd();
+    EXPECT_EQ(d.sayText(), "after");
+    EXPECT_TRUE(ScriptDriver::alerts.empty());
+}
+
+TEST(RthreadRunTest, PauseWaitsItsTicks) {
+    ScriptDriver d;
+    d.setTurnStepMs(17);  // one tick per turn, a little more
+    d.run("say a\npause 0.5\nsay b\n");
+    d.turn();
+    d.turn();  // pause
+    uint32_t start = static_cast<uint32_t>(ScriptDriver::nowMs * 3 / 50);
+    int turns = 0;
+    while (d.sayLines().size() < 2 && turns < 200) {
+        d.turn();
+        ++turns;
+    }
+    uint32_t end = static_cast<uint32_t>(ScriptDriver::nowMs * 3 / 50);
+    EXPECT_EQ(d.sayText(), "a|b");
+    EXPECT_GE(end - start, 30u);
+    EXPECT_LE(end - start, 33u);
+}
+
+TEST(RthreadRunTest, PauseDeadlineComparesAcrossTheTickWrap) {
+    ScriptDriver d;
+    // the tick count is just below 2^32: the deadline wraps past zero
+    ScriptDriver::nowMs = (0xFFFFFFF0ull * 50) / 3;
+    d.setTurnStepMs(500);
+    d.run("pause 1\nsay b\n");
+    d.turn();
+    EXPECT_EQ(d.sayText(), "");
+    d.turn();
+    EXPECT_EQ(d.sayText(), "");
+    d.turns(2);
+    EXPECT_EQ(d.sayText(), "b");
+}
