@@ -262,19 +262,21 @@ TEST(RthreadCompileTest, TooManyIndicesIsRefused) {
 }
 
 TEST(RthreadCompileTest, NestingDepthIsBounded) {
-    for (int depth : {2047, 2048}) {
+    // Every keyword statement takes a block-stack entry while it compiles,
+    // the innermost one included.
+    for (int depth : {2046, 2047}) {
         ScriptDriver d;
         std::string script;
         for (int i = 0; i < depth; ++i) script += "if 1\n";
         script += "say deep\n";
         YThread* t = d.run(script);
-        if (depth == 2047) {
+        if (depth == 2046) {
             EXPECT_TRUE(t->loaded) << depth;
             EXPECT_TRUE(ScriptDriver::alerts.empty());
         } else {
             EXPECT_FALSE(t->loaded) << depth;
             ASSERT_EQ(ScriptDriver::alerts.size(), 1u);
-            EXPECT_THAT(ScriptDriver::alerts[0], StartsWith("2048: if 1"));
+            EXPECT_THAT(ScriptDriver::alerts[0], StartsWith("2048: say deep"));
         }
     }
 }

@@ -74,7 +74,7 @@ TEST(RthreadObjectTest, PlayWithBraceWaitsForCompletion) {
 }
 
 TEST(RthreadObjectTest, PlayThatCompletesAtOnceOrFindsNoMethodDoesNotBlock) {
-    for (const char* line : {"play t finish }\n", "play t nosuch }\n", "play t }\n"}) {
+    for (const char* line : {"play t finish }\n", "play t nosuch }\n", "play t nosuch a b }\n"}) {
         ScriptDriver d;
         YThread* t = d.run(std::string("t= TestThing\n") + line + "say after\n");
         d.turns(3);

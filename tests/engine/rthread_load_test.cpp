@@ -219,16 +219,24 @@ TEST(RthreadLoadTest, CompiledBytesOfASmallScript) {
     EXPECT_EQ(d.readFile("small.mpc"), want);
 }
 
-TEST(RthreadLoadTest, ObjectsLoadAsUndefinedAndDoublesKeepTheirText) {
-    ScriptDriver d;
-    YThread* t = d.run("x= 0.1\nsay x\n");
-    d.runToEnd();
-    ASSERT_TRUE(t->saveCompiled("v.mpc"));
+TEST(RthreadLoadTest, ObjectsLoadAsUndefinedAndNumbersKeepTheirValues) {
+    std::string bytes;
+    {
+        ScriptDriver d;
+        YThread* t = d.run("x= 0.1\nn= 12\nt= TestThing\nsay x\n");
+        d.runToEnd();
+        ASSERT_TRUE(t->saveCompiled("v.mpc"));
+        bytes = d.readFile("v.mpc");
+    }
     ScriptDriver e;
-    e.writeFile("v.mpc", d.readFile("v.mpc"));
+    e.writeFile("v.mpc", bytes);
     YThread* u = e.start("v.mpc");
-    ASSERT_TRUE(u->loaded);
+    ASSERT_TRUE(u->loaded) << (ScriptDriver::alerts.empty() ? "" : ScriptDriver::alerts.back());
     EXPECT_EQ(e.var("x"), "0.1");
+    EXPECT_EQ(e.var("n"), "12");
+    YVariable* t = theHeap.at(theHeap.find("t", 1));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->valueType(), kYUndefined);
 }
 
 TEST(RthreadLoadTest, TextStartingWithATagByteIsReadAsCompiled) {

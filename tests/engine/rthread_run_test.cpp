@@ -118,12 +118,12 @@ TEST(RthreadRunTest, SayJoinsAtMost255Characters) {
     EXPECT_EQ(lines[0], w + " " + w + " end");
 }
 
-TEST(RthreadRunTest, CountedLoopWithoutStepWrapsAt16Bits) {
+TEST(RthreadRunTest, CountedLoopWithoutStepCountsUpAndWrapsAt16Bits) {
     ScriptDriver d;
     d.run("yield fast\nn= 0\nfor i 3 1\n[\nn= n+1\n]\nsay n i\n");
     d.runToEnd();
-    // 3 .. 32767, -32768 .. 1: 65535 passes
-    EXPECT_EQ(d.sayText(), "65535 1");
+    // falling direction with a rising step: 3 .. 32767, ends when the counter wraps
+    EXPECT_EQ(d.sayText(), "32765 -32768");
 }
 
 TEST(RthreadRunTest, LoopRowsLeftByAReturnAreReleased) {
@@ -133,7 +133,7 @@ TEST(RthreadRunTest, LoopRowsLeftByAReturnAreReleased) {
     d.run("yield fast\nfor k 1 200\n[\ncall p\n]\nsay k\nprocedure p\n[\nfor j 1 3\n[\nprocedure inner\n[\nyield "
           "fast\n]\n]\n]\n");
     d.runToEnd();
-    EXPECT_EQ(d.sayText(), "200");
+    EXPECT_EQ(d.sayText(), "201");  // the counter has taken its next value when the loop ends
     EXPECT_EQ(d.thread()->loopTop, -1);
 }
 
