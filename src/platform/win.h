@@ -831,6 +831,7 @@ inline constexpr int kVkDecimal = 0x6E;
 inline constexpr int kVkDivide = 0x6F;
 inline constexpr int kVkF1 = 0x70;  // ..0x87 F24
 inline constexpr int kVkF4 = 0x73;
+inline constexpr int kVkF5 = 0x74;
 inline constexpr int kVkF10 = 0x79;
 inline constexpr int kVkF11 = 0x7A;
 inline constexpr int kVkF12 = 0x7B;
