@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/input.h"
+#include "platform/sdl_testhooks.h"
 #include "platform/wm_internal.h"
 
 namespace platform {
@@ -36,7 +37,9 @@ public:
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
         SDL_StopTextInput();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // The video subsystem stays initialised for the rest of the process:
+        // quitting it unloads the system libraries it opened while they still
+        // hold memory of their own, and a later start would load them again.
     }
 
     BackendKind kind() const override { return BackendKind::Sdl; }
@@ -61,7 +64,8 @@ public:
         if (SDL_WaitEventTimeout(&ev, static_cast<int>(maxWaitMs))) handle(ev);
     }
 
-    void present() override {
+    // Where the scaled screen goes in the window's drawable area.
+    void layout() {
         int ww = 0, wh = 0;
         SDL_GetRendererOutputSize(renderer_, &ww, &wh);
         if (ww != outW_ || wh != outH_) {
@@ -69,6 +73,14 @@ public:
             outH_ = wh;
             fullRedraw_ = true;
         }
+        Rect s = screenRect();
+        scale_ = std::max(1, std::min(outW_ / s.width(), outH_ / s.height()));
+        dest_ = SDL_Rect{(outW_ - s.width() * scale_) / 2, (outH_ - s.height() * scale_) / 2, s.width() * scale_,
+                         s.height() * scale_};
+    }
+
+    void present() override {
+        layout();
         std::vector<Rect> dirty = dirtyScreenRects();
         if (dirty.empty() && !fullRedraw_) return;
         ScreenBuffer sb = screenBuffer();
@@ -87,9 +99,6 @@ public:
         }
         forgetScreenDirty();
         fullRedraw_ = false;
-        const int scale = std::max(1, std::min(outW_ / sb.width, outH_ / sb.height));
-        dest_ = SDL_Rect{(outW_ - sb.width * scale) / 2, (outH_ - sb.height * scale) / 2, sb.width * scale, sb.height * scale};
-        scale_ = scale;
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, &dest_);
@@ -253,9 +262,19 @@ public:
         SDL_RaiseWindow(window_);
     }
 
+    bool shown() const { return shown_; }
+    SDL_Window* window() const { return window_; }
+    void placement(int* w, int* h, int* scale, int* x, int* y) const {
+        *w = outW_;
+        *h = outH_;
+        *scale = scale_;
+        *x = dest_.x;
+        *y = dest_.y;
+    }
+
 private:
     bool open() {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "brumelos: cannot open the display: %s\n", SDL_GetError());
             return false;
         }
@@ -273,7 +292,6 @@ private:
                                    screen.height() * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             std::fprintf(stderr, "brumelos: cannot open a window: %s\n", SDL_GetError());
-            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             return false;
         }
         SDL_SetWindowMinimumSize(window_, screen.width() / 2, screen.height() / 2);
@@ -300,7 +318,8 @@ private:
         return nullptr;
     }
 
-    Point toScreen(int x, int y) const {
+    Point toScreen(int x, int y) {
+        if (outW_ == 0) layout();
         // Window pixels to virtual-screen pixels (output may be high-DPI).
         int winW = 0, winH = 0;
         SDL_GetWindowSize(window_, &winW, &winH);
@@ -403,4 +422,100 @@ private:
 
 std::unique_ptr<Backend> makeSdlBackend() { return SdlBackend::make(); }
 
+namespace sdl_test {
+
+namespace {
+
+SdlBackend* running() {
+    Backend* b = backendIfStarted();
+    return b && b->kind() == BackendKind::Sdl ? static_cast<SdlBackend*>(b) : nullptr;
+}
+
+bool push(SDL_Event& ev) {
+    SdlBackend* b = running();
+    if (!b) return false;
+    ev.common.timestamp = SDL_GetTicks();
+    return SDL_PushEvent(&ev) == 1;
+}
+
+}  // namespace
+
+bool pushKey(uint16_t usbUsage, bool down) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.key.keysym.scancode = static_cast<SDL_Scancode>(usbUsage);
+    ev.key.keysym.sym = SDL_GetKeyFromScancode(ev.key.keysym.scancode);
+    return push(ev);
+}
+
+bool pushText(const char* utf8) {
+    SDL_Event ev{};
+    ev.type = SDL_TEXTINPUT;
+    SDL_strlcpy(ev.text.text, utf8, sizeof ev.text.text);
+    return push(ev);
+}
+
+bool pushMouseButton(int button, bool down, int x, int y, int clicks) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.button = static_cast<uint8_t>(button);
+    ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.clicks = static_cast<uint8_t>(clicks);
+    ev.button.x = x;
+    ev.button.y = y;
+    return push(ev);
+}
+
+bool pushMouseMove(int x, int y) {
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.x = x;
+    ev.motion.y = y;
+    return push(ev);
+}
+
+bool pushQuit() {
+    SDL_Event ev{};
+    ev.type = SDL_QUIT;
+    return push(ev);
+}
+
+bool pushWindowEvent(WindowEvent which) {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    switch (which) {
+        case WindowEvent::FocusGained: ev.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; break;
+        case WindowEvent::FocusLost: ev.window.event = SDL_WINDOWEVENT_FOCUS_LOST; break;
+        case WindowEvent::Minimized: ev.window.event = SDL_WINDOWEVENT_MINIMIZED; break;
+        case WindowEvent::Restored: ev.window.event = SDL_WINDOWEVENT_RESTORED; break;
+        case WindowEvent::Close: ev.window.event = SDL_WINDOWEVENT_CLOSE; break;
+    }
+    return push(ev);
+}
+
+bool windowShown() {
+    SdlBackend* b = running();
+    return b && b->shown() && (SDL_GetWindowFlags(b->window()) & SDL_WINDOW_SHOWN);
+}
+
+bool windowFullScreen() {
+    SdlBackend* b = running();
+    return b && (SDL_GetWindowFlags(b->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool presentation(int* outW, int* outH, int* scale, int* destX, int* destY) {
+    SdlBackend* b = running();
+    if (!b) return false;
+    b->placement(outW, outH, scale, destX, destY);
+    return true;
+}
+
+}  // namespace sdl_test
+
 }  // namespace platform
+
+// The session-bus library that SDL's video layer opens keeps one buffer per
+// process that it never frees; the leak checker of sanitizer builds is told
+// so instead of failing every program that opened the real backend.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

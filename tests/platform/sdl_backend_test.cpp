@@ -1,0 +1,179 @@
+// The real backend under a display (Xvfb in the test run): the window
+// opens, device events reach a window procedure as our messages, close
+// ends it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/backend.h"
+#include "platform/sdl_testhooks.h"
+#include "platform/win.h"
+
+using namespace platform;
+
+namespace {
+
+struct Got {
+    uint32_t message;
+    WParam wParam;
+    LParam lParam;
+};
+std::vector<Got> g_got;
+
+LResult sdlTestProc(Window w, uint32_t m, WParam wp, LParam lp) {
+    g_got.push_back({m, wp, lp});
+    return defWindowProc(w, m, wp, lp);
+}
+
+class SdlBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no display (the test suite runs this under xvfb-run)";
+        ASSERT_TRUE(startBackend(BackendKind::Sdl));
+        g_got.clear();
+        WindowClass c;
+        c.name = "SdlTestFrame";
+        c.proc = sdlTestProc;
+        c.style = kClassDoubleClicks;
+        ASSERT_TRUE(registerClass(c));
+        Rect s = screenRect();
+        frame = createWindow(0, "SdlTestFrame", "Teste \xE7", kStylePopup | kStyleVisible, 0, 0, s.width(), s.height(),
+                             nullptr, nullptr, nullptr);
+        ASSERT_NE(frame, nullptr);
+        setFocus(frame);
+    }
+    void TearDown() override { stopBackend(); }
+
+    // Dispatches until a message of that number arrived (or about 3 s passed).
+    bool waitFor(uint32_t message) {
+        const uint32_t start = milliseconds();
+        while (milliseconds() - start < 3000) {
+            Message m;
+            while (peekMessage(m, nullptr, 0, 0, kPeekRemove)) {
+                translateMessage(m);
+                dispatchMessage(m);
+                if (m.message == message) return true;
+            }
+            endLoopTurn(1);
+        }
+        return false;
+    }
+    // Runs loop turns for a while, dispatching what comes.
+    void runFor(uint32_t ms) {
+        const uint32_t start = milliseconds();
+        while (milliseconds() - start < ms) {
+            Message m;
+            while (peekMessage(m, nullptr, 0, 0, kPeekRemove)) {
+                translateMessage(m);
+                dispatchMessage(m);
+            }
+            endLoopTurn(1);
+        }
+    }
+    const Got* last(uint32_t message) const {
+        for (auto it = g_got.rbegin(); it != g_got.rend(); ++it)
+            if (it->message == message) return &*it;
+        return nullptr;
+    }
+    Window frame = nullptr;
+};
+
+TEST_F(SdlBackendTest, WindowOpensAndPresentsTheScreenScaled) {
+    presentScreen();
+    EXPECT_TRUE(sdl_test::windowShown());
+    int w = 0, h = 0, scale = 0, x = 0, y = 0;
+    ASSERT_TRUE(sdl_test::presentation(&w, &h, &scale, &x, &y));
+    Rect s = screenRect();
+    EXPECT_GE(scale, 1);
+    EXPECT_LE(s.width() * scale, w);
+    EXPECT_LE(s.height() * scale, h);
+    EXPECT_EQ(x, (w - s.width() * scale) / 2);
+    EXPECT_EQ(y, (h - s.height() * scale) / 2);
+}
+
+TEST_F(SdlBackendTest, KeysAndTextArriveAsOurMessages) {
+    ASSERT_TRUE(sdl_test::pushKey(0x4C, true));  // Delete
+    ASSERT_TRUE(waitFor(kMsgKeyDown));
+    const Got* down = last(kMsgKeyDown);
+    EXPECT_EQ(down->wParam, static_cast<WParam>(kVkDelete));
+    EXPECT_EQ(scanCode(down->lParam), 0x53u);
+    EXPECT_TRUE(static_cast<uint32_t>(down->lParam) & kKeyExtended);
+    ASSERT_TRUE(sdl_test::pushKey(0x4C, false));
+    ASSERT_TRUE(waitFor(kMsgKeyUp));
+
+    // A letter: its character comes from text input, in code page 1252.
+    ASSERT_TRUE(sdl_test::pushKey(0x06, true));  // the C key
+    ASSERT_TRUE(sdl_test::pushText("\xC3\xA7"));
+    ASSERT_TRUE(waitFor(kMsgChar));
+    const Got* ch = last(kMsgChar);
+    EXPECT_EQ(ch->wParam, 0xE7u);
+    EXPECT_EQ(scanCode(ch->lParam), 0x2Eu);
+    sdl_test::pushKey(0x06, false);
+    waitFor(kMsgKeyUp);
+
+    // Enter gives its control character through translation.
+    g_got.clear();
+    ASSERT_TRUE(sdl_test::pushKey(0x28, true));
+    ASSERT_TRUE(waitFor(kMsgChar));
+    EXPECT_EQ(last(kMsgChar)->wParam, 0x0Du);
+    sdl_test::pushKey(0x28, false);
+    waitFor(kMsgKeyUp);
+}
+
+TEST_F(SdlBackendTest, F11TogglesFullScreenAndIsNotPassedOn) {
+    g_got.clear();
+    ASSERT_TRUE(sdl_test::pushKey(0x44, true));
+    ASSERT_TRUE(sdl_test::pushKey(0x44, false));
+    runFor(300);  // nothing of the key arrives
+    EXPECT_EQ(last(kMsgKeyDown), nullptr);
+    EXPECT_EQ(last(kMsgSysKeyDown), nullptr);
+    EXPECT_TRUE(sdl_test::windowFullScreen());
+    sdl_test::pushKey(0x44, true);
+    sdl_test::pushKey(0x44, false);
+    runFor(300);
+    EXPECT_FALSE(sdl_test::windowFullScreen());
+}
+
+TEST_F(SdlBackendTest, MouseButtonsMapToScreenPointsAndDoubleClicks) {
+    presentScreen();
+    int w = 0, h = 0, scale = 1, x0 = 0, y0 = 0;
+    ASSERT_TRUE(sdl_test::presentation(&w, &h, &scale, &x0, &y0));
+    // Drawable pixels equal window pixels here (no high-DPI under Xvfb).
+    const int wx = x0 + 100 * scale, wy = y0 + 50 * scale;
+    ASSERT_TRUE(sdl_test::pushMouseButton(1, true, wx, wy, 1));
+    ASSERT_TRUE(waitFor(kMsgLButtonDown));
+    EXPECT_EQ(lParamPoint(last(kMsgLButtonDown)->lParam), (Point{100, 50}));
+    sdl_test::pushMouseButton(1, false, wx, wy, 1);
+    waitFor(kMsgLButtonUp);
+    sdl_test::pushMouseButton(1, true, wx, wy, 2);
+    EXPECT_TRUE(waitFor(kMsgLButtonDblClk));
+    sdl_test::pushMouseButton(1, false, wx, wy, 2);
+    waitFor(kMsgLButtonUp);
+}
+
+TEST_F(SdlBackendTest, FocusAndMinimiseBecomeActivationAndSystemCommands) {
+    ASSERT_TRUE(sdl_test::pushWindowEvent(sdl_test::WindowEvent::FocusGained));
+    runFor(200);  // activation messages are sent, not queued
+    ASSERT_NE(last(kMsgActivateApp), nullptr);
+    EXPECT_EQ(last(kMsgActivateApp)->wParam, 1u);
+    EXPECT_TRUE(applicationHasFocus());
+    ASSERT_TRUE(sdl_test::pushWindowEvent(sdl_test::WindowEvent::Minimized));
+    ASSERT_TRUE(waitFor(kMsgSysCommand));
+    EXPECT_EQ(sysCommand(last(kMsgSysCommand)->wParam), kScMinimize);
+    EXPECT_TRUE(isMinimized(frame));
+    ASSERT_TRUE(sdl_test::pushWindowEvent(sdl_test::WindowEvent::Restored));
+    // The window manager may report the restore itself as well.
+    const uint32_t start = milliseconds();
+    while (isMinimized(frame) && milliseconds() - start < 3000) runFor(50);
+    EXPECT_FALSE(isMinimized(frame));
+}
+
+TEST_F(SdlBackendTest, QuitBecomesCloseWhichEndsTheWindow) {
+    ASSERT_TRUE(sdl_test::pushQuit());
+    ASSERT_TRUE(waitFor(kMsgClose));
+    EXPECT_FALSE(isWindow(frame));  // default processing destroyed it
+    EXPECT_FALSE(sdl_test::windowShown());
+}
+
+}  // namespace
