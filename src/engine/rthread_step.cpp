@@ -309,8 +309,8 @@ void YThread::step(eventRecord* event) {
         clearPendingScriptError();
         return;
     }
-    clearPendingScriptError();
-    finishStep(opcode, detail);
+    if (scriptError) clearPendingScriptError();
+    if (tracing) finishStep(opcode, detail);
 }
 
 void YThread::finishStep(int32_t opcode, const char* detail) {
@@ -565,6 +565,21 @@ void YThread::execDebug(int32_t a, char* d, int32_t ds) {
 
 // ---- values ----------------------------------------------------------------
 
+// Makes an object of a registered class with the words from A3 on.
+static void createInto(YVariable* target, const char* className, const YThread* thread, int32_t a) {
+    char name[kYBufferSize];
+    std::snprintf(name, sizeof name, "%s", className);
+    QXScriptableObject::clearArgs();
+    for (int32_t k = 2;; ++k) {
+        int32_t position = a + k;
+        if (position >= thread->indexCount || thread->indices[position] < 0) break;
+        QXScriptableObject::pushArg(textOf(theHeap.at(thread->indices[position])));
+    }
+    QXScriptableObject* object = QXScriptableObject::create(name, QXArgEnd);
+    if (object) target->setObject(object);
+    else target->setInteger(0);
+}
+
 void YThread::execAssignment(int32_t a, char* d, int32_t ds) {
     YVariable* target = resolve(theHeap.at(wordIndex(a)));
     YVariable* value = theHeap.at(wordIndex(a + 1));
@@ -572,26 +587,34 @@ void YThread::execAssignment(int32_t a, char* d, int32_t ds) {
     QXScriptableObject* held = target->heldObject();
     if (held) dropRecordOf(held);
 
-    char before[kYBufferSize] = {};
+    char before[kYBufferSize];
+    before[0] = 0;
     if (tracing) std::snprintf(before, sizeof before, "%s", target->text());
 
-    int32_t length = 0;
-    const char* t = value->text(&length);
-    if (QXSR::exists(t)) {
-        char className[kYBufferSize];
-        std::snprintf(className, sizeof className, "%s", t);
-        QXScriptableObject::clearArgs();
-        for (int32_t k = 2; wordIndex(a + k) >= 0; ++k) {
-            YVariable* w = theHeap.at(wordIndex(a + k));
-            QXScriptableObject::pushArg(textOf(w));
+    const int32_t valueType = value->type();
+    const bool plainTarget = target->mode() != kYAlias;
+    if (valueType == kYExpression && plainTarget) {
+        // An expression gives a text or a number, never an object: store it
+        // without a detour through its text, then look for a class name.
+        target->setTextOf(value);
+        if (target->valueType() == kYText) {
+            const char* stored = target->valueText();
+            if (stored && QXSR::exists(stored)) createInto(target, stored, this, a);
         }
-        QXScriptableObject* object = QXScriptableObject::create(className, QXArgEnd);
-        if (object) target->setObject(object);
-        else target->setInteger(0);
-    } else if (value->objectOf()) {
-        target->assign(value);
-    } else if (target != value) {
-        target->setText(t, length);
+    } else if ((valueType == kYName || valueType == kYLiteral) && value->mode() != kYAlias &&
+               (value->valueType() == kYInteger || value->valueType() == kYDouble) && plainTarget) {
+        // A number names no class and holds no object.
+        if (target != value) target->setTextOf(value);
+    } else {
+        int32_t length = 0;
+        const char* t = value->text(&length);
+        if (QXSR::exists(t)) {
+            createInto(target, t, this, a);
+        } else if (value->objectOf()) {
+            target->assign(value);
+        } else if (target != value) {
+            target->setText(t, length);
+        }
     }
     if (tracing) {
         YVariable* written = theHeap.at(wordIndex(a));

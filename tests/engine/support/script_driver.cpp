@@ -97,6 +97,10 @@ ScriptDriver::ScriptDriver() {
     alertAnswers.clear();
     quitRequests = 0;
     providerClear();
+    savedClock_ = YThread::clock;
+    savedAlert_ = YThread::alert;
+    savedExit_ = YThread::exitProgram;
+    savedQuit_ = YThread::quitApplication;
     YThread::clock = driverClock;
     YThread::alert = driverAlert;
     YThread::exitProgram = driverExit;
@@ -129,6 +133,10 @@ ScriptDriver::~ScriptDriver() {
     theHeap.clear();
     QXScriptableObject::clearArgs();
     providerClear();
+    YThread::clock = savedClock_;
+    YThread::alert = savedAlert_;
+    YThread::exitProgram = savedExit_;
+    YThread::quitApplication = savedQuit_;
     platform::setCurrentFolder(previousFolder_.c_str());
     std::string command = "rm -rf '" + folder_ + "'";
     if (folder_.rfind("/tmp/rthread-test-", 0) == 0) {

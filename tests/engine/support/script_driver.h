@@ -72,6 +72,10 @@ public:
     std::string var(const std::string& name) const;
 
 private:
+    uint32_t (*savedClock_)() = nullptr;
+    int (*savedAlert_)(const char*) = nullptr;
+    void (*savedExit_)(int) = nullptr;
+    void (*savedQuit_)() = nullptr;
     std::string folder_;
     std::string previousFolder_;
     YThread* thread_ = nullptr;
