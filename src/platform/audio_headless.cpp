@@ -56,6 +56,10 @@ void catchUp(WaveOut* device) {
         return;
     }
     const uint32_t elapsed = t - device->baseMs;  // wrap-safe
+    if (elapsed > 0x80000000u) {  // the clock was set back: start again from now
+        rebase(device);
+        return;
+    }
     const uint64_t target = uint64_t(device->rate) * elapsed / 1000;
     while (device->sinceBase < target) {
         uint8_t byte;
