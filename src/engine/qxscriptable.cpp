@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "engine/rvar.h"
+#include "engine/rvar_internal.h"
 #include "framework/core/qxlink.h"
 
 const char QXArgEnd[] = "\x01";
@@ -30,8 +31,19 @@ struct NameHash {
 
 // Interned property names. Never destroyed, so objects that outlive static
 // destruction still find it.
-std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>>& nameIds() {
-  static auto* ids = new std::unordered_map<std::string, int32_t, NameHash, std::equal_to<>>();
+struct NameIds {
+  std::deque<std::string> names;  // id - 1 -> name
+  rvar::FlatIndex index;
+  int32_t find(const char* name, size_t length, uint32_t h) const {
+    int32_t i = index.find(h, [&](int32_t k) {
+      const std::string& s = names[static_cast<size_t>(k)];
+      return s.size() == length && std::memcmp(s.data(), name, length) == 0;
+    });
+    return i < 0 ? 0 : i + 1;
+  }
+};
+NameIds& nameIds() {
+  static auto* ids = new NameIds();
   return *ids;
 }
 
@@ -98,20 +110,18 @@ int32_t qxsNameId(const char* name) { return name ? qxsNameId(name, std::strlen(
 
 int32_t qxsNameId(const char* name, size_t length) {
   if (!name) return 0;
-  auto& ids = nameIds();
-  std::string_view key(name, length);
-  auto it = ids.find(key);
-  if (it != ids.end()) return it->second;
-  int32_t id = static_cast<int32_t>(ids.size()) + 1;
-  ids.emplace(std::string(key), id);
-  return id;
+  NameIds& ids = nameIds();
+  uint32_t h = rvar::hashName(name, length, 0);
+  if (int32_t id = ids.find(name, length, h)) return id;
+  ids.names.emplace_back(name, length);
+  int32_t k = static_cast<int32_t>(ids.names.size()) - 1;
+  ids.index.insert(h, k);
+  return k + 1;
 }
 
 int32_t qxsFindNameId(const char* name, size_t length) {
   if (!name) return 0;
-  auto& ids = nameIds();
-  auto it = ids.find(std::string_view(name, length));
-  return it == ids.end() ? 0 : it->second;
+  return nameIds().find(name, length, rvar::hashName(name, length, 0));
 }
 
 // ---------------------------------------------------------------------------

@@ -106,14 +106,6 @@ int32_t intTextLength(int32_t value) {
   return n;
 }
 
-bool doubleToInt(double value, int32_t* out) {
-  if (!(value >= -2000000000.0 && value <= 2000000000.0)) return false;
-  int32_t i = static_cast<int32_t>(value);
-  if (static_cast<double>(i) != value) return false;
-  *out = i;
-  return true;
-}
-
 int32_t truncateToInt(double value) {
   if (!(value == value)) return 0;
   if (value >= 2147483647.0) return INT32_MAX;
@@ -901,6 +893,14 @@ int32_t YVariable::elementIndex() {
   for (int32_t i = 0; i < indexCount_ && i < size_; ++i) {
     YVariable* part = theHeap.at(indices_[i]);
     if (!part) continue;
+    YVariable* pv = part->target();
+    if (pv->type_ == kYName && pv->valueType_ == kYInteger && pv->lazyText_) {
+      char digits[16];
+      int32_t k = formatInt(digits, pv->value_.integer);
+      put(".", 1);
+      put(digits, k);
+      continue;
+    }
     int32_t n;
     const char* t = part->text(&n);
     if (n <= 0) continue;

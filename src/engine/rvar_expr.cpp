@@ -21,11 +21,25 @@ constexpr const char kProductOps[] = "*/\\%@^!";
 constexpr const char kPrefixOps[] = "`~$";
 const char kObjectText[2] = {kYObjectMark, '\0'};
 
-inline bool isIn(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
-inline bool isPrefix(char c) { return isIn(kPrefixOps, c); }
-inline bool isOperator(char c) {
-  return isIn(kSumOps, c) || isIn(kProductOps, c) || isIn(kPrefixOps, c);
+// Operator classes by byte: bit 1 sum, 2 product, 4 prefix, 8 needs numbers.
+struct OperatorTable {
+  uint8_t bits[256] = {};
+  constexpr OperatorTable() {
+    for (const char* p = kSumOps; *p; ++p) bits[static_cast<unsigned char>(*p)] |= 1;
+    for (const char* p = kProductOps; *p; ++p) bits[static_cast<unsigned char>(*p)] |= 2;
+    for (const char* p = kPrefixOps; *p; ++p) bits[static_cast<unsigned char>(*p)] |= 4;
+    for (const char* p = "-*/\\%^"; *p; ++p) bits[static_cast<unsigned char>(*p)] |= 8;
+  }
+};
+constexpr OperatorTable kOperators;
+inline uint8_t classOf(char c) { return kOperators.bits[static_cast<unsigned char>(c)]; }
+inline bool isIn(const char* set, char c) {
+  uint8_t bit = set == kSumOps ? 1 : set == kProductOps ? 2 : 4;
+  return (classOf(c) & bit) != 0;
 }
+inline bool isPrefix(char c) { return (classOf(c) & 4) != 0; }
+inline bool isOperator(char c) { return (classOf(c) & 7) != 0; }
+inline bool needsNumbers(char c) { return (classOf(c) & 8) != 0; }
 inline void fail(int code) {
   if (scriptError == 0) scriptError = code;
 }
@@ -354,7 +368,7 @@ struct YEval {
       return;
     }
     const bool numbers = left.isNumber() && right.isNumber();
-    if (!numbers && isIn("-*/\\%^", op)) {
+    if (!numbers && needsNumbers(op)) {
       fail(7);
       return;
     }

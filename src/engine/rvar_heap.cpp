@@ -28,18 +28,6 @@ struct NameHash {
   }
 };
 
-struct TypedKey {
-  std::string_view name;
-  int32_t type;
-  bool operator==(const TypedKey& o) const { return type == o.type && name == o.name; }
-};
-
-struct TypedHash {
-  size_t operator()(const TypedKey& k) const noexcept {
-    return NameHash()(k.name) * 31u + static_cast<size_t>(k.type);
-  }
-};
-
 struct BaseInfo {
   int32_t first;
   int32_t maxN;
@@ -48,8 +36,8 @@ struct BaseInfo {
 }  // namespace
 
 struct YHeap::Index {
-  std::unordered_map<std::string_view, int32_t, NameHash> byName;
-  std::unordered_map<TypedKey, int32_t, TypedHash> byType;
+  FlatIndex byName;
+  FlatIndex byType;
   std::unordered_map<std::string, BaseInfo, NameHash, std::equal_to<>> bases;
   void clear() {
     byName.clear();
@@ -113,9 +101,9 @@ int32_t YHeap::store(YVariable* v) {
   items_[count_++] = v;
   v->tableIndex_ = index;
   if (v->name_) {
-    std::string_view name(v->name_, static_cast<size_t>(v->nameLength_));
-    index_->byName.try_emplace(name, index);
-    index_->byType.try_emplace(TypedKey{name, v->type_}, index);
+    size_t n = static_cast<size_t>(v->nameLength_);
+    if (find(v->name_, v->nameLength_) < 0) index_->byName.insert(hashName(v->name_, n, -1), index);
+    if (internFind(v->name_, v->nameLength_, v->type_) < 0) index_->byType.insert(hashName(v->name_, n, v->type_), index);
     noteElementBase(v);
   }
   return index;
@@ -154,8 +142,10 @@ bool YHeap::write(std::FILE* file) {
 int32_t YHeap::find(const char* name, int32_t length) const {
   if (!ready_ || !name) return -1;
   if (length < 0) length = static_cast<int32_t>(std::strlen(name));
-  auto it = index_->byName.find(std::string_view(name, static_cast<size_t>(length)));
-  return it == index_->byName.end() ? -1 : it->second;
+  return index_->byName.find(hashName(name, static_cast<size_t>(length), -1), [&](int32_t i) {
+    const YVariable* v = i < count_ ? items_[i] : nullptr;
+    return v && v->nameLength_ == length && std::memcmp(v->name_, name, static_cast<size_t>(length)) == 0;
+  });
 }
 
 YVariable* YHeap::at(int32_t index) const {
@@ -169,8 +159,12 @@ int32_t YHeap::indexOf(const YVariable* variable) const {
 }
 
 int32_t YHeap::internFind(const char* text, int32_t length, int32_t type) const {
-  auto it = index_->byType.find(TypedKey{std::string_view(text, static_cast<size_t>(length)), type});
-  return it == index_->byType.end() ? -1 : it->second;
+  if (!ready_) return -1;
+  return index_->byType.find(hashName(text, static_cast<size_t>(length), type), [&](int32_t i) {
+    const YVariable* v = i < count_ ? items_[i] : nullptr;
+    return v && v->type_ == type && v->nameLength_ == length && v->name_ &&
+           std::memcmp(v->name_, text, static_cast<size_t>(length)) == 0;
+  });
 }
 
 bool YHeap::findOrReserve(const char* name, int32_t length, int32_t* index) {

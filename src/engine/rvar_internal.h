@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/rvar.h"
 
@@ -26,7 +27,13 @@ int32_t formatDouble(char* buffer, double value);
 int32_t intTextLength(int32_t value);
 
 // The integral-value test of number normalisation (range and exactness).
-bool doubleToInt(double value, int32_t* out);
+inline bool doubleToInt(double value, int32_t* out) {
+  if (!(value >= -2000000000.0 && value <= 2000000000.0)) return false;
+  int32_t i = static_cast<int32_t>(value);
+  if (static_cast<double>(i) != value) return false;
+  *out = i;
+  return true;
+}
 // A 32-bit integer from a double by dropping the fraction (clamped).
 int32_t truncateToInt(double value);
 
@@ -48,6 +55,66 @@ struct DepthGuard {
 };
 
 void assertionFailed(const char* condition, const char* file, int line);
+
+// Name hash (type mixes in; -1 for the untyped name index).
+inline uint32_t hashName(const char* p, size_t n, int32_t type) {
+  uint32_t h = 2166136261u ^ static_cast<uint32_t>(type * 0x9E3779B1u);
+  for (size_t i = 0; i < n; ++i) {
+    h ^= static_cast<unsigned char>(p[i]);
+    h *= 16777619u;
+  }
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return h;
+}
+
+// Open-addressing index of table positions: each slot packs a hash and a
+// position + 1 (0: empty). Keys are compared through the variables.
+struct FlatIndex {
+  std::vector<uint64_t> slots;
+  size_t used = 0;
+
+  template <class Eq>
+  int32_t find(uint32_t h, Eq eq) const {
+    if (slots.empty()) return -1;
+    size_t mask = slots.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      uint64_t s = slots[i];
+      if (!s) return -1;
+      if (static_cast<uint32_t>(s >> 32) == h) {
+        int32_t index = static_cast<int32_t>(s & 0xFFFFFFFFu) - 1;
+        if (eq(index)) return index;
+      }
+    }
+  }
+  void insert(uint32_t h, int32_t index) {
+    if ((used + 1) * 2 > slots.size()) grow();
+    size_t mask = slots.size() - 1;
+    size_t i = h & mask;
+    while (slots[i]) i = (i + 1) & mask;
+    slots[i] = (static_cast<uint64_t>(h) << 32) | static_cast<uint32_t>(index + 1);
+    ++used;
+  }
+  void grow() {
+    std::vector<uint64_t> old;
+    old.swap(slots);
+    slots.assign(old.empty() ? 64 : old.size() * 2, 0);
+    size_t mask = slots.size() - 1;
+    for (uint64_t s : old) {
+      if (!s) continue;
+      size_t i = static_cast<uint32_t>(s >> 32) & mask;
+      while (slots[i]) i = (i + 1) & mask;
+      slots[i] = s;
+    }
+  }
+  void clear() {
+    slots.clear();
+    used = 0;
+  }
+};
+
+
 
 }  // namespace rvar
 
