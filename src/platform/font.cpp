@@ -58,6 +58,7 @@ struct State {
             if (s->face) FT_Done_Face(s->face);
         sized.clear();
         if (lib) FT_Done_FreeType(lib);
+        if (fcReady) FcFini();
     }
 };
 

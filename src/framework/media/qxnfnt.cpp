@@ -7,10 +7,7 @@
 
 #include "framework/core/qxstream.h"
 #include "framework/media/qxfont.h"
-#if __has_include("framework/core/qxdll16.h")
 #include "framework/core/qxdll16.h"
-#define QX_HAVE_DLL16 1
-#endif
 
 namespace gfx = platform::gfx;
 
@@ -159,12 +156,8 @@ QXFont* makeFontFromSpec(const QXFontSpec& spec) {
     }
     if (spec.kind == 0) {
         const std::string path = folder + "\\font.dll";
-#ifdef QX_HAVE_DLL16
         QXIStreamDLL16 stream(spec.number, "NFNT", path.c_str(), QXIStream::kWhole, nullptr);
         auto* f = new QXNFNTFont(&stream);
-#else
-        auto* f = new QXNFNTFont(nullptr);
-#endif
         if (!f->hasRecord())
             std::fprintf(stderr, "makeFontFromSpec: no usable NFNT %u in \"%s\"\n", unsigned(spec.number),
                          path.c_str());

@@ -1,0 +1,181 @@
+// TrueType and system fonts, installation by file, and the font factory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fixgen/ne_writer.h"
+#include "fixgen/nfnt_writer.h"
+#include "framework/core/drive_fixture.h"
+#include "framework/media/qxcanvas.h"
+#include "framework/media/qxfont.h"
+#include "framework/media/qxnfnt.h"
+#include "platform/font.h"
+
+namespace {
+
+const char* const kSerifFile = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+
+class FontTest : public DriveFixture {
+protected:
+    void SetUp() override {
+        DriveFixture::SetUp();
+        if (!std::filesystem::exists(kSerifFile)) GTEST_SKIP() << "fonts-liberation2 is not installed";
+        std::filesystem::create_directories(host("fonts"));
+        std::filesystem::copy_file(kSerifFile, host("fonts/SerifT.ttf"));
+        setFontsFolder("D:\\fonts");
+    }
+    void TearDown() override {
+        setFontsFolder(nullptr);
+        DriveFixture::TearDown();
+    }
+};
+
+TEST_F(FontTest, SystemFontMeasures) {
+    QXSysFont f;
+    EXPECT_EQ(f.kindTag(), QXSysFont::classTag);
+    EXPECT_STREQ(f.face, "System font");
+    EXPECT_EQ(f.size(), f.ascent() + f.descent() + f.leading());
+    EXPECT_EQ(f.style(), 0);
+    EXPECT_GT(f.ascent(), f.descent());
+    EXPECT_GT(f.textWidth("Olá"), 0);
+    EXPECT_EQ(f.textBounds("Olá"), (QXRect{0, -f.ascent(), f.textWidth("Olá"), f.descent()}));
+}
+
+TEST_F(FontTest, InstalledFamilyIsFoundUntilItsInstallerGoes) {
+    EXPECT_FALSE(QXTTFont::faceInstalled("Liberation Serif"));
+    auto* installer = new QXTTFont("Liberation Serif", "SerifT", "D:\\fonts", "D:\\fonts");
+    ASSERT_NE(installer->fotPath, nullptr);
+    EXPECT_STREQ(installer->fotPath, "D:\\fonts\\SerifT.fot");
+    EXPECT_FALSE(std::filesystem::exists(host("fonts/SerifT.fot"))) << "no resource file is written";
+    EXPECT_TRUE(QXTTFont::faceInstalled("Liberation Serif"));
+    EXPECT_FALSE(QXTTFont::faceInstalled("liberation serif")) << "case counts";
+    ASSERT_STREQ(installer->face, "Liberation Serif");
+    EXPECT_EQ(platform::font::resolvedFamily(installer->handle), "Liberation Serif");
+    {
+        QXTTFont second("Liberation Serif", nullptr, nullptr, nullptr);
+        EXPECT_EQ(second.fotPath, nullptr) << "a font made by face installs nothing";
+        EXPECT_STREQ(second.face, "Liberation Serif");
+    }
+    EXPECT_TRUE(QXTTFont::faceInstalled("Liberation Serif")) << "only the installer removes the family";
+    delete installer;
+    EXPECT_FALSE(QXTTFont::faceInstalled("Liberation Serif"));
+    QXTTFont after("Liberation Serif", nullptr, nullptr, nullptr);
+    EXPECT_EQ(after.face, nullptr) << "the default face is used";
+    EXPECT_GT(after.ascent(), 0);
+}
+
+TEST_F(FontTest, MeasuresByCharacterHeightAndAdvances) {
+    QXTTFont f("Liberation Serif", "SerifT", "D:\\fonts", "D:\\fonts");
+    EXPECT_EQ(f.size(), 16);
+    f.setSize(15);
+    EXPECT_EQ(f.size(), 15);
+    const platform::font::Metrics m = platform::font::metrics(f.handle);
+    EXPECT_EQ(m.ascent + m.descent - m.internalLeading, 15) << "the size is the character height, not the cell";
+    EXPECT_EQ(f.ascent(), m.ascent);
+    EXPECT_GT(f.ascent() + f.descent(), 15);
+    EXPECT_EQ(f.textWidth("AB"), f.textWidth("A") + f.textWidth("B"));
+    EXPECT_EQ(f.textWidth(""), 0);
+    EXPECT_EQ(f.textBounds(""), (QXRect{0, -f.ascent(), 0, f.descent()}));
+    const QXRect r = f.textBounds("Hi");
+    EXPECT_EQ(r.top, -f.ascent());
+    EXPECT_EQ(r.bottom, f.descent());
+    EXPECT_LE(r.right, f.textWidth("Hi"));
+    // "j" hangs to the left of its pen position in this face.
+    const platform::font::Abc j = platform::font::abcWidths(f.handle, 'j');
+    EXPECT_EQ(f.textBounds("j").left, j.a);
+    if (j.a < 0) {
+        EXPECT_LT(f.textBounds("jo").left, 0);
+    }
+    // A leading accented character is measured by its own glyph.
+    const platform::font::Abc e = platform::font::abcWidths(f.handle, 0xC9);
+    EXPECT_EQ(f.textBounds("\xC9t").left, e.a);
+    EXPECT_GT(e.b, 0);
+    f.setStyle(kFontBold | kFontItalic);
+    EXPECT_EQ(f.style(), 3);
+    QXTTFont plain("Liberation Serif", nullptr, nullptr, nullptr);
+    plain.setSize(15);
+    EXPECT_GT(f.textWidth("MMMMMMMM"), plain.textWidth("MMMMMMMM")) << "bold is wider";
+}
+
+TEST_F(FontTest, MissingFileOrLeftoverResourceInstallsNothing) {
+    QXTTFont missing("Liberation Serif", "NoSuch", "D:\\fonts", "D:\\fonts");
+    EXPECT_EQ(missing.fotPath, nullptr);
+    EXPECT_EQ(missing.face, nullptr);
+    EXPECT_GT(missing.textWidth("abc"), 0) << "the object still works with the default face";
+    write("fonts/SerifT.fot", {1, 2, 3});
+    QXTTFont blocked("Liberation Serif", "SerifT", "D:\\fonts", "D:\\fonts");
+    EXPECT_EQ(blocked.fotPath, nullptr);
+    EXPECT_FALSE(QXTTFont::faceInstalled("Liberation Serif"));
+}
+
+TEST_F(FontTest, StandardFacesResolveToMetricCompatibleFonts) {
+    EXPECT_TRUE(QXTTFont::faceInstalled("Arial"));
+    EXPECT_TRUE(QXTTFont::faceInstalled("Times New Roman"));
+    QXTTFont arial("Arial", nullptr, nullptr, nullptr);
+    ASSERT_STREQ(arial.face, "Arial");
+    EXPECT_EQ(platform::font::resolvedFamily(arial.handle), "Liberation Sans");
+    QXTTFont times("Times New Roman", nullptr, nullptr, nullptr);
+    EXPECT_EQ(platform::font::resolvedFamily(times.handle), "Liberation Serif");
+}
+
+TEST_F(FontTest, TrueTypeTextSitsOnTheBaseline) {
+    QXTTFont f("Liberation Serif", "SerifT", "D:\\fonts", "D:\\fonts");
+    f.setSize(20);
+    QXMemCanvas canvas(80, 40, 8);
+    canvas.font = &f;
+    canvas.textColor = QXColor(0, 0, 0, 252);
+    const int32_t baseline = 30;
+    canvas.drawText(5, baseline, "HH");
+    int top = 1000, bottom = -1, left = 1000, ink = 0;
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 80; ++x) {
+            const uint8_t v = canvas.pixels[y * canvas.rowBytes + x];
+            ASSERT_TRUE(v == 255 || v == 252) << "monochrome: only the text colour is painted";
+            if (v != 252) continue;
+            ++ink;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            left = std::min(left, x);
+        }
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(bottom, baseline - 1) << "an H stands on the baseline";
+    EXPECT_GE(top, baseline - f.ascent());
+    EXPECT_GE(left, 5);
+}
+
+TEST_F(FontTest, FactoryMakesBothKinds) {
+    EXPECT_EQ(makeFontFromSpec(QXFontSpec{2, 0, nullptr, nullptr, 0}), nullptr);
+    QXFont* tt = makeFontFromSpec(QXFontSpec{1, 0, "Liberation Serif", "SerifT", 15});
+    ASSERT_NE(tt, nullptr);
+    EXPECT_EQ(tt->kindTag(), QXTTFont::classTag);
+    EXPECT_EQ(tt->size(), 15);
+    EXPECT_STREQ(tt->face, "Liberation Serif");
+    delete tt;
+
+    fixgen::NfntFont nf;
+    nf.lastChar = 60;
+    nf.glyphs['1'] = {0, 4, {"##", ".#", ".#", ".#", ".#", ".#", ".#", "##"}};
+    fixgen::NeLibrary lib;
+    lib.add("NFNT", 302, fixgen::writeNfnt(nf));
+    ASSERT_TRUE(fixgen::writeNeLibraryFile(host("fonts/font.dll"), lib));
+    QXFont* bm = makeFontFromSpec(QXFontSpec{0, 302, nullptr, nullptr, 0});
+    ASSERT_NE(bm, nullptr);
+    EXPECT_EQ(bm->kindTag(), QXNFNTFont::classTag);
+    EXPECT_TRUE(static_cast<QXNFNTFont*>(bm)->hasRecord());
+    EXPECT_EQ(bm->textWidth("11"), 8);
+    // Drawn from the library: the glyph's two columns at the pen.
+    QXMemCanvas canvas(10, 10, 8);
+    canvas.font = bm;
+    canvas.textColor = QXColor(0, 0, 0, 0);
+    canvas.drawText(2, 7, "1");
+    EXPECT_EQ(canvas.pixels[(7 - 6) * canvas.rowBytes + 2], 0);
+    EXPECT_EQ(canvas.pixels[(7 - 6) * canvas.rowBytes + 3], 0);
+    EXPECT_EQ(canvas.pixels[(7 - 5) * canvas.rowBytes + 2], 255);
+    delete bm;
+    QXFont* none = makeFontFromSpec(QXFontSpec{0, 999, nullptr, nullptr, 0});
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(static_cast<QXNFNTFont*>(none)->hasRecord());
+    delete none;
+}
+
+}  // namespace
