@@ -73,6 +73,14 @@ bool isPlainFileName(const char* name) {
 
 int16_t clampToInt16(int32_t v) { return static_cast<int16_t>(v); }
 
+// Bounded copy of a text into a buffer of kYBufferSize bytes.
+void copyText(char* buffer, const char* text) {
+    size_t n = std::strlen(text);
+    if (n >= static_cast<size_t>(kYBufferSize)) n = kYBufferSize - 1;
+    std::memcpy(buffer, text, n);
+    buffer[n] = 0;
+}
+
 }  // namespace
 
 int32_t YThread::opName(int32_t opcode, int32_t* row) {
@@ -379,10 +387,8 @@ void YThread::execProcedureHeader(int32_t a, char* d, int32_t ds) {
         YVariable* argument = theHeap.at(argIndex);
         YVariable* parameter = theHeap.at(paramIndex);
         if (!argument || !parameter) break;
-        int32_t length = 0;
-        const char* t = argument->text(&length);
-        parameter->setText(t, length);
-        if (tracing) addDetail(d, ds, "%s <- %s [%s] ", nameOf(parameter), nameOf(argument), t);
+        parameter->setTextOf(argument);
+        if (tracing) addDetail(d, ds, "%s <- %s [%s] ", nameOf(parameter), nameOf(argument), argument->text());
     }
 }
 
@@ -568,7 +574,7 @@ void YThread::execDebug(int32_t a, char* d, int32_t ds) {
 // Makes an object of a registered class with the words from A3 on.
 static void createInto(YVariable* target, const char* className, const YThread* thread, int32_t a) {
     char name[kYBufferSize];
-    std::snprintf(name, sizeof name, "%s", className);
+    copyText(name, className);
     QXScriptableObject::clearArgs();
     for (int32_t k = 2;; ++k) {
         int32_t position = a + k;
@@ -753,7 +759,7 @@ void YThread::execSet(int32_t a, char* d, int32_t ds) {
     if (words < 2) return;
     YVariable* memberWord = resolve(theHeap.at(wordIndex(a + 1)));
     char member[kYBufferSize];
-    std::snprintf(member, sizeof member, "%s", textOf(memberWord));
+    copyText(member, textOf(memberWord));
     if (words == 2) {
         if (object) object->bindEvent(member, nullptr, nullptr);
         else QXSR::setCreationHook(firstName, nullptr);
@@ -805,7 +811,7 @@ void YThread::execGet(int32_t a, char* d, int32_t ds) {
     YVariable* firstResolved = resolve(first);
     QXScriptableObject* object = firstResolved->objectOf();
     char property[kYBufferSize];
-    std::snprintf(property, sizeof property, "%s", textOf(theHeap.at(wordIndex(a + 1))));
+    copyText(property, textOf(theHeap.at(wordIndex(a + 1))));
     YVariable* target = resolve(theHeap.at(wordIndex(a + words - 1)));
     if (!target) return;
     QXScriptableObject::clearArgs();
@@ -853,7 +859,7 @@ void YThread::execPlay(int32_t a, char* d, int32_t ds) {
         if (words == 2 && methodText[0] == '}') {
             wait = true;
         } else {
-            std::snprintf(method, sizeof method, "%s", methodText);
+            copyText(method, methodText);
             named = true;
             for (int32_t k = 2; k < words; ++k) {
                 const char* t = textOf(theHeap.at(wordIndex(a + k)));

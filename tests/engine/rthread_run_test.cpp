@@ -10,6 +10,7 @@
 #include "engine/rthread.h"
 #include "engine/rvar.h"
 #include "engine/support/script_driver.h"
+#include "engine/support/test_object.h"
 
 using scripttest::ScriptDriver;
 
@@ -233,3 +234,40 @@ TEST(RthreadRunTest, PauseDeadlineComparesAcrossTheTickWrap) {
     d.turns(2);
     EXPECT_EQ(d.sayText(), "b");
 }
+
+// Trace boxes: trace name, CR, detail text.
+struct TraceCase {
+    const char* script;  // run after "debug on"
+    std::vector<std::string> boxes;
+};
+
+class RthreadTraceTest : public ::testing::TestWithParam<TraceCase> {};
+
+TEST_P(RthreadTraceTest, ShowsNameAndDetail) {
+    ScriptDriver d;
+    d.run(std::string("debug on\n") + GetParam().script);
+    d.runToEnd(200);
+    ASSERT_GE(ScriptDriver::alerts.size(), 1u);
+    std::vector<std::string> shown(ScriptDriver::alerts.begin() + 1, ScriptDriver::alerts.end());
+    EXPECT_EQ(shown, GetParam().boxes) << GetParam().script;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traces, RthreadTraceTest,
+    ::testing::Values(
+        TraceCase{"say a 'b'\n", {"say\ra: a  'b': b  "}},
+        TraceCase{"x= 5\n", {"assignment\rx=5: x was [x] now [5]"}},
+        TraceCase{"suspend\nresume\n", {"suspend\rsuspended", "resume\rresumed"}},
+        TraceCase{"pause 0\n", {"pause\r0 seconds"}},
+        TraceCase{"yield go\n", {"yield\rgo"}},
+        TraceCase{"NoCmd a\n", {"run-time call\rNoCmd is undefined"}},
+        TraceCase{"set nothing v 1\n", {"set\rnothing is not a trinket"}},
+        TraceCase{"idle 5 p\nprocedure p\n[\n]\n", {"idle\rp (pc=3) on 5 [5] idle seconds"}},
+        TraceCase{"call p 7\nprocedure p x\n[\n]\n",
+                  {"call\rprocedure p=2", "procedure header\rArgs: x <- 7 [7] ", "return from procedure\rat pc = 2"}},
+        TraceCase{"if 0\nsay x\nsay y\n",
+                  {"check condition\rcondition [0] is false", "jumping\rto say ", "say\ry: y  "}},
+        TraceCase{"for i 1 1\n;\n", {"for\rcounter i: from 1 to 1 by 1", "loop iteration\rcounter i=1 target=1",
+                                     "loop iteration\rcounter i=2 target=1"}},
+        TraceCase{"t= TestThing\nplay t poke 1\n",
+                  {"assignment\rt=TestThing: t was [t] now [\xA5]", "play\rmethod \"poke\" for [t]"}}));
