@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"say a\n\n\nsay a++b\n", "4: say a++b"},
                       ErrorCase{"if (a\n[\nsay x\n]\n", "1: if (a"},      // error before the body
                       ErrorCase{"if 1\n[\nsay x\nsay (b\n]\n", "4: say (b"}, // error inside the body
-                      ErrorCase{"a=[ x (y\n", "1: a=[ x (y"},
+                      ErrorCase{"a=[ x 'y\n", "1: a=[ x 'y"},
                       ErrorCase{"say ok\nsay 'open\n", "2: say 'open"}));
 
 TEST(RthreadCompileTest, UnclosedQuoteShowsItsOwnBoxFirst) {
