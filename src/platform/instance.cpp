@@ -121,6 +121,11 @@ void request(const std::string& className, const std::string& what) {
 
 void poll() {
     if (reg().listening.empty()) return;
+    // A later start waits for its answer a little; no need to look every turn.
+    static uint32_t lastLook = 0;
+    const uint32_t now = systemMilliseconds();
+    if (now - lastLook < 50) return;
+    lastLook = now;
     // Copy: serving a request may create or destroy windows.
     std::map<std::string, int> socks = reg().listening;
     for (auto& [name, fd] : socks) {

@@ -7,6 +7,8 @@
 // reported changed are converted through the display palette into the
 // streaming texture.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,8 +47,14 @@ public:
     BackendKind kind() const override { return BackendKind::Sdl; }
 
     void pump() override {
+        // An idle wait that just timed out has asked the display server
+        // already; the next look at the queue need not ask again.
+        if (freshFromWait_)
+            freshFromWait_ = false;
+        else
+            SDL_PumpEvents();  // one trip to the display server
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) handle(ev);
+        while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(ev);
     }
 
     void waitForInput() override {
@@ -60,8 +68,18 @@ public:
         const bool worked = takeWorkNote();
         present();
         if (worked || maxWaitMs == 0) return;
+        if (displayFd_ >= 0) {
+            // Sleep on the display connection itself: one system call per
+            // idle turn instead of SDL's round of queue polls.
+            pollfd p{displayFd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(maxWaitMs)) == 0) freshFromWait_ = true;
+            return;
+        }
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, static_cast<int>(maxWaitMs))) handle(ev);
+        if (SDL_WaitEventTimeout(&ev, static_cast<int>(maxWaitMs)))
+            handle(ev);
+        else
+            freshFromWait_ = true;
     }
 
     // Where the scaled screen goes in the window's drawable area.
@@ -309,6 +327,12 @@ private:
         }
         markScreenDirty(screen);
         SDL_StartTextInput();
+#if defined(SDL_VIDEO_DRIVER_X11)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+            displayFd_ = ConnectionNumber(info.info.x11.display);
+#endif
         return true;
     }
 
@@ -411,6 +435,8 @@ private:
     int scale_ = 1;
     SDL_Rect dest_{0, 0, 0, 0};
     bool fullRedraw_ = true;
+    bool freshFromWait_ = false;
+    int displayFd_ = -1;  // the X display connection, -1 when not known
     bool shown_ = false;
     std::string title_;
     Icon icon_ = nullptr;
