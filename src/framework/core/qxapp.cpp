@@ -1,5 +1,7 @@
 #include "framework/core/qxapp.h"
 
+#include <vector>
+
 #include "framework/core/qxmenu.h"
 #include "framework/core/qxutil.h"
 #include "framework/media/qxcursor.h"
@@ -23,17 +25,51 @@ uint32_t windowStyleFor(int32_t style) {
     }
 }
 
+void put16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+    out[at] = static_cast<uint8_t>(v);
+    out[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+    put16(out, at, v & 0xFFFF);
+    put16(out, at + 2, v >> 16);
+}
+
 // An icon of the program's pack (RGBA pixels) in the window layer's icon
-// form: a 40-byte bitmap header, a 256-colour table, 8-bit rows bottom-up
-// and a 1-bit AND mask. Null when missing or malformed.
+// form: a 40-byte bitmap header, 32-bit colour rows and a 1-bit AND mask,
+// both bottom-up (alpha below one half is see-through). Null when missing
+// or malformed.
 platform::Icon loadPackIcon(const char* name) {
     const platform::ResEntry* e = platform::ResPack::program().find(
         platform::ResId::num(platform::kResTypeIcon), platform::ResId::text(name));
     if (!e) return nullptr;
     platform::IconImage img;
-    if (!platform::decodeIcon(e->data, e->size, &img) || img.width <= 0 || img.height <= 0)
+    if (!platform::decodeIcon(e->data, e->size, &img) || img.width <= 0 || img.height <= 0 || img.width > 256 ||
+        img.height > 256)
         return nullptr;
-    return platform::createIconFromResource(e->data, e->size, img.width, img.height);
+    const size_t w = static_cast<size_t>(img.width), h = static_cast<size_t>(img.height);
+    const size_t colourStride = w * 4, maskStride = ((w + 31) / 32) * 4;
+    std::vector<uint8_t> dib(40 + colourStride * h + maskStride * h, 0);
+    put32(dib, 0, 40);
+    put32(dib, 4, static_cast<uint32_t>(w));
+    put32(dib, 8, static_cast<uint32_t>(2 * h));
+    put16(dib, 12, 1);
+    put16(dib, 14, 32);
+    const size_t maskOff = 40 + colourStride * h;
+    for (size_t y = 0; y < h; ++y) {
+        const size_t row = h - 1 - y;  // bottom-up
+        for (size_t x = 0; x < w; ++x) {
+            const uint8_t* px = &img.rgba[(y * w + x) * 4];
+            uint8_t* out = &dib[40 + row * colourStride + x * 4];
+            if (px[3] < 128) {
+                dib[maskOff + row * maskStride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                continue;
+            }
+            out[0] = px[2];
+            out[1] = px[1];
+            out[2] = px[0];
+        }
+    }
+    return platform::createIconFromResource(dib.data(), dib.size(), img.width, img.height);
 }
 
 }  // namespace
@@ -132,10 +168,34 @@ void QXApp::run() {
     while (running) turn();
 }
 
+namespace {
+// Exit code of the quit message that wakes a waiting loop; the loop drops
+// such a message wherever it meets it.
+constexpr int kLoopWakeCode = 0x51A7E;
+
+bool isWakeMessage(const platform::Message& m) {
+    return m.message == platform::kMsgQuit && m.window == nullptr &&
+           m.wParam == static_cast<platform::WParam>(kLoopWakeCode);
+}
+}  // namespace
+
+void QXApp::wakeLoop() {
+    if (waiting) platform::postQuitMessage(kLoopWakeCode);
+}
+
 bool QXApp::turn() {
     platform::Message msg;
-    const bool taken = blocking ? platform::getMessage(msg, nullptr, 0, 0)
-                                : platform::peekMessage(msg, nullptr, 0, 0, platform::kPeekRemove);
+    bool taken;
+    if (blocking) {
+        // Messages sent while waiting (activation) are handled inside the
+        // wait; a quit message taken there counts as no message.
+        waiting = 1;
+        taken = platform::getMessage(msg, nullptr, 0, 0);
+        waiting = 0;
+    } else {
+        taken = platform::peekMessage(msg, nullptr, 0, 0, platform::kPeekRemove);
+    }
+    if (taken && isWakeMessage(msg)) taken = false;
     if (taken) {
         setCurrentEvent(msg);
         beforeMessage();

@@ -69,7 +69,13 @@ public:
     // benchmarks and tests; returns whether a message was taken.
     bool turn();
     // Ends the loop after the current turn.
-    void quit() { running = 0; }
+    void quit() {
+        running = 0;
+        wakeLoop();
+    }
+    // Makes a turn that is waiting for a message return (with no message),
+    // for state changes made while it waits (activation, quit).
+    void wakeLoop();
 
     // Event slots. Each calls its handler when set; close() without a
     // handler quits, about() without one shows the product name and version.
@@ -172,6 +178,8 @@ public:
     platform::Window frameWindow = nullptr;
     QXInstance instance = nullptr;
     platform::WindowClass frameClass;
+
+    int32_t waiting = 0;  // the loop is inside its wait for a message
 
 private:
     void loadIcons();

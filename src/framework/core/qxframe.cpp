@@ -109,7 +109,8 @@ LResult onSysCommand(Window frame, WParam wParam, LParam lParam) {
 void onKeyDown(WParam wParam, LParam lParam) {
     const int k = static_cast<int>(wParam & 0xFF);
     if (isCharacterKey(k)) return;  // translation posts the character
-    if (k == kVkF4 && isControlDown()) {
+    // Control as of this message, so that a quick Ctrl+F4 is not missed.
+    if (k == kVkF4 && (keyState(kVkControl) & 0x8000)) {
         if ((windowStyle(theApp->frameWindow) & kStyleSysMenu) && ::activeWindow) ::activeWindow->onClose();
         if (theApp) theApp->leaveSuspended();
         return;
@@ -126,7 +127,7 @@ void onChar(LParam lParam) {
     ev.wParam = static_cast<WParam>(scanCharacter(scanCode(lParam), static_cast<int32_t>(ev.wParam & 0xFF)));
     if (!::activeWindow || !::activeWindow->activatedRun) return;
     const uint32_t scan = scanBits(lParam);
-    const bool known = keyDownSentList.findFirst([scan](QXKeyDownSent* r) { return r->scan == scan; });
+    const bool known = keyDownSentList.firstThat([scan](QXKeyDownSent* r) { return r->scan == scan; });
     if (!known) keyDownSentList.add(new QXKeyDownSent{static_cast<int32_t>(ev.wParam), scan});
     ::activeWindow->dispatchKeyDown();
 }
@@ -134,7 +135,7 @@ void onChar(LParam lParam) {
 void onKeyUp(WParam wParam, LParam lParam) {
     if (static_cast<int>(wParam & 0xFF) == kVkAlt) theApp->leaveSuspended();
     const uint32_t scan = scanBits(lParam);
-    QXKeyDownSent* r = keyDownSentList.findFirst([scan](QXKeyDownSent* s) { return s->scan == scan; });
+    QXKeyDownSent* r = keyDownSentList.firstThat([scan](QXKeyDownSent* s) { return s->scan == scan; });
     if (!r) return;
     currentEvent().wParam = static_cast<WParam>(r->code);
     keyDownSentList.remove(r);
@@ -152,8 +153,7 @@ void traceMessage(Window window, uint32_t message, WParam wParam, LParam lParam)
 }  // namespace
 
 void forgetKeysDown() {
-    keyDownSentList.walk([](QXKeyDownSent* r) { delete r; });
-    keyDownSentList.clear(false);
+    keyDownSentList.clear(true);
     frameRestoring = 0;
     ncDoubleClick = 0;
 }
@@ -185,6 +185,7 @@ void QXApp::appActivated() {
     if (!active) {
         blocking = 0;
         active = 1;
+        wakeLoop();  // the loop polls again at once
         activate();
     }
     reactivateChild(frameWindow);

@@ -99,8 +99,7 @@ QXMenu::~QXMenu() {
     // destroyed once, by their own objects.
     if (handle)
         for (int i = platform::menuItemCount(handle) - 1; i >= 0; --i) platform::removeMenuItem(handle, i);
-    items.walk([](QXMenuNode* n) { delete n; });
-    items.clear(false);
+    items.clear(true);
     if (handle) platform::destroyMenu(handle);
     handle = nullptr;
     delete resource;
@@ -257,7 +256,7 @@ void QXMenu::update() { QXLink::fire(onUpdate); }
 
 void QXMenu::updateTree() {
     update();
-    items.walk([](QXMenuNode* n) {
+    items.forEach([](QXMenuNode* n) {
         if (n->kind == kMenuNodeSubmenu && n->subMenu) n->subMenu->updateTree();
     });
 }
@@ -366,7 +365,7 @@ bool QXMenubar::isMenuEnabled(int index) const {
 }
 
 void QXMenubar::updateMenus() {
-    menus.walk([](QXMenu* m) { m->updateTree(); });
+    menus.forEach([](QXMenu* m) { m->updateTree(); });
 }
 
 bool QXMenubar::dispatch(int32_t identifier) {

@@ -53,8 +53,7 @@ QXPopUpMenu::~QXPopUpMenu() {
     }
     if (handle)
         for (int i = platform::menuItemCount(handle) - 1; i >= 0; --i) platform::removeMenuItem(handle, i);
-    items.walk([](QXPUPMenuNode* n) { delete n; });
-    items.clear(false);
+    items.clear(true);
     if (handle) platform::destroyMenu(handle);
     handle = nullptr;
 }

@@ -18,7 +18,7 @@ int systemCursorFor(int16_t id) {
 }
 
 void dropCursorFrom(QXList<QXWindow>& list, QXCursor* cursor) {
-    list.walk([cursor](QXWindow* w) {
+    list.forEach([cursor](QXWindow* w) {
         if (w->canvas && w->canvas->cursor == cursor) w->canvas->setCursor(nullptr);
     });
 }

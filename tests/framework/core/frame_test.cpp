@@ -1,0 +1,229 @@
+// The frame window procedure: key codes delivered to the active child
+// window, key-up pairing, mouse forwarding and activation.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/core/app_fixture.h"
+#include "framework/core/qxapp.h"
+#include "framework/media/qxcursor.h"
+#include "framework/media/qxwindow.h"
+#include "platform/headless.h"
+
+namespace hl = platform::headless;
+using namespace platform;
+
+namespace {
+
+// Records the framework key code of every key-down and key-up the child
+// window receives, and the points of its mouse presses.
+struct KeySink {
+    std::vector<int> downs, ups;
+    std::vector<QXPoint> presses;
+    int closes = 0;
+    int deactivations = 0;
+    void down() { downs.push_back(currentEventChar()); }
+    void up() { ups.push_back(currentEventChar()); }
+    void press() { presses.push_back(currentEventPoint()); }
+    void close() { ++closes; }
+    void deactivated() { ++deactivations; }
+};
+
+class FrameTest : public qxtest::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        hl::injectFocus(true);
+        settle();
+        child = new QXWindow(QXRect{50, 40, 250, 200}, 0, 1);
+        QXLinkToObj<KeySink> down(&sink, &KeySink::down), up(&sink, &KeySink::up), press(&sink, &KeySink::press),
+            close(&sink, &KeySink::close), deact(&sink, &KeySink::deactivated);
+        child->setKeyDownLink(&down);
+        child->setKeyUpLink(&up);
+        child->setMouseDownLink(&press);
+        child->setCloseLink(&close);
+        child->setDeactivatedLink(&deact);
+        child->show();
+        settle();
+    }
+    void TearDown() override {
+        delete child;
+        child = nullptr;
+        AppFixture::TearDown();
+    }
+    // Runs turns until injected input and posted messages are handled.
+    void settle() {
+        for (int i = 0; i < 50; ++i) {
+            app->turn();
+            Message m;
+            if (hl::pendingInputCount() == 0 && !peekMessage(m, nullptr, 0, 0, kPeekNoRemove)) break;
+        }
+    }
+
+    QXWindow* child = nullptr;
+    KeySink sink;
+};
+
+// One key action of a case.
+struct KeyStep {
+    int vk;
+    bool down;
+};
+
+struct KeyCase {
+    const char* name;
+    bool numLock;
+    std::vector<KeyStep> steps;
+    std::vector<int> downs;
+    std::vector<int> ups;
+};
+
+class FrameKeyTest : public FrameTest, public ::testing::WithParamInterface<KeyCase> {};
+
+}  // namespace
+
+TEST_P(FrameKeyTest, DeliversFrameworkCodes) {
+    const KeyCase& c = GetParam();
+    ASSERT_EQ(::activeWindow, child);
+    ASSERT_EQ(child->activatedRun, 1);
+    hl::setKeyToggled(kVkNumLock, c.numLock);
+    for (const KeyStep& s : c.steps) {
+        hl::injectKey(s.vk, s.down);
+        settle();
+    }
+    EXPECT_EQ(sink.downs, c.downs);
+    EXPECT_EQ(sink.ups, c.ups);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FrameKeyTest,
+    ::testing::Values(
+        KeyCase{"Delete", false, {{kVkDelete, true}, {kVkDelete, false}}, {0xAE}, {0xAE}},
+        KeyCase{"Escape", false, {{kVkEscape, true}, {kVkEscape, false}}, {0x9B}, {0x9B}},
+        KeyCase{"CtrlBracket",
+                false,
+                {{kVkControl, true}, {kVkOem4, true}, {kVkOem4, false}, {kVkControl, false}},
+                {0x1B},
+                {0x1B}},
+        KeyCase{"HeldLetter",
+                false,
+                {{kVkA, true}, {kVkA, true}, {kVkA, true}, {kVkA, false}},
+                {'a', 'a', 'a'},
+                {'a'}},
+        KeyCase{"ShiftAlone", false, {{kVkShift, true}, {kVkShift, false}}, {}, {}},
+        KeyCase{"ShiftLetter",
+                false,
+                {{kVkShift, true}, {kVkA, true}, {kVkA, false}, {kVkShift, false}},
+                {'A'},
+                {'A'}},
+        KeyCase{"Pause", false, {{kVkPause, true}, {kVkPause, false}}, {0x93}, {0x93}},
+        KeyCase{"Enter", false, {{kVkReturn, true}, {kVkReturn, false}}, {0x8D}, {0x8D}},
+        KeyCase{"Backspace", false, {{kVkBack, true}, {kVkBack, false}}, {0x88}, {0x88}},
+        KeyCase{"Tab", false, {{kVkTab, true}, {kVkTab, false}}, {0x89}, {0x89}},
+        KeyCase{"F1", false, {{kVkF1, true}, {kVkF1, false}}, {0xB0}, {0xB0}},
+        KeyCase{"F12", false, {{kVkF12, true}, {kVkF12, false}}, {0xBB}, {0xBB}},
+        KeyCase{"Left", false, {{kVkLeft, true}, {kVkLeft, false}}, {0xA5}, {0xA5}},
+        KeyCase{"CtrlQ",
+                false,
+                {{kVkControl, true}, {kVkA + 16, true}, {kVkA + 16, false}, {kVkControl, false}},
+                {0x11},
+                {0x11}},
+        KeyCase{"KeypadDigitNumLock", true, {{kVkNumpad0 + 7, true}, {kVkNumpad0 + 7, false}}, {'7'}, {'7'}},
+        KeyCase{"KeypadNoNumLock", false, {{kVkNumpad0 + 7, true}, {kVkNumpad0 + 7, false}}, {0x67}, {0x67}},
+        KeyCase{"Overlapping",
+                false,
+                {{kVkA, true}, {kVkA + 1, true}, {kVkA, false}, {kVkA + 1, false}},
+                {'a', 'b'},
+                {'a', 'b'}}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FrameTest, FrameKeyUpWithoutDownChangesNothing) {
+    sendMessage(app->frameWindow, kMsgKeyUp, kVkA, keyLParam(30, 1, kKeyReleasing | kKeyWasDown));
+    EXPECT_TRUE(sink.ups.empty());
+}
+
+TEST_F(FrameTest, FrameKeysNeedAnActivatedChild) {
+    child->hide();
+    settle();
+    ASSERT_EQ(::activeWindow, nullptr);
+    hl::injectKey(kVkDelete, true);
+    hl::injectKey(kVkDelete, false);
+    settle();
+    EXPECT_TRUE(sink.downs.empty());
+    EXPECT_TRUE(sink.ups.empty());
+}
+
+TEST_F(FrameTest, FrameControlF4ClosesTheChild) {
+    hl::injectKey(kVkControl, true);
+    hl::injectKey(kVkF4, true);
+    hl::injectKey(kVkF4, false);
+    hl::injectKey(kVkControl, false);
+    settle();
+    EXPECT_EQ(sink.closes, 1);
+    EXPECT_TRUE(sink.downs.empty());
+}
+
+TEST_F(FrameTest, FrameForwardsClientMouseInChildCoordinates) {
+    ASSERT_EQ(app->active, 1);
+    postMessage(app->frameWindow, kMsgLButtonDown, kMouseLeft, pointLParam(60, 45));
+    settle();
+    ASSERT_EQ(sink.presses.size(), 1u);
+    EXPECT_EQ(sink.presses[0].x, 60 - 50);
+    EXPECT_EQ(sink.presses[0].y, 45 - 40);
+}
+
+TEST_F(FrameTest, FrameDoesNotForwardMouseWhileInactive) {
+    hl::injectFocus(false);
+    settle();
+    ASSERT_EQ(app->active, 0);
+    sendMessage(app->frameWindow, kMsgLButtonDown, kMouseLeft, pointLParam(60, 45));
+    EXPECT_TRUE(sink.presses.empty());
+}
+
+TEST_F(FrameTest, FrameDeactivationDeactivatesTheChild) {
+    hl::injectFocus(false);
+    settle();
+    EXPECT_EQ(sink.deactivations, 1);
+    EXPECT_EQ(child->activatedRun, 0);
+    EXPECT_EQ(app->blocking, 1);
+    hl::injectFocus(true, platform::milliseconds() + 10);
+    app->turn();  // waits for the activation
+    settle();
+    EXPECT_EQ(app->active, 1);
+    EXPECT_EQ(child->activatedRun, 1);
+}
+
+TEST_F(FrameTest, FrameSystemCommandIgnoredWhileModal) {
+    std::vector<std::string> log;
+    qxtest::Recorder sus("suspend", &log), max("maximize", &log);
+    QXLinkToObj<qxtest::Recorder> a(&sus, &qxtest::Recorder::hit), b(&max, &qxtest::Recorder::hit);
+    app->setSuspendLink(&a);
+    app->setMaximizeLink(&b);
+    child->beginModal();
+    sendMessage(app->frameWindow, kMsgSysCommand, kScMaximize, 0);
+    EXPECT_TRUE(log.empty());
+    sendMessage(app->frameWindow, kMsgSysCommand, kScNextWindow, 0);
+    EXPECT_TRUE(log.empty());  // task switching is let through, without suspending
+}
+
+TEST_F(FrameTest, FrameCloseMessageCallsTheCloseSlot) {
+    sendMessage(app->frameWindow, kMsgClose, 0, 0);
+    EXPECT_EQ(app->running, 0);
+    app->running = 1;
+    EXPECT_EQ(sendMessage(app->frameWindow, kMsgQueryEndSession, 0, 0), 1);
+    qxtest::Recorder keep;
+    QXLinkToObj<qxtest::Recorder> k(&keep, &qxtest::Recorder::hit);
+    app->setCloseLink(&k);
+    app->running = 1;
+    EXPECT_EQ(sendMessage(app->frameWindow, kMsgQueryEndSession, 0, 0), 0);
+}
+
+TEST(FrameKeyCodeTest, CodesOfKeysWithoutCharacters) {
+    const struct {
+        int vk;
+        int code;
+    } table[] = {{kVkPageUp, 0xA1}, {kVkDown, 0xA8}, {kVkInsert, 0xAD}, {kVkDelete, 0xAE}, {kVkHelp, 0xAF},
+                 {kVkClear, 0x8C},  {kVkPause, 0x93}, {kVkF1, 0xB0},     {kVkF12, 0xBB},    {kVkF24, 0xC7},
+                 {kVkShift, 0x10},  {0x5B, 0x5B},     {kVkNumLock, 0x90}};
+    for (const auto& row : table) EXPECT_EQ(frameworkKeyCode(row.vk), row.code) << row.vk;
+}

@@ -1,0 +1,203 @@
+// Cursors and the current event.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/core/qxapp.h"
+#include "framework/core/qxres.h"
+#include "framework/media/qxcanvas.h"
+#include "framework/media/qxcursor.h"
+#include "framework/media/qxwindow.h"
+#include "platform/headless.h"
+#include "platform/respack.h"
+
+namespace hl = platform::headless;
+using namespace platform;
+
+namespace {
+
+// "CURSOR" resource data: hot spot, then a 1-bit 16 x 16 bitmap with its
+// AND mask below (all opaque black).
+std::vector<uint8_t> cursorData(uint16_t hotX, uint16_t hotY) {
+    const uint32_t w = 16, h = 16, stride = 4;
+    std::vector<uint8_t> d(4 + 40 + 8 + 2 * stride * h, 0);
+    auto put16 = [&](size_t at, uint32_t v) {
+        d[at] = static_cast<uint8_t>(v);
+        d[at + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    auto put32 = [&](size_t at, uint32_t v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
+    put16(0, hotX);
+    put16(2, hotY);
+    put32(4, 40);
+    put32(8, w);
+    put32(12, 2 * h);
+    put16(16, 1);
+    put16(18, 1);
+    put32(36, 2);
+    d[4 + 40 + 4] = d[4 + 40 + 5] = d[4 + 40 + 6] = 0xFF;  // colour 1 white
+    return d;
+}
+
+class CursorTest : public ::testing::Test {
+protected:
+    void SetUp() override { hl::reset(); }
+    void TearDown() override { hl::reset(); }
+};
+
+// Cursor resources 1 and 2 in a pack file on disk.
+class CursorFileTest : public CursorTest {
+protected:
+    void SetUp() override {
+        CursorTest::SetUp();
+        ResPackBuilder b;
+        b.add(ResId::num(kResTypeCursor), ResId::num(1), cursorData(3, 4));
+        b.add(ResId::num(kResTypeCursor), ResId::num(2), std::vector<uint8_t>{9, 9});  // malformed
+        const std::vector<uint8_t> bytes = b.bytes();
+        path = ::testing::TempDir() + "cursor_test.pak";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        std::string p = "C:" + path;
+        for (char& c : p)
+            if (c == '/') c = '\\';
+        file = new QXResFile(p.c_str());
+        ASSERT_EQ(file->error, kResOk);
+    }
+    void TearDown() override {
+        delete file;
+        std::remove(path.c_str());
+        CursorTest::TearDown();
+    }
+    std::string path;
+    QXResFile* file = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CursorTest, CursorSystemNumbers) {
+    const struct {
+        int16_t id;
+        int standard;
+    } table[] = {{-1, kCursorArrow}, {-2, kCursorWait}, {-3, kCursorIBeam}, {-4, kCursorCross}, {-7, kCursorArrow}};
+    for (const auto& row : table) {
+        QXCursor c(row.id, nullptr);
+        EXPECT_EQ(c.id, row.id);
+        EXPECT_EQ(c.res, nullptr);
+        EXPECT_TRUE(isSystemCursor(c.handle));
+        EXPECT_EQ(cursorNumber(c.handle), row.standard) << row.id;
+    }
+}
+
+TEST_F(CursorTest, CursorMissingResourceFallsBackToArrow) {
+    Cursor arrow = loadSystemCursor(kCursorArrow);
+    {
+        QXCursor c(1900, nullptr);
+        EXPECT_EQ(c.id, -1);
+        EXPECT_EQ(c.res, nullptr);
+        EXPECT_EQ(c.handle, arrow);
+    }
+    // Destroying it destroyed nothing: the arrow still works.
+    EXPECT_EQ(cursorNumber(arrow), kCursorArrow);
+}
+
+TEST_F(CursorFileTest, CursorFromResource) {
+    auto* c = new QXCursor(1, file);
+    EXPECT_EQ(c->id, 1);
+    ASSERT_NE(c->res, nullptr);
+    ASSERT_NE(c->handle, nullptr);
+    EXPECT_FALSE(isSystemCursor(c->handle));
+    EXPECT_EQ(cursorNumber(c->handle), 1);
+    EXPECT_EQ(cursorHotSpot(c->handle), (Point{3, 4}));
+    delete c;
+
+    QXCursor bad(2, file);
+    EXPECT_EQ(bad.id, -1);
+    EXPECT_EQ(bad.res, nullptr);
+    EXPECT_EQ(cursorNumber(bad.handle), kCursorArrow);
+    EXPECT_EQ(file->resources.count, 0);
+}
+
+TEST_F(CursorTest, CursorDestroyedCursorLeavesEveryCanvas) {
+    const QXRect screen{0, 0, 640, 480};
+    const QXColor black(0, 0, 0, -1);
+    auto* app = new QXApp(2, &screen, &black);
+    auto* a = new QXWindow(QXRect{0, 0, 100, 100}, 0, 1);
+    auto* b = new QXWindow(QXRect{200, 0, 300, 100}, 0, 1);
+    auto* c = new QXCursor(-3, nullptr);
+    a->canvas->setCursor(c);
+    b->canvas->setCursor(c);
+    b->beginModal();
+    delete c;
+    EXPECT_EQ(a->canvas->cursor, nullptr);
+    EXPECT_EQ(b->canvas->cursor, nullptr);
+    delete b;
+    delete a;
+    delete app;
+}
+
+TEST_F(CursorTest, CursorCurrentEventPointAndChar) {
+    Message m;
+    m.message = kMsgKeyDown;
+    m.wParam = 0x1241;
+    m.lParam = pointLParam(20, -10);
+    setCurrentEvent(m);
+    EXPECT_EQ(currentEventPoint(), (QXPoint{0, 0}));
+    EXPECT_EQ(currentEventChar(), 0x41);
+    for (uint32_t msg : {kMsgMouseMove, kMsgLButtonDown, kMsgMButtonDblClk}) {
+        m.message = msg;
+        m.lParam = static_cast<LParam>(0xFFF60014);
+        setCurrentEvent(m);
+        EXPECT_EQ(currentEventPoint(), (QXPoint{20, -10})) << msg;
+    }
+    m.message = kMsgNcLButtonDown;
+    setCurrentEvent(m);
+    EXPECT_EQ(currentEventPoint(), (QXPoint{0, 0}));
+    Message copy;
+    getCurrentEvent(copy);
+    EXPECT_EQ(copy.message, kMsgNcLButtonDown);
+    EXPECT_EQ(copy.wParam, 0x1241u);
+}
+
+TEST_F(CursorTest, CursorFlushInputKeepsOtherMessagesAndEndsCapture) {
+    const QXRect screen{0, 0, 640, 480};
+    const QXColor black(0, 0, 0, -1);
+    auto* app = new QXApp(2, &screen, &black);
+    auto* w = new QXWindow(QXRect{0, 0, 100, 100}, 0, 1);
+    w->show();
+    w->setCapture();
+    ASSERT_TRUE(mouseCaptured);
+    Message m;
+    // Paint messages repeat until painted: dispatch them.
+    while (peekMessage(m, nullptr, 0, 0, kPeekRemove)) dispatchMessage(m);
+    postMessage(w->hwnd, kMsgLButtonDown, 0, 0);
+    postMessage(w->hwnd, kMsgUser, 0, 0);
+    postMessage(w->hwnd, kMsgKeyDown, kVkA, 0);
+    postMessage(w->hwnd, kMsgNcMouseMove, 0, 0);
+    postMessage(w->hwnd, kMsgChar, 'a', 0);
+    flushInput();
+    EXPECT_FALSE(mouseCaptured);
+    EXPECT_EQ(captureWindow(), nullptr);
+    std::vector<uint32_t> left;
+    while (peekMessage(m, nullptr, 0, 0, kPeekRemove)) {
+        if (m.message == kMsgPaint) dispatchMessage(m);
+        else left.push_back(m.message);
+    }
+    EXPECT_EQ(left, std::vector<uint32_t>{kMsgUser});
+    delete w;
+    delete app;
+}
+
+TEST_F(CursorTest, CursorControlKeyState) {
+    EXPECT_FALSE(isControlKeyDown());
+    hl::injectKey(kVkControl, true);
+    Message m;
+    while (peekMessage(m, nullptr, 0, 0, kPeekRemove)) {
+    }
+    EXPECT_TRUE(isControlKeyDown());
+}
