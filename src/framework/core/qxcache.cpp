@@ -443,8 +443,10 @@ void QXCachedFile::step(bool block) {
     case kFinished: state = kEnd; break;
     default: break;
     }
+    // Once go is signalled the state belongs to the worker again.
+    const int32_t handedOver = state;
     goEvent->set();
-    if (state == kFailed || state == kEnd) endWorker();
+    if (handedOver == kFailed || handedOver == kEnd) endWorker();
 }
 
 void QXCachedFile::endWorker() {
