@@ -69,7 +69,9 @@ int nearestIndex(const Rgb* table, int n, Rgb c) {
 // ---------------------------------------------------------------- surfaces
 
 int32_t surfacePitch(int32_t width, int32_t depth) {
-    return ((width * depth) / 8 + 3) / 4 * 4;
+    // Whole 32-bit words per row, rounding up also for widths whose bits do
+    // not fill their last byte.
+    return int32_t((int64_t(width) * depth + 31) / 32 * 4);
 }
 
 Surface::Surface(int32_t w, int32_t h, int32_t d) {

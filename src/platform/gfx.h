@@ -88,7 +88,7 @@ struct Surface {
     const uint8_t* row(int32_t y) const { return data.data() + size_t(y) * size_t(pitch); }
 };
 
-// Bytes per row of a surface: (width * depth) / 8 + 3, rounded down to 4.
+// Bytes per row of a surface: the row's bits in whole 32-bit words.
 int32_t surfacePitch(int32_t width, int32_t depth);
 
 // ---------------------------------------------------------------- palettes

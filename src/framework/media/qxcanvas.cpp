@@ -99,7 +99,9 @@ QXMemCanvas::QXMemCanvas(int32_t w, int32_t h, int32_t d) {
     depth = d;
     bmWidth = w;
     bmHeight = h;
-    rowBytes = ((w * d) / 8 + 3) / 4 * 4;
+    // Whole 32-bit words per row (the same as width rounded up to 4 for
+    // 8 bits, and never short of a row's bits for 1 or 4 bits).
+    rowBytes = gfx::surfacePitch(w, d);
     palette = nullptr;
     QXColor sys[kPaletteSize];
     systemColors(sys);

@@ -124,7 +124,7 @@ public:
 
     int32_t bmHeight = 0;
     int32_t bmWidth = 0;
-    int32_t rowBytes = 0;          // (width * depth) / 8 + 3, rounded down to 4
+    int32_t rowBytes = 0;          // row bits in whole 32-bit words (8 bits: width rounded up to 4)
     uint8_t* pixels = nullptr;     // row y at pixels + y * rowBytes
     uint8_t colorTable[768] = {};  // {blue, green, red} per entry
     platform::gfx::Surface* surface = nullptr;  // owns the pixel memory
