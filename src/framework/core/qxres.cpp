@@ -82,7 +82,9 @@ ResId resTypeToName(const ResId& type) {
 std::string resolveResFileName(const char* name) {
     if (!name || !*name) return std::string();
     if (std::strchr(name, '\\')) return findFileOnPath(name);
-    return platform::currentFolder() + "\\" + name;
+    std::string folder = platform::currentFolder();
+    if (folder.empty() || folder.back() != '\\') folder += '\\';  // a drive root ends with one already
+    return folder + name;
 }
 
 // ---- resource files --------------------------------------------------------
