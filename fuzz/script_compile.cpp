@@ -1,51 +1,14 @@
 // Compiles arbitrary text as a script and runs the result for a few steps.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
-#include "engine/rthread.h"
-#include "framework/core/qxstream.h"
-#include "platform/files.h"
-
-namespace {
-
-int quietAlert(const char*) { return 1; }
-void noExit(int) {}
-void noQuit() {}
-uint32_t fixedClock() { return 1000; }
-
-// Scripts may write "debug.say" or delete plain file names: keep them in a
-// scratch folder.
-bool setUp() {
-    char pattern[] = "/tmp/fuzz-script-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    if (folder) platform::setCurrentFolder(platform::windowsPath(folder).c_str());
-    YThread::alert = quietAlert;
-    YThread::exitProgram = noExit;
-    YThread::quitApplication = noQuit;
-    YThread::clock = fixedClock;
-    return true;
-}
-
-}  // namespace
+#include "engine/rthread_sandbox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = setUp();
-    (void)ready;
     if (size > 20000) return 0;
     std::string text(reinterpret_cast<const char*>(data), size);
     if (!text.empty() && (text[0] == 1 || text[0] == 2)) text[0] = ' ';  // a text, not the compiled form
-    QXIStreamMem stream(static_cast<int32_t>(text.size()), text.data());
-    auto* thread = new YThread(&stream);
-    if (thread->loaded) {
-        thread->running = 1;
-        for (int i = 0; i < 400 && thread->running; ++i) thread->step(nullptr);
-    }
-    delete thread;
-    YThread::events.clear(true);
-    YThread::scriptStack.clear(true);
-    YThread::pendingThread = nullptr;
-    YThread::pauseSet = false;
+    rthread_sandbox::run(text, 400);
     return 0;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/core/qxlink.h"
 #include "framework/core/qxlist.h"
@@ -330,6 +331,7 @@ private:
     void enterScheduler();
     void loadScriptFrom(const char* name, QXIStream* stream);
     bool takeText(const char* data, int64_t size, int32_t offset);
+    int32_t takeLoaded(const std::vector<uint8_t>& data, int32_t offset, bool forInclude);
     void recordError();
     void reportCompileError();
     int32_t wordIndex(int32_t position) const;

@@ -12,6 +12,10 @@
 
 namespace {
 
+// Largest file read: a compiled script of the largest program with a table
+// of 32,768 variables fits easily.
+constexpr int64_t kMaxCompiledSize = 16 * 1024 * 1024;
+
 void failLoad(const char* message, const char* name) {
     std::string text = message;
     if (name) text += name;
@@ -28,6 +32,17 @@ bool readWholeFile(platform::FileHandle file, std::vector<uint8_t>& out, int64_t
         if (n == 0) return true;
         out.insert(out.end(), block, block + n);
         if (static_cast<int64_t>(out.size()) > limit) return true;
+    }
+}
+
+// Reads every block of a stream, up to the largest compiled script.
+void readWholeStream(QXIStream* stream, std::vector<uint8_t>& out) {
+    out.clear();
+    for (;;) {
+        int32_t n = stream->fill();
+        if (n <= 0 || !stream->readPtr) break;
+        out.insert(out.end(), stream->readPtr, stream->readPtr + n);
+        if (out.size() > static_cast<size_t>(kMaxCompiledSize)) break;
     }
 }
 
@@ -113,26 +128,13 @@ int32_t YThread::loadFile(const char* name, int32_t offset, bool forInclude) {
     if (file != platform::kInvalidFile) {
         std::snprintf(currentFile, sizeof currentFile, "%s", name);
         std::vector<uint8_t> data;
-        bool ok = readWholeFile(file, data, kMaxTextSize);
+        bool ok = readWholeFile(file, data, kMaxCompiledSize);
         platform::closeFile(file);
         if (!ok) {
             failLoad("can't find ", name);
             return -1;
         }
-        if (!data.empty() && (data[0] == 1 || data[0] == 2)) {
-            if (forInclude) return 2;
-            if (!compiledFrom(data.data(), static_cast<int64_t>(data.size()), data[0] == 1)) {
-                failLoad("damaged script ", name);
-                return -1;
-            }
-            return 1;
-        }
-        if (data.size() >= static_cast<size_t>(kMaxTextSize)) {
-            failLoad("Script too long", nullptr);
-            return -1;
-        }
-        takeText(reinterpret_cast<const char*>(data.data()), static_cast<int64_t>(data.size()), offset);
-        return 0;
+        return takeLoaded(data, offset, forInclude);
     }
     if (!provider) {
         failLoad("can't find ", name);
@@ -159,18 +161,17 @@ int32_t YThread::loadStream(QXIStream* stream, int32_t offset, bool forInclude) 
         std::snprintf(currentFile, sizeof currentFile, "%s", fileStream->fileName.c_str());
     }
     std::vector<uint8_t> data;
-    for (;;) {
-        int32_t n = stream->fill();
-        if (n <= 0 || !stream->readPtr) break;
-        data.insert(data.end(), stream->readPtr, stream->readPtr + n);
-        if (data.size() >= static_cast<size_t>(kMaxTextSize) && !(data[0] == 1 || data[0] == 2)) break;
-    }
+    readWholeStream(stream, data);
     if (data.empty()) {
         // A stream without data names no script.
         failLoad("unknown script", nullptr);
         return -1;
     }
-    if (data[0] == 1 || data[0] == 2) {
+    return takeLoaded(data, offset, forInclude);
+}
+
+int32_t YThread::takeLoaded(const std::vector<uint8_t>& data, int32_t offset, bool forInclude) {
+    if (!data.empty() && (data[0] == 1 || data[0] == 2)) {
         if (forInclude) return 2;
         if (!compiledFrom(data.data(), static_cast<int64_t>(data.size()), data[0] == 1)) {
             failLoad("damaged script ", currentFile);
@@ -221,7 +222,7 @@ bool YThread::loadCompiledFile(const char* name, bool swap) {
     platform::FileHandle file = platform::openRead(name);
     if (file == platform::kInvalidFile) return false;
     std::vector<uint8_t> data;
-    bool ok = readWholeFile(file, data, INT32_MAX);
+    bool ok = readWholeFile(file, data, kMaxCompiledSize);
     platform::closeFile(file);
     if (!ok || data.empty()) return false;
     return compiledFrom(data.data(), static_cast<int64_t>(data.size()), swap);
@@ -230,11 +231,7 @@ bool YThread::loadCompiledFile(const char* name, bool swap) {
 bool YThread::loadCompiledStream(QXIStream* stream, bool swap) {
     if (!stream) return false;
     std::vector<uint8_t> data;
-    for (;;) {
-        int32_t n = stream->fill();
-        if (n <= 0 || !stream->readPtr) break;
-        data.insert(data.end(), stream->readPtr, stream->readPtr + n);
-    }
+    readWholeStream(stream, data);
     if (data.empty()) return false;
     return compiledFrom(data.data(), static_cast<int64_t>(data.size()), swap);
 }

@@ -293,3 +293,21 @@ TEST(RthreadLoadTest, ScriptStackSavesAndLoads) {
     ASSERT_EQ(YThread::scriptStack.count, 2);
     EXPECT_STREQ(YThread::scriptStack.tail->item->scriptName, "b.mps");
 }
+
+TEST(RthreadLoadTest, CompiledFileLargerThanATextLoads) {
+    std::string script;
+    for (int i = 0; i < 5000; ++i) script += "say v" + std::to_string(i) + "\n";
+    std::string bytes;
+    {
+        ScriptDriver d;
+        YThread* t = d.run(script);
+        ASSERT_TRUE(t->saveCompiled("big.mpc"));
+        bytes = d.readFile("big.mpc");
+    }
+    ASSERT_GT(bytes.size(), 65536u);
+    ScriptDriver d;
+    d.writeFile("big.mpc", bytes);
+    YThread* t = d.start("big.mpc");
+    ASSERT_TRUE(t->loaded);
+    EXPECT_EQ(t->cellCount, 5000);
+}

@@ -1,0 +1,52 @@
+// Runs untrusted script bytes in a scratch folder with quiet hooks and a
+// bounded number of steps (used by the fuzz targets).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "engine/rthread.h"
+#include "framework/core/qxstream.h"
+#include "platform/files.h"
+
+namespace rthread_sandbox {
+
+inline int quietAlert(const char*) { return 1; }
+inline void noExit(int) {}
+inline void noQuit() {}
+inline uint32_t fixedClock() { return 1000; }
+
+// Scripts may write "debug.say" or delete plain file names: keep them in a
+// scratch folder of their own.
+inline bool enter() {
+    char pattern[] = "/tmp/rthread-sandbox-XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    if (folder) platform::setCurrentFolder(platform::windowsPath(folder).c_str());
+    YThread::alert = quietAlert;
+    YThread::exitProgram = noExit;
+    YThread::quitApplication = noQuit;
+    YThread::clock = fixedClock;
+    return true;
+}
+
+// Loads the bytes as a script (text or compiled form, by the first byte) and
+// runs at most `steps` steps.
+inline void run(std::string bytes, int steps) {
+    static bool ready = enter();
+    (void)ready;
+    QXIStreamMem stream(static_cast<int32_t>(bytes.size()), bytes.data());
+    auto* thread = new YThread(&stream);
+    if (thread->loaded) {
+        thread->running = 1;
+        for (int i = 0; i < steps && thread->running; ++i) thread->step(nullptr);
+    }
+    delete thread;
+    YThread::events.clear(true);
+    YThread::scriptStack.clear(true);
+    YThread::pendingThread = nullptr;
+    YThread::pauseSet = false;
+}
+
+}  // namespace rthread_sandbox
