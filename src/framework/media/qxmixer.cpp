@@ -259,7 +259,7 @@ void initWaveMixer() {
     static const QXLinkToFct pumpLink(QXWaveSoundPump, 0);
     m.pumpTask = new QXTask(&pumpLink, 0);
     if (theApp) theApp->addTask(m.pumpTask);
-    const size_t bs = size_t(m.bufferSize), bc = size_t(m.bufferCount);
+    const size_t bs = uint32_t(std::max(m.bufferSize, 1)), bc = uint32_t(std::max(m.bufferCount, 2));
     m.accumulator = new int16_t[bs]();
     m.queue = new QXWaveSoundQueueInfo[bc];
     m.outputBuffers = new uint8_t[bs * bc];
