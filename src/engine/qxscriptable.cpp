@@ -17,17 +17,6 @@ const char QXArgEnd[] = "\x01";
 
 namespace {
 
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const noexcept {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : s) {
-      h ^= c;
-      h *= 1099511628211ull;
-    }
-    return static_cast<size_t>(h ^ (h >> 29));
-  }
-};
 
 // Interned property names. Never destroyed, so objects that outlive static
 // destruction still find it.
@@ -64,7 +53,7 @@ QXScriptableObject* currentObject = nullptr;
 // pointer, so any static initialiser may register first).
 struct Registry {
   std::vector<QXSR*> list;
-  std::unordered_map<std::string_view, QXSR*, NameHash> byName;
+  std::unordered_map<std::string_view, QXSR*, rvar::NameHash> byName;
   bool firstByte[256] = {};
   void reindex() {
     byName.clear();
@@ -355,12 +344,10 @@ void QXScriptableObject::copyPropertiesTo(QXScriptableObject* destination) {
 // ---------------------------------------------------------------------------
 // Creation
 
-QXScriptableObject* QXScriptableObject::create(const char* className, ...) {
-  if (!className) return nullptr;
-  va_list ap;
-  va_start(ap, className);
-  takeWords(ap);
-  va_end(ap);
+namespace {
+// The registered class's factory with the argument list as it stands; the
+// object gets its class name and members.
+QXScriptableObject* makeRegistered(const char* className) {
   QXSR* r = QXSR::lookup(className);
   lastFound = r;
   if (!r) return nullptr;
@@ -369,6 +356,16 @@ QXScriptableObject* QXScriptableObject::create(const char* className, ...) {
   object->className = r->className;
   object->declareMembers();
   return object;
+}
+}  // namespace
+
+QXScriptableObject* QXScriptableObject::create(const char* className, ...) {
+  if (!className) return nullptr;
+  va_list ap;
+  va_start(ap, className);
+  takeWords(ap);
+  va_end(ap);
+  return makeRegistered(className);
 }
 
 QXScriptableObject* QXScriptableObject::createFromLine(const char* className, const char* line) {
@@ -406,14 +403,7 @@ QXScriptableObject* QXScriptableObject::createFromLine(const char* className, co
       i = j + 1;
     }
   }
-  QXSR* r = QXSR::lookup(className);
-  lastFound = r;
-  if (!r) return nullptr;
-  QXScriptableObject* object = QXSR::construct(r);
-  if (!object) return nullptr;
-  object->className = r->className;
-  object->declareMembers();
-  return object;
+  return makeRegistered(className);
 }
 
 void QXScriptableObject::setClass(QXScriptableObject* object, const char* className) {

@@ -16,17 +16,6 @@ YHeap theHeap;
 
 namespace {
 
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const noexcept {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : s) {
-      h ^= c;
-      h *= 1099511628211ull;
-    }
-    return static_cast<size_t>(h ^ (h >> 29));
-  }
-};
 
 struct BaseInfo {
   int32_t first;
@@ -38,7 +27,7 @@ struct BaseInfo {
 struct YHeap::Index {
   FlatIndex byName;
   FlatIndex byType;
-  std::unordered_map<std::string, BaseInfo, NameHash, std::equal_to<>> bases;
+  std::unordered_map<std::string, BaseInfo, rvar::NameHash, std::equal_to<>> bases;
   void clear() {
     byName.clear();
     byType.clear();

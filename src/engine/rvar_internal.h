@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/rvar.h"
@@ -68,6 +69,12 @@ inline uint32_t hashName(const char* p, size_t n, int32_t type) {
   h ^= h >> 12;
   return h;
 }
+
+// Hash for the standard containers keyed by names.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return hashName(s.data(), s.size(), 0); }
+};
 
 // Open-addressing index of table positions: each slot packs a hash and a
 // position + 1 (0: empty). Keys are compared through the variables.
