@@ -142,7 +142,8 @@ void routeMouse(uint32_t clientMessage, int clicks) {
             r = sendMessage(target, kMsgMouseActivate, reinterpret_cast<WParam>(top), hitLParam(hit, clientMessage));
             if (!liveWindow(target)) return;
         }
-        if (top && m.active != top && (r == kMouseActivate || r == kMouseActivateAndEat)) setActiveWindow(top);
+        // Anything but the two "no activate" answers activates.
+        if (top && m.active != top && r != kMouseNoActivate && r != kMouseNoActivateAndEat) setActiveWindow(top);
         if (r == kMouseActivateAndEat || r == kMouseNoActivateAndEat) return;
         if (!liveWindow(target)) return;
     }

@@ -11,7 +11,8 @@
 //
 // Threading: windows belong to the thread that created them and every
 // function on windows, menus and cursors is for that thread only. Each thread
-// has its own message queue; postMessage may be called from any thread.
+// has its own message queue; a thread posts to its own queue with a null
+// window.
 #pragma once
 
 #include <cstddef>
