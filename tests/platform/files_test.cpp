@@ -54,11 +54,14 @@ TEST_F(FilesTest, FullPathForms) {
         {"D:\\..\\..\\q", "D:\\q"},
         {"D:\\", "D:\\"},
         {"E:\\a\\\\b", "E:\\a\\b"},
+        {"\\\\srv\\share\\..\\x", "\\\\srv\\x"},  // network paths keep their form
     };
     for (const Case& c : cases) EXPECT_EQ(fullPath(c.in), c.out) << c.in;
     EXPECT_EQ(fullPath(static_cast<const char*>(nullptr)), "");
     EXPECT_EQ(fullPath(""), "");
     EXPECT_EQ(currentFolder(), "D:\\sub");
+    EXPECT_EQ(hostPath("\\\\srv\\share\\x"), "");  // and are never mapped
+    EXPECT_FALSE(fileExists("//srv/share"));
 }
 
 TEST_F(FilesTest, ComponentsMatchCaseInsensitivelyWhenNotExact) {
