@@ -207,7 +207,8 @@ void YThread::setScript(const char* name) {
     copyName(scriptName, sizeof scriptName, copy);
     reset();
     // A failed load may have left words behind: every load starts on a table
-    // holding only SYSTEM and RECEIVER.
+    // holding only SYSTEM and RECEIVER, and no record names a variable.
+    events.clear(true);
     theHeap.clear();
     theHeap.init();
     resetFields();
@@ -358,8 +359,9 @@ void YThread::loadScriptStack(const char* fileName) {
 
 bool YThread::fireTimer(int32_t handler, const char* word) {
     auto* record = new eventRecord(handler, nullptr, word, this);
+    uint32_t id = record->id;
     step(record);
-    delete record;
+    delete eventRecord::find(id);  // unless the step already let it go
     return refused == 0;
 }
 
