@@ -305,22 +305,33 @@ TEST_F(AudioDeviceTest, SystemSoundsValidateAndLog) {
 
 // ---- real backend through SDL's disk driver --------------------------------
 
-// Child side: plays a tone on the real backend and exits.
+// Tones of the disk test: 2205 bytes at 22050 Hz, then 1000 bytes at 11025
+// Hz, which the physical output at 22050 Hz plays with every byte twice.
+uint8_t toneA(size_t i) { return (i / 10) % 2 ? 200 : 56; }
+uint8_t toneB(size_t i) { return uint8_t(60 + i % 100); }
+
+bool playTone(uint32_t rate, size_t n, uint8_t (*tone)(size_t)) {
+    WaveOut* d = openWaveOut(rate);
+    if (!d) return false;
+    std::vector<uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i) bytes[i] = tone(i);
+    WaveBuffer b;
+    b.data = bytes.data();
+    b.length = uint32_t(n);
+    if (!prepareWaveBuffer(d, &b) || !writeWaveBuffer(d, &b)) return false;
+    for (int i = 0; i < 3000 && !waveBufferDone(&b); ++i) waitForWaveOut(1);
+    const bool ok = waveBufferDone(&b) && waveOutPosition(d) == n;
+    closeWaveOut(d);
+    return ok;
+}
+
+// Child side: plays the tones on the real backend and exits.
 TEST(AudioDiskTest, ChildPlaysTone) {
     if (!std::getenv("BRUMELOS_AUDIO_DISK_CHILD")) GTEST_SKIP() << "run by RealBackendWritesTone";
-    WaveOut* d = openWaveOut(22050);
-    ASSERT_NE(d, nullptr);
-    std::vector<uint8_t> tone(2205);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = (i / 10) % 2 ? 200 : 56;
-    WaveBuffer b;
-    b.data = tone.data();
-    b.length = uint32_t(tone.size());
-    ASSERT_TRUE(prepareWaveBuffer(d, &b));
-    ASSERT_TRUE(writeWaveBuffer(d, &b));
-    for (int i = 0; i < 3000 && !waveBufferDone(&b); ++i) waitForWaveOut(1);
-    EXPECT_TRUE(waveBufferDone(&b));
-    EXPECT_EQ(waveOutPosition(d), 2205u);
-    closeWaveOut(d);
+    EXPECT_TRUE(playTone(22050, 2205, toneA));
+    // Open and close logically again and again: the output stays open.
+    for (int i = 0; i < 20; ++i) closeWaveOut(openWaveOut(i % 2 ? 11025 : 22050));
+    EXPECT_TRUE(playTone(11025, 1000, toneB));
     shutdownAudio();
 }
 
@@ -339,13 +350,19 @@ TEST(AudioDiskTest, RealBackendWritesTone) {
     std::ifstream f(out, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
     std::remove(out.c_str());
-    // The file holds silence, the tone byte for byte, then silence.
-    size_t start = 0;
-    while (start < bytes.size() && bytes[start] == 128) ++start;
-    ASSERT_GE(bytes.size(), start + 2205);
-    for (size_t i = 0; i < 2205; ++i)
-        ASSERT_EQ(bytes[start + i], (i / 10) % 2 ? 200 : 56) << "at " << i;
-    for (size_t i = start + 2205; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], 128) << "at " << i;
+    // The file holds silence, the first tone byte for byte, silence, the
+    // second tone with every byte doubled, then silence.
+    size_t at = 0;
+    auto skipSilence = [&] {
+        while (at < bytes.size() && bytes[at] == 128) ++at;
+    };
+    skipSilence();
+    ASSERT_GE(bytes.size(), at + 2205);
+    for (size_t i = 0; i < 2205; ++i, ++at) ASSERT_EQ(bytes[at], toneA(i)) << "first tone at " << i;
+    skipSilence();
+    ASSERT_GE(bytes.size(), at + 2000);
+    for (size_t i = 0; i < 2000; ++i, ++at) ASSERT_EQ(bytes[at], toneB(i / 2)) << "second tone at " << i;
+    for (; at < bytes.size(); ++at) ASSERT_EQ(bytes[at], 128) << "at " << at;
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/core/qxapp.h"
 #include "framework/core/qxstream.h"
+#include "framework/core/qxtask.h"
 #include "framework/core/qxutil.h"
 #include "framework/media/qxmixer.h"
 #include "platform/audio.h"
@@ -172,6 +174,8 @@ void QXWaveSound::freePlayState() {
 
 void QXWaveSound::play(int async) {
     QXWaveMixer& m = waveMixer();
+    // The mixer may have been made before the application existed.
+    if (theApp && m.pumpTask && !theApp->tasks.contains(m.pumpTask)) theApp->addTask(m.pumpTask);
     if (!probeWaveDevice(m.keepOpen)) {
         // A device that was there and is gone: play silently by the clock so
         // that whoever waits for the notices is not left waiting.

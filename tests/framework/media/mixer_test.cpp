@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#include "framework/core/qxstartup.h"
+#include "framework/core/qxtask.h"
+#include "platform/backend.h"
+
 using namespace wavetest;
 using fixgen::Bytes;
 namespace ha = platform::headless_audio;
@@ -553,6 +557,23 @@ TEST_F(WaveMixerTest, SilentPlayIsWrapSafe) {
     EXPECT_EQ(events(), std::vector<std::string>{"S1"}) << "not finished early across the wrap";
     runUntilQuiet(100);
     EXPECT_EQ(events(), (std::vector<std::string>{"S1", "F1"}));
+}
+
+TEST_F(WaveMixerTest, PumpTaskAndShutDownRecord) {
+    EXPECT_EQ(waveMixer().pumpTask, nullptr);
+    MemSound s(fixgen::riffWave(fixgen::ramp(1500), 22050), 1);
+    QXTask* task = waveMixer().pumpTask;
+    ASSERT_NE(task, nullptr) << "made with the first sound";
+    EXPECT_EQ(task->priority, 0u);
+    s.sound.play(1);
+    platform::takeWorkNote();
+    task->run();  // the task's body is the pump
+    EXPECT_EQ(events(), std::vector<std::string>{"S1"});
+    EXPECT_TRUE(platform::takeWorkNote()) << "the pump tells the loop it has work while sounds play";
+    bool found = false;
+    for (QXAppInitTerm* r = startupListHead(); r; r = r->next)
+        if (r->term == closeWaveDevice && r->init == nullptr && r->rank == kStartupWaveMixer) found = true;
+    EXPECT_TRUE(found) << "the device is closed by the shut-down list";
 }
 
 // ---- primitives -------------------------------------------------------------
