@@ -548,3 +548,4 @@ bool presentation(int* outW, int* outH, int* scale, int* destX, int* destY) {
 // process that it never frees; the leak checker of sanitizer builds is told
 // so instead of failing every program that opened the real backend.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
