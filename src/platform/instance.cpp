@@ -4,11 +4,14 @@
 // abstract-namespace unix socket named "brumelos:<uid>:<class name>"; a
 // later instance connects to it and writes one request line ("restore" or
 // "raise"). Headless backend: a process-local registry that tests seed.
+// When BRUMELOS_INSTANCE_SCOPE is set, its value goes into the socket name,
+// so that only instances started with the same value find each other.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -38,7 +41,10 @@ bool realBackend() {
 socklen_t socketAddress(const std::string& className, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
-    std::string name = "brumelos:" + std::to_string(static_cast<unsigned long>(getuid())) + ":" + className;
+    std::string name = "brumelos:" + std::to_string(static_cast<unsigned long>(getuid())) + ":";
+    // Test runs that start real instances side by side keep them apart.
+    if (const char* scope = std::getenv("BRUMELOS_INSTANCE_SCOPE")) name += std::string(scope) + ":";
+    name += className;
     const size_t room = sizeof(addr.sun_path) - 1;  // first byte 0: abstract namespace
     if (name.size() > room) name.resize(room);
     std::memcpy(addr.sun_path + 1, name.data(), name.size());
