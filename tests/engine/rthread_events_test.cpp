@@ -328,7 +328,7 @@ TEST(RthreadTimerTest, DropIdleInsideTheHandlerKeepsTheMainFlow) {
 
 TEST(RthreadTimerTest, TimerMarksCompareAcrossTheTickWrap) {
     ScriptDriver d;
-    ScriptDriver::nowMs = (0xFFFFFFF0ull * 50) / 3;
+    ScriptDriver::setNowMs((0xFFFFFFF0ull * 50) / 3);
     d.setTurnStepMs(1100);
     YThread* t = d.run("idle 100 h\nwait\nprocedure h\n[\n]\n");
     d.turns(10);

@@ -209,13 +209,13 @@ TEST(RthreadRunTest, PauseWaitsItsTicks) {
     d.run("say a\npause 0.5\nsay b\n");
     d.turn();
     d.turn();  // pause
-    uint32_t start = static_cast<uint32_t>(ScriptDriver::nowMs * 3 / 50);
+    uint32_t start = ScriptDriver::ticks();
     int turns = 0;
     while (d.sayLines().size() < 2 && turns < 200) {
         d.turn();
         ++turns;
     }
-    uint32_t end = static_cast<uint32_t>(ScriptDriver::nowMs * 3 / 50);
+    uint32_t end = ScriptDriver::ticks();
     EXPECT_EQ(d.sayText(), "a|b");
     EXPECT_GE(end - start, 30u);
     EXPECT_LE(end - start, 33u);
@@ -224,7 +224,7 @@ TEST(RthreadRunTest, PauseWaitsItsTicks) {
 TEST(RthreadRunTest, PauseDeadlineComparesAcrossTheTickWrap) {
     ScriptDriver d;
     // the tick count is just below 2^32: the deadline wraps past zero
-    ScriptDriver::nowMs = (0xFFFFFFF0ull * 50) / 3;
+    ScriptDriver::setNowMs((0xFFFFFFF0ull * 50) / 3);
     d.setTurnStepMs(500);
     d.run("pause 1\nsay b\n");
     d.turn();

@@ -13,10 +13,11 @@
 #include "engine/rvar.h"
 #include "framework/core/qxstream.h"
 #include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/win.h"
 
 namespace scripttest {
 
-uint64_t ScriptDriver::nowMs = 0;
 std::vector<std::string> ScriptDriver::alerts;
 std::vector<int> ScriptDriver::exitCodes;
 int ScriptDriver::quitRequests = 0;
@@ -41,7 +42,11 @@ private:
     std::string* bytes_;
 };
 
-uint32_t driverClock() { return static_cast<uint32_t>(ScriptDriver::nowMs * 3u / 50u); }
+// Wraps of the headless clock seen so far, and its last reading.
+uint64_t clockWraps = 0;
+uint32_t lastReading = 0;
+
+uint32_t driverClock() { return ScriptDriver::ticks(); }
 
 int driverAlert(const char* text) {
     ScriptDriver::alerts.emplace_back(text ? text : "");
@@ -91,7 +96,8 @@ ScriptDriver::ScriptDriver() {
     previousFolder_ = platform::currentFolder();
     platform::setCurrentFolder(platform::windowsPath(folder_).c_str());
 
-    nowMs = 100000;
+    platform::headless::setTurnStep(0);
+    setNowMs(100000);
     alerts.clear();
     exitCodes.clear();
     alertAnswers.clear();
@@ -145,6 +151,25 @@ ScriptDriver::~ScriptDriver() {
     }
 }
 
+uint64_t ScriptDriver::nowMs() {
+    uint32_t ms = platform::milliseconds();
+    if (ms < lastReading) ++clockWraps;
+    lastReading = ms;
+    return (clockWraps << 32) | ms;
+}
+
+void ScriptDriver::setNowMs(uint64_t ms) {
+    clockWraps = ms >> 32;
+    lastReading = static_cast<uint32_t>(ms);
+    platform::headless::setTime(lastReading);
+}
+
+void ScriptDriver::advanceMs(uint32_t ms) {
+    nowMs();  // notes a wrap before the clock moves on
+    platform::headless::advanceTime(ms);
+    nowMs();
+}
+
 void ScriptDriver::writeFile(const std::string& name, const std::string& bytes) {
     std::ofstream out(hostFile(folder_, name), std::ios::binary);
     out << bytes;
@@ -178,7 +203,7 @@ YThread* ScriptDriver::run(const std::string& text) {
 
 void ScriptDriver::turn() {
     YThread::runAll();
-    nowMs += stepMs_;
+    advanceMs(stepMs_);
 }
 
 void ScriptDriver::turns(int n) {

@@ -49,12 +49,14 @@ public:
     // running, or the limit is reached. Returns the turns taken.
     int runToEnd(int limit = 100000);
 
-    // Virtual clock in milliseconds (ticks are floor(ms * 3 / 50), kept to
-    // 32 bits like the real tick count).
-    static uint64_t nowMs;
+    // The headless backend's millisecond clock, counted on across its 32-bit
+    // wrap so that tests can also stand just before the tick count wraps
+    // (ticks are floor(ms * 3 / 50), kept to 32 bits like the real ones).
+    static uint64_t nowMs();
+    static void setNowMs(uint64_t ms);
+    static uint32_t ticks() { return static_cast<uint32_t>(nowMs() * 3u / 50u); }
     void setTurnStepMs(uint32_t ms) { stepMs_ = ms; }
-    void advanceMs(uint32_t ms) { nowMs += ms; }
-    void advanceSeconds(double s) { nowMs += static_cast<uint64_t>(s * 1000.0); }
+    static void advanceMs(uint32_t ms);
 
     // Lines "say" wrote since the driver started (or since clearSay).
     std::vector<std::string> sayLines() const;
