@@ -8,6 +8,9 @@
 #include "platform/backend.h"
 #include "platform/sdl_testhooks.h"
 #include "platform/win.h"
+#include "platform/wm_internal.h"
+
+#include <unistd.h>
 
 using namespace platform;
 
@@ -30,6 +33,8 @@ protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no display (the test suite runs this under xvfb-run)";
+        // This process's instance socket is its own.
+        setenv("BRUMELOS_INSTANCE_SCOPE", ("sdltest" + std::to_string(getpid())).c_str(), 1);
         ASSERT_TRUE(startBackend(BackendKind::Sdl));
         g_got.clear();
         WindowClass c;
@@ -167,6 +172,20 @@ TEST_F(SdlBackendTest, FocusAndMinimiseBecomeActivationAndSystemCommands) {
     const uint32_t start = milliseconds();
     while (isMinimized(frame) && milliseconds() - start < 3000) runFor(50);
     EXPECT_FALSE(isMinimized(frame));
+}
+
+TEST_F(SdlBackendTest, RunningInstanceIsFoundByClassAndAskedToRestore) {
+    EXPECT_TRUE(instance::findOther("SdlTestFrame"));
+    EXPECT_FALSE(instance::findOther("SdlTestFrameNot"));
+    showWindow(frame, kShowMinimize);
+    ASSERT_TRUE(isMinimized(frame));
+    // What a second start sends.
+    instance::request("SdlTestFrame", "restore");
+    instance::request("SdlTestFrame", "raise");
+    runFor(300);
+    EXPECT_FALSE(isMinimized(frame));
+    destroyWindow(frame);
+    EXPECT_FALSE(instance::findOther("SdlTestFrame"));  // gone with its last window
 }
 
 TEST_F(SdlBackendTest, QuitBecomesCloseWhichEndsTheWindow) {
