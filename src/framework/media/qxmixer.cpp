@@ -152,25 +152,22 @@ void goSilent(QXWaveSound* s, bool resumed) {
 }
 
 void serviceSilent() {
-    QXWaveMixer& m = waveMixer();
-    if (m.silent.count == 0) return;
-    for (QXListElement<QXWaveSound>* e = m.silent.head; e; e = e->next) e->item->mark = 3;
-    while (QXWaveSound* s = m.silent.findFirst([](QXWaveSound* x) { return x->mark == 3; })) {
-        s->mark = 0;
-        if (s->pausedFlag) continue;
+    forEachSilentSound([](QXWaveSound* s) {
+        QXWaveMixer& m = waveMixer();
+        if (s->pausedFlag) return;
         const uint32_t now = milliseconds();
         if (s->silentStartPending) {
             s->silentStartPending = false;
             s->silentPassStart = now;
             s->startedFlag = 1;
             s->started();
-            continue;
+            return;
         }
         const uint32_t pass =
             s->sampleRate > 0
                 ? uint32_t(int64_t(s->rangeEnd - s->rangeStart + 1) * 1000 / s->sampleRate)
                 : 0;
-        if (now - s->silentPassStart < pass) continue;  // wrap-safe difference
+        if (now - s->silentPassStart < pass) return;  // wrap-safe difference
         ++s->loopsDone;
         if (s->loopCount != -1 && s->loopsDone >= s->loopCount) {
             m.silent.remove(s);
@@ -184,10 +181,19 @@ void serviceSilent() {
                 s->finished();
             }
         }
-    }
+    });
 }
 
 }  // namespace
+
+void forEachSilentSound(void (*fn)(QXWaveSound*)) {
+    QXWaveMixer& m = waveMixer();
+    for (QXListElement<QXWaveSound>* e = m.silent.head; e; e = e->next) e->item->mark = 3;
+    while (QXWaveSound* s = m.silent.findFirst([](QXWaveSound* x) { return x->mark == 3; })) {
+        s->mark = 0;
+        fn(s);
+    }
+}
 
 QXWaveMixer& waveMixer() {
     static QXWaveMixer m;
@@ -375,31 +381,29 @@ void QXSound::resumeDevice() {
 // ---------------------------------------------------------------------------
 // Mixing primitives
 
-void addBytes(uint8_t* dst, const uint8_t* src, size_t n) {
+namespace {
+
+// dst + src - 128 (or dst - src + 128), clipped: on bytes with the top bit
+// flipped this is a signed saturating add (or subtract).
+template <bool Add>
+void saturate(uint8_t* dst, const uint8_t* src, size_t n) {
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i bias = _mm_set1_epi8(char(0x80));
     for (; i + 16 <= n; i += 16) {
         const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)), bias);
         const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), bias);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_xor_si128(_mm_adds_epi8(a, b), bias));
+        const __m128i r = Add ? _mm_adds_epi8(a, b) : _mm_subs_epi8(a, b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_xor_si128(r, bias));
     }
 #endif
-    for (; i < n; ++i) dst[i] = clip(int(dst[i]) + int(src[i]) - 128);
+    for (; i < n; ++i) dst[i] = Add ? clip(int(dst[i]) + int(src[i]) - 128) : clip(int(dst[i]) - int(src[i]) + 128);
 }
 
-void subtractBytes(uint8_t* dst, const uint8_t* src, size_t n) {
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i bias = _mm_set1_epi8(char(0x80));
-    for (; i + 16 <= n; i += 16) {
-        const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i)), bias);
-        const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), bias);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_xor_si128(_mm_subs_epi8(a, b), bias));
-    }
-#endif
-    for (; i < n; ++i) dst[i] = clip(int(dst[i]) - int(src[i]) + 128);
-}
+}  // namespace
+
+void addBytes(uint8_t* dst, const uint8_t* src, size_t n) { saturate<true>(dst, src, n); }
+void subtractBytes(uint8_t* dst, const uint8_t* src, size_t n) { saturate<false>(dst, src, n); }
 
 void addThroughTable(uint8_t* dst, const uint8_t* src, size_t n, const uint8_t* table) {
     for (size_t i = 0; i < n; ++i) dst[i] = clip(int(dst[i]) + int(table[src[i]]) - 128);

@@ -80,6 +80,10 @@ void serviceHeadBuffer();
 // One streaming block for the sound whose turn it is (qxwavestream.cpp).
 void readAhead();
 
+// Calls fn for every sound played silently (no device) at the time of the
+// call, also when fn changes the list.
+void forEachSilentSound(void (*fn)(QXWaveSound*));
+
 // Flags of a queue record's buffer (the device catches up first).
 uint32_t waveBufferState(int32_t index);
 inline bool waveBufferIsDone(uint32_t flags) { return (flags & platform::kWaveBufferDone) != 0; }

@@ -374,21 +374,13 @@ void QXWaveSound::pauseAll() {
     while (m.playing.count > 0) m.playing.head->item->pause();
     while (m.draining.count > 0) m.draining.head->item->pause();
     // Sounds played silently by the clock pause too.
-    for (QXListElement<QXWaveSound>* e = m.silent.head; e; e = e->next) e->item->mark = 2;
-    while (QXWaveSound* s = m.silent.findFirst([](QXWaveSound* x) { return x->mark == 2; })) {
-        s->mark = 0;
-        s->pause();
-    }
+    forEachSilentSound([](QXWaveSound* s) { s->pause(); });
 }
 
 void QXWaveSound::resumeAll() {
     QXWaveMixer& m = waveMixer();
     while (m.paused.count > 0) m.paused.head->item->resume();
-    for (QXListElement<QXWaveSound>* e = m.silent.head; e; e = e->next) e->item->mark = 2;
-    while (QXWaveSound* s = m.silent.findFirst([](QXWaveSound* x) { return x->mark == 2; })) {
-        s->mark = 0;
-        s->resume();
-    }
+    forEachSilentSound([](QXWaveSound* s) { s->resume(); });
 }
 
 void QXWaveSound::stopAll() {

@@ -17,33 +17,6 @@ namespace {
 
 constexpr size_t kBuf = 1024;
 
-// `a` as the device plays it at volume v, padded with silence to whole buffers.
-Bytes alone(const Bytes& a, int v = 100) {
-    Bytes out;
-    for (uint8_t s : a) out.push_back(scaled(s, v));
-    out.resize((out.size() + kBuf - 1) / kBuf * kBuf, 128);
-    return out;
-}
-
-// Two sounds, the second `offset` bytes later, mixed with clipping.
-Bytes mixed(const Bytes& a, int va, const Bytes& b, int vb, size_t offset) {
-    const size_t n = std::max(a.size(), offset + b.size());
-    Bytes out((n + kBuf - 1) / kBuf * kBuf, 128);
-    for (size_t i = 0; i < out.size(); ++i) {
-        int v = 128;
-        if (i < a.size()) v += scaled(a[i], va) - 128;
-        if (i >= offset && i - offset < b.size()) v += scaled(b[i - offset], vb) - 128;
-        out[i] = clip(v);
-    }
-    return out;
-}
-
-Bytes pattern(size_t n, int base, int period) {
-    Bytes b(n);
-    for (size_t i = 0; i < n; ++i) b[i] = uint8_t(base + int(i % size_t(period)));
-    return b;
-}
-
 using WaveMixerTest = WaveFixture;
 
 // ---- one sound alone --------------------------------------------------------
@@ -161,12 +134,7 @@ TEST_F(WaveMixerTest, LoopsStartEachPassOnABufferBoundary) {
     s.sound.setLoops(3);
     s.sound.play(1);
     runUntilQuiet();
-    Bytes want;
-    for (int i = 0; i < 3; ++i) {
-        const Bytes pass = alone(a);
-        want.insert(want.end(), pass.begin(), pass.end());
-    }
-    EXPECT_EQ(captured(), want);
+    EXPECT_EQ(captured(), repeated(alone(a), 3));
     EXPECT_EQ(events(), (std::vector<std::string>{"S1", "F1", "S1", "F1", "S1", "F1"}));
 }
 
@@ -465,14 +433,7 @@ TEST_F(WaveMixerTest, SmallerBuffersStillGiveExactOutput) {
     s2.sound.play(1);
     EXPECT_EQ(s2.sound.leadIn, 3) << "lead 3 (one below the count) joins buffer 3";
     runUntilQuiet();
-    Bytes want(3072, 128);
-    for (size_t i = 0; i < want.size(); ++i) {
-        int v = 128;
-        if (i < a.size()) v += a[i] - 128;
-        if (i >= 768 && i - 768 < b.size()) v += b[i - 768] - 128;
-        want[i] = clip(v);
-    }
-    EXPECT_EQ(captured(), want);
+    EXPECT_EQ(captured(), mixed(a, 100, b, 100, 3 * 256, 256));
 }
 
 TEST_F(WaveMixerTest, PauseDeviceAndDelayLinks) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -125,5 +126,36 @@ protected:
 // Volume table entry as the mixer builds it.
 inline uint8_t scaled(uint8_t s, int v) { return uint8_t(128 + (int(s) - 128) * v / 100); }
 inline uint8_t clip(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// Two sounds as the device plays them: the second `offset` bytes after the
+// first, at their volumes, clipped, padded with silence to whole buffers.
+inline fixgen::Bytes mixed(const fixgen::Bytes& a, int va, const fixgen::Bytes& b, int vb, size_t offset,
+                           size_t buffer = 1024) {
+    const size_t n = std::max(a.size(), b.empty() ? 0 : offset + b.size());
+    fixgen::Bytes out((n + buffer - 1) / buffer * buffer, 128);
+    for (size_t i = 0; i < out.size(); ++i) {
+        int v = 128;
+        if (i < a.size()) v += scaled(a[i], va) - 128;
+        if (i >= offset && i - offset < b.size()) v += scaled(b[i - offset], vb) - 128;
+        out[i] = clip(v);
+    }
+    return out;
+}
+
+// One sound alone at volume v, padded to whole buffers.
+inline fixgen::Bytes alone(const fixgen::Bytes& a, int v = 100) { return mixed(a, v, {}, 100, 0); }
+
+inline fixgen::Bytes repeated(const fixgen::Bytes& a, int times) {
+    fixgen::Bytes out;
+    for (int i = 0; i < times; ++i) out.insert(out.end(), a.begin(), a.end());
+    return out;
+}
+
+// base + i % period: values that two sounds can sum without clipping.
+inline fixgen::Bytes pattern(size_t n, int base, int period) {
+    fixgen::Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = uint8_t(base + int(i % size_t(period)));
+    return b;
+}
 
 }  // namespace wavetest

@@ -11,12 +11,6 @@ namespace {
 
 using WaveStreamTest = WaveFixture;
 
-Bytes padded(const Bytes& a) {
-    Bytes out = a;
-    out.resize((out.size() + 1023) / 1024 * 1024, 128);
-    return out;
-}
-
 TEST_F(WaveStreamTest, FortyKilobytesReadAheadOneBlockPerTurn) {
     const Bytes a = fixgen::ramp(40 * 1024, 5, 3);
     StreamSound s(fixgen::riffWave(a, 22050), 1);
@@ -54,7 +48,7 @@ TEST_F(WaveStreamTest, EmptyRingReadsDirectlyWhenABlockIsNeeded) {
     EXPECT_EQ(s.stream.fills, before + 1);
     EXPECT_EQ(s.sound.ringCount, 0);
     runUntilQuiet();
-    EXPECT_EQ(captured(), padded(a));
+    EXPECT_EQ(captured(), alone(a));
 }
 
 TEST_F(WaveStreamTest, LoopingStreamRestartsFromThePreload) {
@@ -63,12 +57,7 @@ TEST_F(WaveStreamTest, LoopingStreamRestartsFromThePreload) {
     s.sound.setLoops(3);
     s.sound.play(1);
     runUntilQuiet();
-    Bytes want;
-    for (int i = 0; i < 3; ++i) {
-        const Bytes p = padded(a);
-        want.insert(want.end(), p.begin(), p.end());
-    }
-    EXPECT_EQ(captured(), want);
+    EXPECT_EQ(captured(), repeated(alone(a), 3));
     EXPECT_EQ(events(), (std::vector<std::string>{"S1", "F1", "S1", "F1", "S1", "F1"}));
     // Each pass reads only the blocks behind the preload (20 - 16 = 4), plus
     // whatever read-ahead fetched past the end.
@@ -113,7 +102,7 @@ TEST_F(WaveStreamTest, StreamedRangeStartsThePreloadAtTheRange) {
     EXPECT_EQ(s.sound.preloadBlocks[0][0], a[3000]);
     s.sound.play(1);
     runUntilQuiet();
-    EXPECT_EQ(captured(), padded(Bytes(a.begin() + 3000, a.begin() + 8000)));
+    EXPECT_EQ(captured(), alone(Bytes(a.begin() + 3000, a.begin() + 8000)));
 }
 
 }  // namespace
