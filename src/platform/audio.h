@@ -143,7 +143,8 @@ int stopSystemSoundOutput();
 
 namespace headless_audio {
 
-// Every byte consumed by any headless device, in consumption order.
+// Every byte consumed by any headless device, in consumption order (system
+// sounds excepted). Past 8 Mi bytes the older half is dropped.
 struct Capture {
     std::vector<uint8_t> bytes;
     std::vector<uint32_t> timesMs;  // virtual time at which each byte played

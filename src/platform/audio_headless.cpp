@@ -10,6 +10,9 @@ namespace platform {
 
 namespace {
 
+// Long headless runs keep only the newest bytes.
+constexpr size_t kCaptureLimit = size_t(8) << 20;
+
 struct HeadlessState {
     headless_audio::Capture capture;
     std::vector<std::string> log;
@@ -71,6 +74,12 @@ void catchUp(WaveOut* device) {
         const uint32_t at = device->baseMs + uint32_t(device->sinceBase * 1000 / device->rate);
         ++device->sinceBase;
         if (!device->system) {
+            if (s.capture.bytes.size() >= kCaptureLimit) {
+                const long half = long(kCaptureLimit / 2);
+                s.capture.bytes.erase(s.capture.bytes.begin(), s.capture.bytes.begin() + half);
+                s.capture.timesMs.erase(s.capture.timesMs.begin(), s.capture.timesMs.begin() + half);
+                s.capture.rates.erase(s.capture.rates.begin(), s.capture.rates.begin() + half);
+            }
             s.capture.bytes.push_back(byte);
             s.capture.timesMs.push_back(at);
             s.capture.rates.push_back(device->rate);
