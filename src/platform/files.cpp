@@ -125,7 +125,7 @@ struct State {
     State() { resetLocked(); }
     void resetLocked() {
         for (auto& r : roots) r.clear();
-        roots['C' - 'A'] = "/";
+        roots['C' - 'A'].assign(1, '/');
         sectors.fill(kDefaultSectorSize);
         current.clear();
         temp.clear();

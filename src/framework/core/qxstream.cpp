@@ -219,6 +219,7 @@ QXStatResult QXIStreamFile::statFile(const char* name) {
 bool QXIStreamFile::openSource() {
     const std::string path = cachedFile ? cachedFile->cacheName : findFileOnPath(fileName.c_str());
     file = platform::openRead(path, true);
+    filePos_ = file != platform::kInvalidFile ? 0 : -1;
     return file != platform::kInvalidFile;
 }
 
@@ -258,8 +259,13 @@ int32_t QXIStreamFile::fill() {
         if (got <= 0) return 0;
         std::memcpy(buffer, mem + position, static_cast<size_t>(got));
     } else {
-        if (!platform::seekFile(file, position)) return 0;
+        // Sequential reads need no seek.
+        if (filePos_ != position && !platform::seekFile(file, position)) {
+            filePos_ = -1;
+            return 0;
+        }
         got = platform::readFile(file, buffer, static_cast<size_t>(n));
+        filePos_ = got >= 0 ? int64_t{position} + got : -1;
         if (got <= 0) return 0;
     }
     return deliverBlock(static_cast<int32_t>(got));
@@ -268,6 +274,7 @@ int32_t QXIStreamFile::fill() {
 void QXIStreamFile::close() {
     platform::closeFile(file);
     file = platform::kInvalidFile;
+    filePos_ = -1;
     if (!inMemory) freeOwnedBuffer();
     readPtr = nullptr;
     blockStart = 0;

@@ -145,6 +145,7 @@ protected:
 private:
     bool openSource();
     const uint8_t* cachedMemory() const;
+    int64_t filePos_ = -1;  // where the open file stands, -1 when unknown
 };
 
 // Stream over a resource of a resource file (null for the program).
