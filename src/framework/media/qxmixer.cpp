@@ -482,6 +482,12 @@ void QXWaveSound::startMixing(bool resuming) {
     }
     const bool idle = m.tail == -1 || waveBufferIsDone(waveBufferState(m.tail));
     if (idle) platform::pauseWaveOut(m.device);
+    // A resumed sound that could not join starts in the next buffer written:
+    // its resumed notice runs when that buffer plays.
+    if (resuming && !idle && start >= 0) {
+        m.queue[start].resuming.append(this);
+        resuming = false;
+    }
     if (m.playing.count == 1 && m.playing.head->item == this) {
         if (m.head == -1) m.head = 0;
         while (nextBufferFree()) {

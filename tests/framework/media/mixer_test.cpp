@@ -269,7 +269,9 @@ TEST_F(WaveMixerTest, PauseBeforeAnyMixingKeepsTheSoundsState) {
     EXPECT_EQ(s2.sound.ringReadIndex, 0);
     EXPECT_EQ(waveMixer().paused.count, 1);
     s2.sound.resume();
+    EXPECT_EQ(std::count(events().begin(), events().end(), "R2"), 0) << "not at once: the device is busy";
     runUntilQuiet();
+    EXPECT_EQ(std::count(events().begin(), events().end(), "R2"), 1) << "when its first buffer plays";
     EXPECT_EQ(std::count(events().begin(), events().end(), "F2"), 1);
 }
 
