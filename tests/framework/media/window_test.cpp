@@ -283,3 +283,21 @@ TEST_F(WindowTest, CursorOfTheActiveCanvasIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, HoverAndDragCursorsAreResources) {
+    a = make(QXRect{0, 0, 100, 100});
+    a->show();
+    QXCursor hover(1, nullptr), drag(2, nullptr), missing(3, nullptr);
+    ASSERT_NE(hover.handle, nullptr);
+    EXPECT_EQ(platform::cursorNumber(hover.handle), 1);
+    EXPECT_EQ(platform::cursorHotSpot(hover.handle), (platform::Point{5, 0}));
+    EXPECT_EQ(platform::cursorNumber(drag.handle), 2);
+    EXPECT_EQ(platform::cursorNumber(missing.handle), platform::kCursorArrow) << "a missing resource gives the arrow";
+    a->canvas->setCursor(&drag);
+    EXPECT_EQ(hl::currentCursorNumber(), 2);
+    a->canvas->setCursor(nullptr);
+}
+
+}  // namespace
