@@ -106,6 +106,11 @@ TEST(DibTest, BadHeadersLeaveTheObjectEmpty) {
         canvas.drawDIB(0, 0, &dib);
         EXPECT_EQ(canvas.pixels[0], 255) << c.what;
     }
+    // An empty object's mask is only its header, made without dividing by
+    // the height.
+    QXDib none(nullptr);
+    none.buildMask();
+    EXPECT_EQ(none.mask.size(), 48u);
     // A block-mode stream is not read.
     Bmp b;
     b.pixels.assign(8, 20);

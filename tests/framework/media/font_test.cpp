@@ -98,7 +98,11 @@ TEST_F(FontTest, MeasuresByCharacterHeightAndAdvances) {
 }
 
 TEST_F(FontTest, MissingFileOrLeftoverResourceInstallsNothing) {
+    testing::internal::CaptureStderr();
     QXTTFont missing("Liberation Serif", "NoSuch", "D:\\fonts", "D:\\fonts");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("D:\\fonts\\NoSuch.ttf"), std::string::npos) << "the diagnostic names the file: " << said;
+    EXPECT_NE(said.find("Liberation Serif"), std::string::npos) << "and the face it could not use";
     EXPECT_EQ(missing.fotPath, nullptr);
     EXPECT_EQ(missing.face, nullptr);
     EXPECT_GT(missing.textWidth("abc"), 0) << "the object still works with the default face";
@@ -172,6 +176,19 @@ TEST_F(FontTest, FactoryMakesBothKinds) {
     EXPECT_EQ(canvas.pixels[(7 - 6) * canvas.rowBytes + 3], 0);
     EXPECT_EQ(canvas.pixels[(7 - 5) * canvas.rowBytes + 2], 255);
     delete bm;
+    // A fonts folder far longer than any fixed path buffer.
+    std::string deep = "fonts";
+    while (deep.size() < 400) deep += "/pasta_de_fontes";
+    std::filesystem::create_directories(host(deep));
+    ASSERT_TRUE(fixgen::writeNeLibraryFile(host(deep + "/font.dll"), lib));
+    std::string windowsDeep = "D:\\" + deep;
+    for (char& ch : windowsDeep)
+        if (ch == '/') ch = '\\';
+    setFontsFolder(windowsDeep.c_str());
+    QXFont* far = makeFontFromSpec(QXFontSpec{0, 302, nullptr, nullptr, 0});
+    EXPECT_TRUE(static_cast<QXNFNTFont*>(far)->hasRecord()) << "no length limit on the library path";
+    delete far;
+    setFontsFolder("D:\\fonts");
     QXFont* none = makeFontFromSpec(QXFontSpec{0, 999, nullptr, nullptr, 0});
     ASSERT_NE(none, nullptr);
     EXPECT_FALSE(static_cast<QXNFNTFont*>(none)->hasRecord());

@@ -115,6 +115,28 @@ TEST(NfntTest, MalformedRecordsLeaveNoRecord) {
     EXPECT_TRUE(fontFrom(good)->hasRecord());
 }
 
+TEST(NfntTest, GlyphsReachingPastTheStrikeAreCut) {
+    fixgen::NfntFont f = sampleFont();
+    const fixgen::NfntLayout lay = fixgen::nfntLayout(f);
+    auto bytes = fixgen::writeNfnt(f);
+    // Entry 'B' + 1 (the end of B's glyph) far beyond the strike's columns.
+    const size_t at = lay.locationOffset + 2 * size_t('B' + 1);
+    bytes[at] = 0x7F;
+    bytes[at + 1] = 0x00;
+    auto font = fontFrom(bytes);
+    ASSERT_TRUE(font->hasRecord());
+    QXMemCanvas canvas(40, 8, 8);
+    canvas.font = font.get();
+    canvas.textColor = QXColor(0, 0, 0, 0);
+    canvas.drawText(0, 4, "B");
+    int ink = 0;
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 40; ++x) ink += canvas.pixels[y * canvas.rowBytes + x] == 0;
+    // B's ink and that of the glyph after it in the strike (8 pixels); the
+    // transfer stops at the strike's last column.
+    EXPECT_EQ(ink, 7 + 8);
+}
+
 TEST(NfntTest, FallbackOutsideTheTablesIsZeroWidth) {
     fixgen::NfntFont f = sampleFont();
     f.lastChar = 0;  // (0 - 1) mod 256 = 255, beyond the three entries

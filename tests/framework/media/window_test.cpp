@@ -301,3 +301,36 @@ TEST_F(WindowTest, HoverAndDragCursorsAreResources) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, SystemCommandsRunTheirOperationsAroundTheCommand) {
+    a = make(QXRect{10, 10, 110, 110}, 3);
+    a->show();
+    bool minimizedWhenMinimizeRan = false, maximizedWhenMaximizeRan = true;
+    struct Probe {
+        QXWindow* w;
+        bool* out;
+        bool maximized;
+        void hit() { *out = maximized ? platform::isMaximized(w->hwnd) : platform::isMinimized(w->hwnd); }
+    } onMin{a.get(), &minimizedWhenMinimizeRan, false}, onMax{a.get(), &maximizedWhenMaximizeRan, true};
+    QXLinkToObj<Probe> minLink(&onMin, &Probe::hit), maxLink(&onMax, &Probe::hit);
+    a->setMinimizeLink(&minLink);
+    a->setMaximizeLink(&maxLink);
+    platform::sendMessage(a->hwnd, platform::kMsgSysCommand, platform::kScMaximize, 0);
+    EXPECT_FALSE(maximizedWhenMaximizeRan) << "maximize runs before the command";
+    EXPECT_TRUE(platform::isMaximized(a->hwnd));
+    const QXRect max = a->frameRect();
+    a->moveTo(3, 3);
+    EXPECT_EQ(a->frameRect(), max) << "a maximized window does not move";
+    platform::sendMessage(a->hwnd, platform::kMsgSysCommand, platform::kScRestore, 0);
+    platform::sendMessage(a->hwnd, platform::kMsgSysCommand, platform::kScMinimize, 0);
+    EXPECT_TRUE(minimizedWhenMinimizeRan) << "minimize runs after the command";
+    EXPECT_FALSE(inSystemCommand);
+    EXPECT_FALSE(restoringFromIcon);
+    // Alt+minus opens no system menu on kinds 0 and 1.
+    b = make(QXRect{0, 0, 10, 10}, 1);
+    EXPECT_EQ(platform::sendMessage(b->hwnd, platform::kMsgSysCommand, platform::kScKeyMenu, '-'), 0);
+}
+
+}  // namespace
