@@ -232,6 +232,15 @@ void YThread::step(eventRecord* event) {
         break;
     case kOpJump:
         if (!execJump(a, d, ds)) opcode = kOpEndBlock;
+        // Run on without trace, the loop's back edge takes the loop
+        // iteration and its branch in the same step: nothing can happen
+        // between those cells in this mode.
+        if (status == kStatusRunOn && !tracing && cells[pc].opcode == kOpLoopIteration &&
+            cells[pc + 1].opcode == kOpBranchIfFalse) {
+            execLoopIteration(cells[pc].argument, d, ds);
+            pc += 2;
+            if (condition == 0) execJump(cells[pc - 1].argument, d, ds);
+        }
         break;
     case kOpCheckCondition:
         execCheckCondition(a, d, ds);

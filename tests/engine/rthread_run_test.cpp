@@ -73,6 +73,16 @@ const SayCase kSayCases[] = {
     {"ErrorClearedAfterTheStatement", "say 'a'-1\nsay 'b'\n", "'a'-1|b"},
 };
 
+// The same scripts in run-on mode (loops then take their back edge, loop
+// iteration and branch in one step).
+TEST_P(RthreadSayTest, RunsOnToTheSameOutput) {
+    ScriptDriver d;
+    YThread* t = d.run(std::string("yield fast\n") + GetParam().script);
+    ASSERT_TRUE(t->loaded) << GetParam().script;
+    d.runToEnd(20000);
+    EXPECT_EQ(d.sayText(), GetParam().said) << GetParam().script;
+}
+
 INSTANTIATE_TEST_SUITE_P(Scripts, RthreadSayTest, ::testing::ValuesIn(kSayCases),
                          [](const ::testing::TestParamInfo<SayCase>& info) { return info.param.name; });
 
