@@ -812,12 +812,8 @@ YVariable* YVariable::resolved() {
   return this;
 }
 
-const char* YVariable::resolvedText(int32_t* length) {
-  YVariable* v = target();
-  if (v->type_ == kYElement) return text(length);  // text of the element variable
-  if (v->type_ == kYLiteral && v->nameLength_ > 0 && v->name_[0] == '?') return text(length);
-  return text(length);
-}
+// An element reference's text already is its element variable's text.
+const char* YVariable::resolvedText(int32_t* length) { return text(length); }
 
 QXScriptableObject* YVariable::object() {
   YVariable* v = target();

@@ -51,7 +51,7 @@ const char* stripQuotes(const char* text, int32_t* length, bool inRing);
 struct DepthGuard {
   static int depth;
   bool ok;
-  DepthGuard() : ok(++depth <= 96) {}
+  DepthGuard() : ok(++depth <= 400) {}
   ~DepthGuard() { --depth; }
 };
 

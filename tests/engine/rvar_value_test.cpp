@@ -452,6 +452,31 @@ TEST_F(RvarValueTest, ClearingTheTableDeletesEachOwnedObjectOnce) {
   theHeap.init();
 }
 
+TEST_F(RvarValueTest, DeepWordsAndAliasCyclesStaySafe) {
+  var("s")->setText("abcdef", -1);
+  std::string chain = "s";
+  while (chain.size() < 400) chain += "|1";
+  YVariable* deep = var(chain.c_str());
+  EXPECT_EQ(deep->type(), kYSubstring);
+  (void)text(deep);
+  std::string dots = "a";
+  while (dots.size() < 300) dots += ".x";
+  (void)text(var(dots.c_str()));
+  // Aliases that point at each other read as plain variables.
+  YVariable* p = var("p");
+  YVariable* q = var("q");
+  p->setMode(kYAlias);
+  q->setMode(kYAlias);
+  p->setLink(q->tableIndex());
+  q->setLink(p->tableIndex());
+  (void)text(p);
+  p->setText("v", -1);
+  (void)p->number();
+  p->setObject(nullptr);
+  p->setLink(0);
+  q->setLink(0);
+}
+
 TEST_F(RvarValueTest, CompiledRecordsRoundTripAndRefuseTruncation) {
   var("n")->setInteger(42);
   var("d")->setNumber(2.25);
