@@ -89,6 +89,22 @@ void QXCanvas::selectRegion(const QXRegion* region) { selectHandle(region ? regi
 
 void QXCanvas::selectClip() { selectRegion(&clip); }
 
+bool QXCanvas::takeDrawLock() {
+    if (currentDrawCanvas && currentDrawCanvas != this) return false;
+    const bool outermost = drawDepth == 0;
+    if (outermost) currentDrawCanvas = this;
+    ++drawDepth;
+    return outermost;
+}
+
+bool QXCanvas::releaseDrawLock() {
+    if (currentDrawCanvas != this) return false;
+    if (--drawDepth > 0) return false;
+    drawDepth = 0;
+    currentDrawCanvas = nullptr;
+    return true;
+}
+
 void QXCanvas::removeClip() {
     if (dc) gfx::removeClip(dc);
 }
@@ -162,21 +178,11 @@ void QXMemCanvas::setBackground(const QXColor& color) {
 }
 
 void QXMemCanvas::beginDraw() {
-    if (currentDrawCanvas && currentDrawCanvas != this) return;
-    if (drawDepth == 0) {
-        currentDrawCanvas = this;
-        selectClip();
-    }
-    ++drawDepth;
+    if (takeDrawLock()) selectClip();
 }
 
 void QXMemCanvas::endDraw() {
-    if (currentDrawCanvas != this) return;
-    if (--drawDepth <= 0) {
-        drawDepth = 0;
-        currentDrawCanvas = nullptr;
-        removeClip();
-    }
+    if (releaseDrawLock()) removeClip();
 }
 
 // ---------------------------------------------------------------- QXWndCanvas
@@ -273,23 +279,15 @@ void QXWndCanvas::setBackground(const QXColor& color) {
 }
 
 void QXWndCanvas::beginDraw() {
-    if (currentDrawCanvas && currentDrawCanvas != this) return;
-    if (drawDepth == 0) {
-        currentDrawCanvas = this;
-        selectClip();
-        savedPalette = dc ? gfx::selectPalette(dc, palette) : nullptr;
-    }
-    ++drawDepth;
+    if (!takeDrawLock()) return;
+    selectClip();
+    savedPalette = dc ? gfx::selectPalette(dc, palette) : nullptr;
 }
 
 void QXWndCanvas::endDraw() {
-    if (currentDrawCanvas != this) return;
-    if (--drawDepth <= 0) {
-        drawDepth = 0;
-        currentDrawCanvas = nullptr;
-        removeClip();
-        if (dc) gfx::selectPalette(dc, savedPalette);
-    }
+    if (!releaseDrawLock()) return;
+    removeClip();
+    if (dc) gfx::selectPalette(dc, savedPalette);
 }
 
 void QXWndCanvas::setCursor(QXCursor* c) {

@@ -85,6 +85,11 @@ protected:
     void selectRegion(const QXRegion* region);
     void selectHandle(platform::Region* handle);
     void removeClip();
+    // Counts a beginDraw unless another canvas holds the lock; true when
+    // this call took the free lock.
+    bool takeDrawLock();
+    // Counts an endDraw of the holder; true when the lock became free.
+    bool releaseDrawLock();
 };
 
 class QXWndCanvas : public QXCanvas {
