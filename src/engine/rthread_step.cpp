@@ -349,8 +349,9 @@ void YThread::execCall(int32_t a, char* d, int32_t ds) {
     if (!v) return;
     int32_t length = 0;
     const char* t = v->resolvedText(&length);
-    // Follow names: a text naming another variable moves there.
-    for (int guard = 0; guard < 256; ++guard) {
+    // Follow names: a text naming another variable moves there. (A text
+    // starting with "+" can only name a literal with that very text.)
+    for (int guard = 0; guard < 256 && !(length > 0 && t[0] == '+'); ++guard) {
         int32_t next = theHeap.find(t, length);
         if (next < 0 || next == index) break;
         YVariable* nv = theHeap.at(next);
@@ -606,6 +607,9 @@ void YThread::execAssignment(int32_t a, char* d, int32_t ds) {
     before[0] = 0;
     if (tracing) std::snprintf(before, sizeof before, "%s", target->text());
 
+    // An element reference stands for its element variable: resolve it once.
+    YVariable* const valueWord = value;
+    if (value->type() == kYElement) value = value->resolved();
     const int32_t valueType = value->type();
     const bool plainTarget = target->mode() != kYAlias;
     if (valueType == kYExpression && plainTarget) {
@@ -634,10 +638,10 @@ void YThread::execAssignment(int32_t a, char* d, int32_t ds) {
     if (tracing) {
         YVariable* written = theHeap.at(wordIndex(a));
         if (written && written != target)
-            addDetail(d, ds, "%s=%s: %s(%s) was [%s] now [%s]", nameOf(written), nameOf(value), nameOf(written),
+            addDetail(d, ds, "%s=%s: %s(%s) was [%s] now [%s]", nameOf(written), nameOf(valueWord), nameOf(written),
                       nameOf(target), before, target->text());
         else
-            addDetail(d, ds, "%s=%s: %s was [%s] now [%s]", nameOf(target), nameOf(value), nameOf(target), before,
+            addDetail(d, ds, "%s=%s: %s was [%s] now [%s]", nameOf(target), nameOf(valueWord), nameOf(target), before,
                       target->text());
     }
 }
