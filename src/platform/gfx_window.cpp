@@ -10,20 +10,21 @@ namespace platform::gfx {
 
 namespace {
 
-// The display palette starts black; its static entries are put in on first
-// use so that entry 0 is black and 255 white as the drawing code expects.
+// The display palette starts black (and a backend reset may make it so
+// again); its static entries are put in whenever they are not in place, so
+// that entry 0 is black and 255 white as the drawing code expects.
 void ensureStatics() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     const platform::PaletteEntry* cur = platform::displayPalette();
     const Rgb* st = staticColors();
-    platform::PaletteEntry e[256];
-    for (int i = 0; i < 256; ++i) {
-        e[i] = cur ? cur[i] : platform::PaletteEntry{};
-        if (isStaticIndex(i)) e[i] = platform::PaletteEntry{st[i].r, st[i].g, st[i].b};
-    }
-    platform::setDisplayPalette(0, 256, e);
+    bool inPlace = cur != nullptr;
+    for (int i = 0; inPlace && i < 256; ++i)
+        if (isStaticIndex(i)) inPlace = cur[i] == platform::PaletteEntry{st[i].r, st[i].g, st[i].b};
+    if (inPlace) return;
+    platform::PaletteEntry e[10];
+    for (int i = 0; i < 10; ++i) e[i] = platform::PaletteEntry{st[i].r, st[i].g, st[i].b};
+    platform::setDisplayPalette(0, 10, e);
+    for (int i = 0; i < 10; ++i) e[i] = platform::PaletteEntry{st[246 + i].r, st[246 + i].g, st[246 + i].b};
+    platform::setDisplayPalette(246, 10, e);
 }
 
 class PaintProvider : public DrawContextProvider {
