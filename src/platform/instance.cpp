@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -51,12 +52,17 @@ socklen_t socketAddress(const std::string& className, sockaddr_un& addr) {
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 }
 
-int connectTo(const std::string& className) {
+// Connects without blocking. An instance that is listening but has not
+// taken earlier connections yet (its queue full) still counts as running:
+// `busy` is then set and no socket is returned.
+int connectTo(const std::string& className, bool* busy) {
+    if (busy) *busy = false;
     sockaddr_un addr;
     socklen_t len = socketAddress(className, addr);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
+        if (busy && (errno == EAGAIN || errno == EWOULDBLOCK)) *busy = true;
         close(fd);
         return -1;
     }
@@ -106,8 +112,9 @@ void withdraw(const std::string& className) {
 bool findOther(const std::string& className) {
     if (reg().seeded.count(className)) return true;
     if (!realBackend()) return false;
-    int fd = connectTo(className);
-    if (fd < 0) return false;
+    bool busy = false;
+    int fd = connectTo(className, &busy);
+    if (fd < 0) return busy;
     close(fd);
     return true;
 }
@@ -117,10 +124,12 @@ void request(const std::string& className, const std::string& what) {
         reg().log.push_back(what);
         return;
     }
-    int fd = connectTo(className);
+    int fd = connectTo(className, nullptr);
     if (fd < 0) return;
+    // A few bytes into an empty socket buffer: never blocks (the socket is
+    // non-blocking anyway; a request that does not fit is dropped).
     std::string line = what + "\n";
-    ssize_t n = write(fd, line.data(), line.size());
+    ssize_t n = send(fd, line.data(), line.size(), MSG_NOSIGNAL);
     (void)n;
     close(fd);
 }

@@ -18,9 +18,12 @@ void forgetScreenDirty();
 
 namespace {
 
+// Never destroyed at exit: a process that ends without stopBackend (for
+// example because the display connection broke and the display library
+// calls exit) must not talk to the display again on its way out.
 std::unique_ptr<Backend>& current() {
-    static std::unique_ptr<Backend> b;
-    return b;
+    static auto* b = new std::unique_ptr<Backend>;
+    return *b;
 }
 
 }  // namespace
