@@ -18,12 +18,26 @@ inline void noExit(int) {}
 inline void noQuit() {}
 inline uint32_t fixedClock() { return 1000; }
 
+inline std::string& folder() {
+    static std::string path;
+    return path;
+}
+
+inline void leave() {
+    platform::deleteFile("debug.say");
+    if (!folder().empty()) platform::removeFolder(platform::windowsPath(folder()).c_str());
+}
+
 // Scripts may write "debug.say" or delete plain file names: keep them in a
-// scratch folder of their own.
+// scratch folder of their own, removed at exit.
 inline bool enter() {
     char pattern[] = "/tmp/rthread-sandbox-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    if (folder) platform::setCurrentFolder(platform::windowsPath(folder).c_str());
+    const char* made = mkdtemp(pattern);
+    if (made) {
+        folder() = made;
+        platform::setCurrentFolder(platform::windowsPath(folder()).c_str());
+        std::atexit(leave);
+    }
     YThread::alert = quietAlert;
     YThread::exitProgram = noExit;
     YThread::quitApplication = noQuit;
@@ -43,6 +57,7 @@ inline void run(std::string bytes, int steps) {
         for (int i = 0; i < steps && thread->running; ++i) thread->step(nullptr);
     }
     delete thread;
+    platform::deleteFile("debug.say");
     YThread::events.clear(true);
     YThread::scriptStack.clear(true);
     YThread::pendingThread = nullptr;
