@@ -114,7 +114,8 @@ int32_t truncateToInt(double value) {
 }
 
 char* ringBuffer(size_t capacity) {
-  static std::string ring[8];
+  // Never destroyed: texts may be read while statics are torn down.
+  static std::string* const ring = new std::string[8];
   static unsigned pos = 0;
   std::string& s = ring[pos++ & 7u];
   if (s.size() < capacity) s.resize(std::max<size_t>(capacity, kYBufferSize));
