@@ -449,8 +449,7 @@ void QXCachedFile::step(bool block) {
     if (handedOver == kFailed || handedOver == kEnd) endWorker();
 }
 
-void QXCachedFile::endWorker() {
-    unregisterPump(this);
+void QXCachedFile::joinWorker() {
     doneEvent->wait();  // the worker's last signal
     worker->join();
     delete worker;
@@ -459,6 +458,11 @@ void QXCachedFile::endWorker() {
     goEvent = nullptr;
     delete doneEvent;
     doneEvent = nullptr;
+}
+
+void QXCachedFile::endWorker() {
+    unregisterPump(this);
+    joinWorker();
     finish(state == kEnd);
 }
 
@@ -468,14 +472,7 @@ void QXCachedFile::stopWorker() {
     doneEvent->wait();  // the current step
     state = kEnd;
     goEvent->set();
-    doneEvent->wait();  // the end
-    worker->join();
-    delete worker;
-    worker = nullptr;
-    delete goEvent;
-    goEvent = nullptr;
-    delete doneEvent;
-    doneEvent = nullptr;
+    joinWorker();
 }
 
 void QXCachedFile::waitUntilDone() {

@@ -149,6 +149,7 @@ private:
     void startWorker(bool wait);
     void stopWorker();
     void endWorker();
+    void joinWorker();
     void workerLoop();
     void workerStep();
     void closeFiles();

@@ -223,8 +223,7 @@ struct Library {
 
 std::unique_ptr<Library> gKept;
 std::vector<uint16_t> gNames;
-std::vector<std::string> gTypeTexts;
-std::vector<const char*> gTypes;
+QXNameArray gTypes;
 
 void forgetKept() { gKept.reset(); }
 
@@ -257,9 +256,6 @@ void termLibraryStream() {
     gNames.clear();
     gNames.shrink_to_fit();
     gTypes.clear();
-    gTypes.shrink_to_fit();
-    gTypeTexts.clear();
-    gTypeTexts.shrink_to_fit();
     QXIStreamDLL16::dropLibrary();
 }
 
@@ -329,7 +325,6 @@ void QXIStreamDLL16::enumerateNames(const char* path, const char* type, const ui
 
 void QXIStreamDLL16::enumerateTypes(const char* path, const char* const** names, int32_t* count) {
     gTypes.clear();
-    gTypeTexts.clear();
     if (validPath(path))
         if (Library* lib = openLibrary(path)) {
             if (lib->table()) {
@@ -355,16 +350,12 @@ void QXIStreamDLL16::enumerateTypes(const char* path, const char* const** names,
                                 have = true;
                                 break;
                             }
-                    if (have) gTypeTexts.push_back(name);
+                    if (have) gTypes.add(name);
                 }
             }
             endLookup();
         }
-    for (const std::string& s : gTypeTexts) gTypes.push_back(s.c_str());
-    const int32_t n = static_cast<int32_t>(gTypes.size());
-    if (n > 0) gTypes.push_back(nullptr);
-    if (count) *count = n;
-    if (names) *names = n > 0 ? gTypes.data() : nullptr;
+    gTypes.publish(names, count);
 }
 
 // ---- the stream --------------------------------------------------------------
@@ -493,11 +484,7 @@ void QXIStreamDLL16::close() {
     if (!borrowed_) platform::closeFile(file);
     file = platform::kInvalidFile;
     borrowed_ = 0;
-    if (!inMemory) freeOwnedBuffer();
-    readPtr = nullptr;
-    blockStart = 0;
-    position = 0;
-    open = inMemory ? 1 : 0;
+    rewind(inMemory != 0);
 }
 
 QXIStream* QXIStreamDLL16::clone() const {

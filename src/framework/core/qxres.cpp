@@ -31,8 +31,7 @@ QXResFile* gProgramFile = nullptr;
 
 // Results of the last enumerations.
 std::vector<uint16_t> gNames;
-std::vector<std::string> gTypeTexts;
-std::vector<const char*> gTypes;
+QXNameArray gTypes;
 
 // Modules of resources destroyed while still locked.
 std::vector<std::shared_ptr<const platform::ResPack>> gRetained;
@@ -41,9 +40,6 @@ void termResourceFiles() {
     gNames.clear();
     gNames.shrink_to_fit();
     gTypes.clear();
-    gTypes.shrink_to_fit();
-    gTypeTexts.clear();
-    gTypeTexts.shrink_to_fit();
     delete gProgramFile;
     gProgramFile = nullptr;
     gRetained.clear();
@@ -133,17 +129,21 @@ void QXResFile::enumerateNames(const char* typeName, const uint16_t** numbers, i
 
 void QXResFile::enumerateTypes(const char* const** names, int32_t* count) const {
     gTypes.clear();
-    gTypeTexts.clear();
     if (const platform::ResPack* p = pack())
         for (const ResId& t : p->types()) {
             const ResId named = resTypeToName(t);
-            if (!named.isNumber) gTypeTexts.push_back(named.name);
+            if (!named.isNumber) gTypes.add(named.name);
         }
-    for (const std::string& s : gTypeTexts) gTypes.push_back(s.c_str());
-    const int32_t n = static_cast<int32_t>(gTypes.size());
-    if (n > 0) gTypes.push_back(nullptr);
+    gTypes.publish(names, count);
+}
+
+void QXNameArray::publish(const char* const** names, int32_t* count) {
+    ptrs_.clear();
+    for (const std::string& s : texts_) ptrs_.push_back(s.c_str());
+    const int32_t n = static_cast<int32_t>(ptrs_.size());
+    if (n > 0) ptrs_.push_back(nullptr);
     if (count) *count = n;
-    if (names) *names = n > 0 ? gTypes.data() : nullptr;
+    if (names) *names = n > 0 ? ptrs_.data() : nullptr;
 }
 
 // ---- resources -------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/core/qxlist.h"
 #include "platform/respack.h"
@@ -98,6 +99,23 @@ private:
     QXRes(uint16_t number, const char* typeName, QXResFile* file, bool countLoad);
     std::shared_ptr<const platform::ResPack> keepModule_;  // keeps the data alive
     friend class QXResFile;
+};
+
+// Texts handed out as a module-owned array ending with a null entry; the
+// array stays valid until the list changes.
+class QXNameArray {
+public:
+    void clear() {
+        texts_.clear();
+        ptrs_.clear();
+    }
+    void add(std::string text) { texts_.push_back(std::move(text)); }
+    // The array (null when empty) and the number of texts.
+    void publish(const char* const** names, int32_t* count);
+
+private:
+    std::vector<std::string> texts_;
+    std::vector<const char*> ptrs_;
 };
 
 // The module's type for a type name: the table's number for "CURSOR" (12),

@@ -95,6 +95,14 @@ int32_t QXIStream::nextBlockCount() const {
     return std::min(blockSize, length - position);
 }
 
+void QXIStream::rewind(bool inPlace) {
+    if (!inPlace) freeOwnedBuffer();
+    readPtr = nullptr;
+    blockStart = 0;
+    position = 0;
+    open = inPlace ? 1 : 0;
+}
+
 void QXIStream::refillAt(const QXIStream& src) {
     if (!src.open) return;
     position = src.blockStart;
@@ -275,11 +283,7 @@ void QXIStreamFile::close() {
     platform::closeFile(file);
     file = platform::kInvalidFile;
     filePos_ = -1;
-    if (!inMemory) freeOwnedBuffer();
-    readPtr = nullptr;
-    blockStart = 0;
-    position = 0;
-    open = inMemory ? 1 : 0;
+    rewind(inMemory != 0);
 }
 
 QXIStream* QXIStreamFile::clone() const {

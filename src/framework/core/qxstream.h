@@ -91,6 +91,9 @@ protected:
     int32_t deliverBlock(int32_t n);
     // Block-mode byte count of the next fill (0 at the end).
     int32_t nextBlockCount() const;
+    // Back to the start after the source was released: the owned buffer is
+    // freed unless the data is read in place, and `open` stays set only then.
+    void rewind(bool inPlace);
     // For clones of an open source: go to its current block and fill once.
     void refillAt(const QXIStream& src);
 };

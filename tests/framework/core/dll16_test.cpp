@@ -40,16 +40,6 @@ protected:
         b[at] = static_cast<uint8_t>(v);
         b[at + 1] = static_cast<uint8_t>(v >> 8);
     }
-    std::vector<int32_t> drain(QXIStream& s, const std::vector<uint8_t>& want) {
-        std::vector<int32_t> sizes;
-        for (int guard = 0; guard < 100; ++guard) {
-            const int32_t n = s.fill();
-            sizes.push_back(n);
-            if (n == 0) break;
-            EXPECT_EQ(std::memcmp(s.readPtr, want.data() + s.blockStart, static_cast<size_t>(n)), 0);
-        }
-        return sizes;
-    }
     static size_t openFds() {
         return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                                  std::filesystem::directory_iterator()));

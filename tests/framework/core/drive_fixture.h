@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/core/qxpath.h"
+#include "framework/core/qxstream.h"
 #include "platform/files.h"
 
 class DriveFixture : public ::testing::Test {
@@ -42,6 +44,20 @@ protected:
         std::filesystem::create_directories(p.parent_path());
         std::ofstream out(p, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Fills until the end, checking each block against `want` at its data
+    // offset; returns the block sizes, the final 0 included.
+    static std::vector<int32_t> drain(QXIStream& s, const std::vector<uint8_t>& want) {
+        std::vector<int32_t> sizes;
+        for (int guard = 0; guard < 100; ++guard) {
+            const int32_t n = s.fill();
+            sizes.push_back(n);
+            if (n == 0) break;
+            EXPECT_EQ(s.position, s.blockStart + n);
+            EXPECT_EQ(std::memcmp(s.readPtr, want.data() + s.blockStart, static_cast<size_t>(n)), 0)
+                << "block at " << s.blockStart;
+        }
+        return sizes;
     }
     void truncateTo(const std::string& rel, size_t n) const { std::filesystem::resize_file(host(rel), n); }
 

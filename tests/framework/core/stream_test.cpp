@@ -21,18 +21,6 @@ protected:
         write("data.bin", data_);
     }
     // Reads every block, checking each against the data; returns the sizes.
-    std::vector<int32_t> drain(QXIStream& s, const std::vector<uint8_t>& want) {
-        std::vector<int32_t> sizes;
-        for (int guard = 0; guard < 100; ++guard) {
-            const int32_t n = s.fill();
-            sizes.push_back(n);
-            if (n == 0) break;
-            EXPECT_EQ(s.position, s.blockStart + n);
-            EXPECT_EQ(std::memcmp(s.readPtr, want.data() + s.blockStart, static_cast<size_t>(n)), 0)
-                << "block at " << s.blockStart;
-        }
-        return sizes;
-    }
     std::vector<uint8_t> data_;
 };
 
