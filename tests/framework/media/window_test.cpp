@@ -334,3 +334,37 @@ TEST_F(WindowTest, SystemCommandsRunTheirOperationsAroundTheCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, ChildSystemMenusByKind) {
+    struct Item {
+        const char* text;
+        uint32_t command;
+    };
+    const Item items[] = {{"&Restore", platform::kScRestore}, {"&Move", platform::kScMove},
+                          {"&Size", platform::kScSize},       {"Mi&nimize", platform::kScMinimize},
+                          {"Ma&ximize", platform::kScMaximize}, {"", 0},
+                          {"&Close           Ctrl-F4", platform::kScClose}};
+    // Grayed positions: kind 2 only Minimize and Close enabled; kind 3 only Restore grayed.
+    const bool grayed2[7] = {true, true, true, false, true, false, false};
+    const bool grayed3[7] = {true, false, false, false, false, false, false};
+    for (int32_t kind : {2, 3}) {
+        auto w = make(QXRect{0, 0, 50, 50}, kind);
+        platform::Menu m = platform::systemMenu(w->hwnd, false);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(platform::menuItemCount(m), 7) << "kind " << kind;
+        for (int i = 0; i < 7; ++i) {
+            if (i == 5) {
+                EXPECT_TRUE(platform::menuItemState(m, i) & platform::kMenuSeparator);
+                continue;
+            }
+            EXPECT_EQ(platform::menuItemText(m, i), items[i].text);
+            EXPECT_EQ(platform::menuItemId(m, i), int(items[i].command));
+            const bool grayed = (platform::menuItemState(m, i) & platform::kMenuGrayed) != 0;
+            EXPECT_EQ(grayed, kind == 2 ? grayed2[i] : grayed3[i]) << "kind " << kind << " item " << i;
+        }
+    }
+}
+
+}  // namespace
