@@ -48,7 +48,9 @@ TEST(InputKeyTableTest, UsagesAreUniqueAndScanCodesTellKeysApart) {
         EXPECT_NE(t[i].virtualKey, 0) << t[i].usage;
         EXPECT_NE(t[i].scan, 0) << t[i].usage;
         // The ISO key beside Enter shares the backslash key's place.
-        if (t[i].usage != 0x32) EXPECT_TRUE(scans.insert(t[i].scan | (t[i].extended ? 0x100u : 0)).second) << t[i].usage;
+        if (t[i].usage != 0x32) {
+            EXPECT_TRUE(scans.insert(t[i].scan | (t[i].extended ? 0x100u : 0)).second) << t[i].usage;
+        }
     }
 }
 

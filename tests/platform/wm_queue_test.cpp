@@ -184,8 +184,11 @@ TEST_F(TranslateTest, TextInputSuppliesPrintableCharactersOnly) {
         if (s.message == kMsgChar) chars.push_back(static_cast<int>(s.wParam));
     EXPECT_EQ(chars, (std::vector<int>{0xE7, 0x0D}));
     // The text character carries the scan code of the key that went down.
-    for (const Seen& s : got)
-        if (s.message == kMsgChar && s.wParam == 0xE7) EXPECT_EQ(scanCode(s.lParam), 0x2Eu);
+    for (const Seen& s : got) {
+        if (s.message == kMsgChar && s.wParam == 0xE7) {
+            EXPECT_EQ(scanCode(s.lParam), 0x2Eu);
+        }
+    }
 }
 
 TEST_F(TranslateTest, NumLockDecidesWhatKeypadDigitsAre) {
