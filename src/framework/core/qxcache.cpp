@@ -322,12 +322,7 @@ void QXCachedFile::startWorker(bool wait) {
     openLock();
     worker = new platform::Thread;
     if (!worker->start([this] { workerLoop(); })) {
-        delete worker;
-        worker = nullptr;
-        delete goEvent;
-        goEvent = nullptr;
-        delete doneEvent;
-        doneEvent = nullptr;
+        releaseWorker();
         unregisterPump(this);
         state = kFailed;
         finish(false);
@@ -452,6 +447,10 @@ void QXCachedFile::step(bool block) {
 void QXCachedFile::joinWorker() {
     doneEvent->wait();  // the worker's last signal
     worker->join();
+    releaseWorker();
+}
+
+void QXCachedFile::releaseWorker() {
     delete worker;
     worker = nullptr;
     delete goEvent;

@@ -150,6 +150,7 @@ private:
     void stopWorker();
     void endWorker();
     void joinWorker();
+    void releaseWorker();
     void workerLoop();
     void workerStep();
     void closeFiles();

@@ -397,11 +397,7 @@ QXIStreamDLL16::QXIStreamDLL16(const QXIStreamDLL16& src)
       offset(src.offset),
       cachedFile(src.cachedFile),
       inMemory(src.inMemory) {
-    if (cachedFile) cachedFile->addStreamLock();
-    if (inMemory) {
-        buffer = src.buffer;
-        open = 1;
-    }
+    shareCachedCopy(cachedFile, inMemory != 0, src.buffer);
 }
 
 QXIStreamDLL16::~QXIStreamDLL16() {

@@ -103,6 +103,14 @@ void QXIStream::rewind(bool inPlace) {
     open = inPlace ? 1 : 0;
 }
 
+void QXIStream::shareCachedCopy(QXCachedFile* cache, bool inPlace, uint8_t* sourceBuffer) {
+    if (cache) cache->addStreamLock();
+    if (inPlace) {
+        buffer = sourceBuffer;
+        open = 1;
+    }
+}
+
 void QXIStream::refillAt(const QXIStream& src) {
     if (!src.open) return;
     position = src.blockStart;
@@ -186,11 +194,7 @@ QXIStreamFile::QXIStreamFile(const char* name, int32_t blockSz, uint8_t* buf) {
 
 QXIStreamFile::QXIStreamFile(const QXIStreamFile& src)
     : QXIStream(src), fileName(src.fileName), cachedFile(src.cachedFile), inMemory(src.inMemory) {
-    if (cachedFile) cachedFile->addStreamLock();
-    if (inMemory) {
-        buffer = src.buffer;
-        open = 1;
-    }
+    shareCachedCopy(cachedFile, inMemory != 0, src.buffer);
 }
 
 QXIStreamFile::~QXIStreamFile() {

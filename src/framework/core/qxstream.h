@@ -94,6 +94,9 @@ protected:
     // Back to the start after the source was released: the owned buffer is
     // freed unless the data is read in place, and `open` stays set only then.
     void rewind(bool inPlace);
+    // For copies of streams over a cached file: take a stream lock, and read
+    // the source's memory when it is read in place.
+    void shareCachedCopy(QXCachedFile* cache, bool inPlace, uint8_t* sourceBuffer);
     // For clones of an open source: go to its current block and fill once.
     void refillAt(const QXIStream& src);
 };
