@@ -11,6 +11,11 @@
 // opening a device never reopens the hardware. Several logical devices may be
 // open at once; their output is mixed.
 //
+// The output follows the running backend (before any backend runs: real only
+// when BRUMELOS_BACKEND is "sdl"); the environment variable BRUMELOS_AUDIO
+// ("sdl" or "headless") overrides that, e.g. for tests of the real output
+// through SDL's disk driver while the windowing layer is headless.
+//
 // Headless backend: a virtual device driven by the virtual millisecond clock.
 // While a device is open, running, not stalled and has buffers queued, it
 // consumes rate x elapsed virtual ms / 1000 bytes; it is idle while nothing is

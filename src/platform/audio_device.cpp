@@ -47,8 +47,17 @@ std::recursive_mutex& audioMutex() {
 WaveOut*& deviceList() { return gDevices; }
 
 bool audioIsHeadless() {
+    // BRUMELOS_AUDIO=sdl|headless chooses the output on its own (tests of the
+    // real output run while the rest of the layer is headless).
+    static const int forced = [] {
+        const char* a = std::getenv("BRUMELOS_AUDIO");
+        if (a && std::strcmp(a, "sdl") == 0) return 0;
+        if (a && std::strcmp(a, "headless") == 0) return 1;
+        return -1;
+    }();
+    if (forced >= 0) return forced == 1;
     if (backendStarted()) return currentBackend() == BackendKind::Headless;
-    // Before any backend runs (tests): the real output only when asked for.
+    // Before any backend runs: the real output only when asked for.
     const char* b = std::getenv("BRUMELOS_BACKEND");
     return !(b && std::strcmp(b, "sdl") == 0);
 }

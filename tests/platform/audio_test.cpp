@@ -343,7 +343,7 @@ TEST(AudioDiskTest, RealBackendWritesTone) {
     exe[n] = 0;
     const std::string out = ::testing::TempDir() + "audio_disk_" + std::to_string(getpid()) + ".raw";
     std::remove(out.c_str());
-    const std::string cmd = "BRUMELOS_BACKEND=sdl BRUMELOS_AUDIO_DISK_CHILD=1 SDL_AUDIODRIVER=disk "
+    const std::string cmd = "BRUMELOS_AUDIO=sdl BRUMELOS_AUDIO_DISK_CHILD=1 SDL_AUDIODRIVER=disk "
                             "SDL_DISKAUDIOFILE='" + out + "' '" + exe +
                             "' --gtest_filter=AudioDiskTest.ChildPlaysTone > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

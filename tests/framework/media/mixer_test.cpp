@@ -3,7 +3,13 @@
 // device.
 #include "wave_harness.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "framework/core/qxstartup.h"
 #include "framework/core/qxtask.h"
@@ -570,6 +576,51 @@ TEST(WaveMixPrimitiveTest, SaturatingOperationsMatchTheFormula) {
     mixToBytes(d.data(), acc.data(), d.size());
     for (size_t i = 0; i < d.size(); ++i)
         ASSERT_EQ(d[i], clip(a[i] - 128 + table[b[i]] - 128 + b[i] - 128 + 128)) << "acc " << i;
+}
+
+}  // namespace
+
+// ---- the mixer on the real backend (SDL's disk driver) ----------------------
+
+namespace {
+
+// Child side: two sounds mixed on the real output; run by the test below.
+TEST(WaveMixerDiskTest, ChildMixesTwoSounds) {
+    if (!std::getenv("BRUMELOS_AUDIO_DISK_CHILD")) GTEST_SKIP() << "run by RealBackendMixesExactly";
+    resetWaveMixerForTests();
+    const Bytes a = pattern(20000, 80, 50), b = pattern(6000, 100, 40);
+    MemSound s1(fixgen::riffWave(a, 22050), 1), s2(fixgen::riffWave(b, 22050), 2);
+    s1.sound.play(1);
+    s2.sound.play(1);
+    for (int t = 0; t < 5000 && (waveMixer().playing.count || waveMixer().draining.count); ++t) {
+        QXWaveSoundPump();
+        platform::waitForWaveOut(1);
+    }
+    EXPECT_EQ(events(), (std::vector<std::string>{"S1", "S2", "F2", "F1"}));
+    platform::shutdownAudio();
+}
+
+TEST(WaveMixerDiskTest, RealBackendMixesExactly) {
+    if (std::getenv("BRUMELOS_AUDIO_DISK_CHILD")) GTEST_SKIP();
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    exe[n] = 0;
+    const std::string out = ::testing::TempDir() + "mixer_disk_" + std::to_string(getpid()) + ".raw";
+    std::remove(out.c_str());
+    const std::string cmd = "BRUMELOS_AUDIO=sdl BRUMELOS_AUDIO_DISK_CHILD=1 SDL_AUDIODRIVER=disk "
+                            "SDL_DISKAUDIOFILE='" + out + "' '" + exe +
+                            "' --gtest_filter=WaveMixerDiskTest.ChildMixesTwoSounds > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream f(out, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    std::remove(out.c_str());
+    // Silence, then the mix exactly as the headless device captures it.
+    size_t at = 0;
+    while (at < bytes.size() && bytes[at] == 128) ++at;
+    const Bytes want = mixed(pattern(20000, 80, 50), 100, pattern(6000, 100, 40), 100, 4 * 1024);
+    ASSERT_GE(bytes.size(), at + want.size());
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), bytes.begin() + long(at)));
 }
 
 }  // namespace
