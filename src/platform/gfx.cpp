@@ -98,7 +98,16 @@ Palette* createPalette(const PaletteEntry* entries, int count) {
     return p;
 }
 
-void deletePalette(Palette* p) { delete p; }
+namespace {
+const Palette* gForeground = nullptr;
+}  // namespace
+
+const Palette* foregroundPalette() { return gForeground; }
+
+void deletePalette(Palette* p) {
+    if (p == gForeground) gForeground = nullptr;
+    delete p;
+}
 
 void setPaletteEntries(Palette* p, int start, int count, const PaletteEntry* entries) {
     if (!p || !entries || start < 0) return;
@@ -113,7 +122,7 @@ int getPaletteEntries(const Palette* p, int start, int count, PaletteEntry* out)
 }
 
 void unrealizePalette(Palette* p) {
-    if (p) p->foreground = false;
+    if (p && p == gForeground) gForeground = nullptr;
 }
 
 // ---------------------------------------------------------------- contexts
@@ -174,7 +183,7 @@ int realizePalette(DrawContext* dc) {
         next[i] = c;
     }
     if (changed) setDisplaySceneColors(next);
-    dc->palette->foreground = true;
+    gForeground = dc->palette;
     return changed;
 }
 
@@ -340,7 +349,7 @@ int resolveColor(const DrawContext* dc, ColorValue c) {
         const Palette* p = dc->palette;
         if (!p) return nearestIndex(colors, n, staticColors()[i & 0xFF]);
         if (int(i) >= p->count) return nearestIndex(colors, n, Rgb{0, 0, 0});
-        if (p->foreground) return int(i);
+        if (p == gForeground) return int(i);
         const PaletteEntry& e = p->entries[i];
         return nearestIndex(colors, n, Rgb{e.red, e.green, e.blue});
     }

@@ -102,7 +102,6 @@ struct PaletteEntry {
 struct Palette {
     PaletteEntry entries[256];
     int count = 256;
-    bool foreground = false;  // its scene entries are in the display palette
 };
 
 Palette* createPalette(const PaletteEntry* entries, int count);
@@ -111,6 +110,9 @@ void setPaletteEntries(Palette* p, int start, int count, const PaletteEntry* ent
 int getPaletteEntries(const Palette* p, int start, int count, PaletteEntry* out);
 // Forgets the palette's mapping; the next realisation maps it afresh.
 void unrealizePalette(Palette* p);
+// The palette last realised into the display (its scene entries are the
+// display's), or null.
+const Palette* foregroundPalette();
 
 // ---------------------------------------------------------------- contexts
 
