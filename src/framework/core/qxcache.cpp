@@ -149,10 +149,9 @@ void QXCachedFile::undeferAll() {
 }
 
 void QXCachedFile::pump() {
-    if (gPump.count == 0) return;
-    platform::noteWork();
     QXCachedFile* f = gPump.firstThat([](QXCachedFile* c) { return c->deferCount <= 0; });
     if (!f) return;
+    platform::noteWork();  // a copy is in progress: the loop must not sleep
     f->step(false);
     // The done link may have deleted it already.
     if (gAll.contains(f) && f->failed) destroyIfUnused(f);
