@@ -117,7 +117,7 @@ void onKeyDown(WParam wParam, LParam lParam) {
     }
     const int code = frameworkKeyCode(k);
     if (code >= kVkShift && code <= kVkCapsLock) return;
-    if (code >= kVkLeftShift && code <= kVkRightAlt) return;  // side-specific modifiers
+    if (k >= kVkLeftShift && k <= kVkRightAlt) return;  // side-specific modifier keys
     if (::activeWindow && ::activeWindow->activatedRun)
         postMessage(theApp->frameWindow, kMsgChar, static_cast<WParam>(code), lParam);
 }

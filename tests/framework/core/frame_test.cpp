@@ -8,7 +8,9 @@
 #include "framework/core/qxapp.h"
 #include "framework/media/qxcursor.h"
 #include "framework/media/qxwindow.h"
+#include "platform/backend.h"
 #include "platform/headless.h"
+#include "framework/media/qxcanvas.h"
 
 namespace hl = platform::headless;
 using namespace platform;
@@ -129,7 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {0x11},
                 {0x11}},
         KeyCase{"KeypadDigitNumLock", true, {{kVkNumpad0 + 7, true}, {kVkNumpad0 + 7, false}}, {'7'}, {'7'}},
-        KeyCase{"KeypadNoNumLock", false, {{kVkNumpad0 + 7, true}, {kVkNumpad0 + 7, false}}, {0x67}, {0x67}},
+        // Without Num Lock the keypad 7 is the Home key.
+        KeyCase{"KeypadNoNumLock", false, {{kVkNumpad0 + 7, true}, {kVkNumpad0 + 7, false}}, {0xA4}, {0xA4}},
+        KeyCase{"LeftShiftVirtualKey", false, {{kVkLeftShift, true}, {kVkLeftShift, false}}, {}, {}},
+        KeyCase{"Windows", false, {{kVkLeftWin, true}, {kVkLeftWin, false}}, {0x5B}, {0x5B}},
         KeyCase{"Overlapping",
                 false,
                 {{kVkA, true}, {kVkA + 1, true}, {kVkA, false}, {kVkA + 1, false}},
@@ -226,4 +231,28 @@ TEST(FrameKeyCodeTest, CodesOfKeysWithoutCharacters) {
                  {kVkClear, 0x8C},  {kVkPause, 0x93}, {kVkF1, 0xB0},     {kVkF12, 0xBB},    {kVkF24, 0xC7},
                  {kVkShift, 0x10},  {0x5B, 0x5B},     {kVkNumLock, 0x90}};
     for (const auto& row : table) EXPECT_EQ(frameworkKeyCode(row.vk), row.code) << row.vk;
+}
+
+TEST_F(FrameTest, FrameCursorOverClientIsTheActiveChildsCursor) {
+    QXCursor wait(-2, nullptr);
+    child->canvas->setCursor(&wait);
+    sendMessage(app->frameWindow, kMsgSetCursor, reinterpret_cast<WParam>(app->frameWindow),
+                hitLParam(kHitClient, kMsgMouseMove));
+    EXPECT_EQ(hl::currentCursorNumber(), kCursorWait);
+    child->canvas->setCursor(nullptr);
+    sendMessage(app->frameWindow, kMsgSetCursor, reinterpret_cast<WParam>(app->frameWindow),
+                hitLParam(kHitClient, kMsgMouseMove));
+    EXPECT_EQ(hl::currentCursorNumber(), kCursorArrow);
+}
+
+TEST_F(FrameTest, FramePaintsItsBackgroundOutsideTheChild) {
+    child->hide();
+    settle();
+    const QXColor entry = QXColor::fromIndex(7);
+    app->setBackgroundColor(&entry);
+    settle();
+    const ScreenBuffer screen = screenBuffer();
+    ASSERT_NE(screen.pixels, nullptr);
+    EXPECT_EQ(screen.pixels[5 * screen.pitch + 5], 7);
+    EXPECT_EQ(screen.pixels[(screen.height - 1) * screen.pitch + screen.width - 1], 7);
 }
