@@ -147,6 +147,36 @@ TEST_F(FontTest, TrueTypeTextSitsOnTheBaseline) {
     EXPECT_GE(left, 5);
 }
 
+// Ink rows of "HH" drawn at baseline 30 in the given style.
+std::vector<std::string> inkOf(QXTTFont& f, int32_t style) {
+    f.setStyle(style);
+    QXMemCanvas canvas(80, 40, 8);
+    canvas.font = &f;
+    canvas.textColor = QXColor(0, 0, 0, 0);
+    canvas.drawText(5, 30, "HH");
+    std::vector<std::string> rows;
+    for (int32_t y = 0; y < 40; ++y) {
+        std::string r;
+        for (int32_t x = 0; x < 80; ++x) r += canvas.pixels[y * canvas.rowBytes + x] == 0 ? '#' : '.';
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+TEST_F(FontTest, MissingStylesAreSynthesised) {
+    QXTTFont f("Liberation Serif", "SerifT", "D:\\fonts", "D:\\fonts");
+    f.setSize(20);
+    const auto plain = inkOf(f, 0);
+    const auto italic = inkOf(f, kFontItalic);
+    const auto underlined = inkOf(f, kFontUnderline);
+    EXPECT_NE(plain, italic) << "only a regular file is installed: italic is slanted from it";
+    // The underline: a row below the baseline inked across the text.
+    bool lineBelow = false;
+    for (int32_t y = 30; y < 40; ++y) lineBelow = lineBelow || underlined[size_t(y)].find("##########") != std::string::npos;
+    EXPECT_TRUE(lineBelow);
+    for (int32_t y = 30; y < 40; ++y) EXPECT_EQ(plain[size_t(y)].find('#'), std::string::npos);
+}
+
 TEST_F(FontTest, FactoryMakesBothKinds) {
     EXPECT_EQ(makeFontFromSpec(QXFontSpec{2, 0, nullptr, nullptr, 0}), nullptr);
     QXFont* tt = makeFontFromSpec(QXFontSpec{1, 0, "Liberation Serif", "SerifT", 15});
