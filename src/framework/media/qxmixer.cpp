@@ -83,7 +83,10 @@ int32_t passPiece(QXWaveSound* s, int32_t b, const uint8_t*& src) {
     } else {
         s->lastRecord = (s->lastRecord + 1) % s->mixRecordCount;
     }
-    if (s->recordsHeld < s->mixRecordCount) ++s->recordsHeld;
+    if (s->recordsHeld < s->mixRecordCount)
+        ++s->recordsHeld;
+    else  // never more records than buffers: the oldest gives way
+        s->firstRecord = (s->firstRecord + 1) % s->mixRecordCount;
     QXWaveMixRecord& r = s->mixRecords[s->lastRecord];
     r.position = s->position;
     r.loopsDone = s->loopsDone;
