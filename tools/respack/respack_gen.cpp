@@ -175,12 +175,12 @@ std::vector<uint8_t> buildPack(const std::string& description, const std::string
             } else {
                 pack.add(type, id, hexBytes(rest, where));
             }
-        } else if (directive == "icon") {
+        } else if (directive == "icon" || directive == "image") {
+            const ResId type = directive == "icon" ? ResId::num(platform::kResTypeIcon) : parseType(word(rest), where);
             const ResId id = parseId(word(rest), where);
             const std::string scale = word(rest);
-            if (!isNumber(scale) || rest.empty()) fail(where, "icon needs ID SCALE FILE");
-            pack.add(ResId::num(platform::kResTypeIcon), id,
-                     iconFromArt(resDir + "/" + rest, std::atoi(scale.c_str()), where));
+            if (!isNumber(scale) || rest.empty()) fail(where, directive + " needs ID SCALE FILE");
+            pack.add(type, id, iconFromArt(resDir + "/" + rest, std::atoi(scale.c_str()), where));
         } else {
             fail(where, "unknown directive " + directive);
         }
