@@ -281,6 +281,7 @@ public:
     }
 
     bool shown() const { return shown_; }
+    void ignoreRealFocus(bool on) { ignoreRealFocus_ = on; }
     SDL_Window* window() const { return window_; }
     void placement(int* w, int* h, int* scale, int* x, int* y) const {
         *w = outW_;
@@ -369,8 +370,12 @@ private:
             case SDL_WINDOWEVENT:
                 switch (ev.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: input::closeRequest(); break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: input::focus(true); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: input::focus(false); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        if (!(ignoreRealFocus_ && ev.window.windowID != 0)) input::focus(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        if (!(ignoreRealFocus_ && ev.window.windowID != 0)) input::focus(false);
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                         if (WindowObj* f = frame(); f && !(f->style & kStyleMinimize)) input::systemCommand(kScMinimize);
                         break;
@@ -439,6 +444,7 @@ private:
     SDL_Rect dest_{0, 0, 0, 0};
     bool fullRedraw_ = true;
     bool freshFromWait_ = false;
+    bool ignoreRealFocus_ = false;  // tests: only pushed focus events count
     int displayFd_ = -1;  // the X display connection, -1 when not known
     bool shown_ = false;
     std::string title_;
@@ -521,6 +527,13 @@ bool pushWindowEvent(WindowEvent which) {
         case WindowEvent::Close: ev.window.event = SDL_WINDOWEVENT_CLOSE; break;
     }
     return push(ev);
+}
+
+bool ignoreRealFocus(bool on) {
+    SdlBackend* b = running();
+    if (!b) return false;
+    b->ignoreRealFocus(on);
+    return true;
 }
 
 bool windowShown() {

@@ -16,6 +16,9 @@ bool pushMouseButton(int button, bool down, int x, int y, int clicks);
 bool pushMouseMove(int x, int y);
 bool pushQuit();
 bool pushWindowEvent(WindowEvent which);
+// Focus changes of the display (other windows on a shared test display)
+// are ignored while set; pushed focus events still count.
+bool ignoreRealFocus(bool on);
 bool windowShown();
 bool windowFullScreen();
 // Size of the drawable area and the placement of the scaled screen in it.

@@ -36,6 +36,8 @@ protected:
         // This process's instance socket is its own.
         setenv("BRUMELOS_INSTANCE_SCOPE", ("sdltest" + std::to_string(getpid())).c_str(), 1);
         ASSERT_TRUE(startBackend(BackendKind::Sdl));
+        // Other test programs share the display and take its focus.
+        sdl_test::ignoreRealFocus(true);
         g_got.clear();
         WindowClass c;
         c.name = "SdlTestFrame";
