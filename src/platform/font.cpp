@@ -53,6 +53,7 @@ struct State {
     bool fcReady = false;
     std::map<std::string, std::unique_ptr<SizedFace>> sized;  // path|ppem|b|i
     std::multimap<std::string, Registered> registered;         // key -> faces
+    std::map<std::string, std::string> matched;                // fontconfig answers
     ~State() {
         for (auto& [k, s] : sized)
             if (s->face) FT_Done_Face(s->face);
@@ -130,6 +131,8 @@ const Alias* findAlias(const char* face) {
 std::string fontconfigFile(const std::string& family, bool bold, bool italic) {
     State& s = state();
     if (!s.fcReady) return {};
+    const std::string key = family + (bold ? "|b" : "|") + (italic ? "i" : "");
+    if (auto it = s.matched.find(key); it != s.matched.end()) return it->second;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -147,6 +150,7 @@ std::string fontconfigFile(const std::string& family, bool bold, bool italic) {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pat);
+    s.matched.emplace(key, path);
     return path;
 }
 
