@@ -19,6 +19,7 @@ class QXScriptableObject;
 class QXIStream;
 class QXTask;
 class YThread;
+class YVariable;
 
 // One compiled instruction. For a statement cell the argument is the position
 // in YThread::indices where the statement's word list begins; for a jump cell
@@ -171,6 +172,7 @@ public:
     int16_t* indices = nullptr;  // starts with 0 and 1; each list ends with -1
     int32_t indexCount = 0;
     int16_t* stack = nullptr;    // block stack while compiling, call stack at run time
+    YVariable** words = nullptr; // the variable of each index entry, null for -1
     int32_t sp = 0;
     int32_t pc = 0;
     char scriptName[512] = {};
@@ -335,6 +337,15 @@ private:
     void recordError();
     void reportCompileError();
     int32_t wordIndex(int32_t position) const;
+    // The variable of the index entry at a list position (null at the end of
+    // a list or outside the table).
+    YVariable* wordAt(int32_t position) const {
+        if (position < 0 || position >= indexCount) return nullptr;
+        YVariable* v = words ? words[position] : nullptr;
+        return v ? v : wordAtSlow(position);
+    }
+    YVariable* wordAtSlow(int32_t position) const;
+    void bindWords();
     bool compiledFrom(const uint8_t* data, int64_t size, bool swap);
     void switchScript();
     bool fireTimer(int32_t handler, const char* word);

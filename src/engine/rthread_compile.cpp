@@ -501,6 +501,8 @@ bool YThread::compile() {
     includeStack.clear(true);
 
     delete[] indices;
+    delete[] words;
+    words = nullptr;
     indexCount = indexPos;
     indices = new int16_t[static_cast<size_t>(indexCount)];
     std::memcpy(indices, workIndices, sizeof(int16_t) * static_cast<size_t>(indexCount));

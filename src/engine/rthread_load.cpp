@@ -189,16 +189,16 @@ int32_t YThread::takeLoaded(const std::vector<uint8_t>& data, int32_t offset, bo
 
 bool YThread::openFile(const char* name) {
     int32_t r = loadFile(name, 0);
-    if (r == 1) return true;
-    if (r == 0) return compile();
-    return false;
+    bool ok = r == 1 || (r == 0 && compile());
+    if (ok) bindWords();
+    return ok;
 }
 
 bool YThread::openStream(QXIStream* stream) {
     int32_t r = loadStream(stream, 0);
-    if (r == 1) return true;
-    if (r == 0) return compile();
-    return false;
+    bool ok = r == 1 || (r == 0 && compile());
+    if (ok) bindWords();
+    return ok;
 }
 
 const char* YThread::popInclude(int32_t* offset) {
@@ -301,6 +301,8 @@ bool YThread::compiledFrom(const uint8_t* data, int64_t size, bool swap) {
     }
     delete[] cells;
     delete[] indices;
+    delete[] words;
+    words = nullptr;
     cells = newCells;
     cellCount = static_cast<int32_t>(n);
     indices = newIndices;

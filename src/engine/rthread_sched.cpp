@@ -237,9 +237,11 @@ void YThread::freeCode() {
     delete[] cells;
     delete[] indices;
     delete[] stack;
+    delete[] words;
     cells = nullptr;
     indices = nullptr;
     stack = nullptr;
+    words = nullptr;
     cellCount = indexCount = 0;
 }
 

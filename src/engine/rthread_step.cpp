@@ -107,6 +107,17 @@ const char* YThread::traceName(int32_t opcode) {
     return YStatementTable[-row].word;
 }
 
+YVariable* YThread::wordAtSlow(int32_t position) const {
+    int16_t index = indices[position];
+    return index >= 0 ? theHeap.at(index) : nullptr;
+}
+
+void YThread::bindWords() {
+    delete[] words;
+    words = new YVariable*[static_cast<size_t>(indexCount > 0 ? indexCount : 1)];
+    for (int32_t i = 0; i < indexCount; ++i) words[i] = indices[i] >= 0 ? theHeap.at(indices[i]) : nullptr;
+}
+
 int32_t YThread::wordIndex(int32_t position) const {
     if (position < 0 || position >= indexCount) return -1;
     int16_t v = indices[position];
@@ -297,7 +308,7 @@ void YThread::step(eventRecord* event) {
         break;
     case kOpYield: {
         int32_t length = 0;
-        const char* t = textOf(theHeap.at(wordIndex(a)), &length);
+        const char* t = textOf(wordAt(a), &length);
         if (wordIndex(a) < 0) length = 0;
         status = length == 2 ? kStatusStep : kStatusRunOn;
         if (tracing) addDetail(d, ds, "%s", t);
@@ -406,7 +417,7 @@ void YThread::execFor(int32_t a, char* d, int32_t ds) {
     int32_t words = 0;
     while (wordIndex(a + words) >= 0) ++words;
     if (words == 1) {
-        if (tracing) addDetail(d, ds, "loop while [%s] is true", nameOf(theHeap.at(wordIndex(a))));
+        if (tracing) addDetail(d, ds, "loop while [%s] is true", nameOf(wordAt(a)));
         return;
     }
     if (loopTop >= kLoopRows - 1) {
@@ -419,21 +430,21 @@ void YThread::execFor(int32_t a, char* d, int32_t ds) {
     ++loopTop;
     YLoopRow& row = loops[loopTop];
     row.stackDepth = sp;
-    YVariable* from = theHeap.at(wordIndex(a + 1));
+    YVariable* from = wordAt(a + 1);
     row.counter = clampToInt16(from ? from->integer() : 0);
     if (words < 3) {
         row.limit = 0;
         row.step = -1;
     } else {
-        YVariable* to = theHeap.at(wordIndex(a + 2));
+        YVariable* to = wordAt(a + 2);
         row.limit = clampToInt16(to ? to->integer() : 0);
-        YVariable* by = words >= 4 ? theHeap.at(wordIndex(a + 3)) : nullptr;
+        YVariable* by = words >= 4 ? wordAt(a + 3) : nullptr;
         row.step = clampToInt16(by ? by->integer() : 1);
     }
     row.exitPc = (pc + 1 <= cellCount) ? cells[pc + 1].argument : static_cast<int16_t>(cellCount);
     row.direction = row.counter < row.limit ? 1 : -1;
     if (tracing)
-        addDetail(d, ds, "counter %s: from %d to %d by %d", nameOf(theHeap.at(wordIndex(a))), row.counter,
+        addDetail(d, ds, "counter %s: from %d to %d by %d", nameOf(wordAt(a)), row.counter,
                   row.limit, row.step);
     row.counter = static_cast<int16_t>(row.counter - row.step);
 }
@@ -449,7 +460,7 @@ void YThread::execLoopIteration(int32_t a, char* d, int32_t ds) {
     }
     YLoopRow& row = loops[loopTop];
     row.counter = static_cast<int16_t>(row.counter + row.step);
-    YVariable* counter = theHeap.at(wordIndex(a));
+    YVariable* counter = wordAt(a);
     if (counter) counter->setInteger(row.counter);
     if (row.direction == 0) {
         condition = 0;
@@ -482,16 +493,16 @@ bool YThread::execJump(int32_t target, char* d, int32_t ds) {
     int32_t kind = opName(targetOp, &row);
     int32_t list = cells[to].argument;
     if (kind == 2) {
-        addDetail(d, ds, "%s=%s", nameOf(theHeap.at(wordIndex(list))), nameOf(theHeap.at(wordIndex(list + 1))));
+        addDetail(d, ds, "%s=%s", nameOf(wordAt(list)), nameOf(wordAt(list + 1)));
     } else if (row > 0 && row >= 4) {
         for (int32_t k = 0; wordIndex(list + k) >= 0; ++k)
-            addDetail(d, ds, "%s ", nameOf(theHeap.at(wordIndex(list + k))));
+            addDetail(d, ds, "%s ", nameOf(wordAt(list + k)));
     }
     return true;
 }
 
 void YThread::execCheckCondition(int32_t a, char* d, int32_t ds) {
-    YVariable* v = theHeap.at(wordIndex(a));
+    YVariable* v = wordAt(a);
     if (!v) {
         condition = 1;
         if (tracing) addDetail(d, ds, "eternal loop");
@@ -506,7 +517,7 @@ void YThread::execSay(int32_t a, char* d, int32_t ds) {
     int32_t joined = 0;
     sayBuffer[0] = 0;
     for (int32_t k = 0; wordIndex(a + k) >= 0; ++k) {
-        YVariable* v = theHeap.at(wordIndex(a + k));
+        YVariable* v = wordAt(a + k);
         if (!v) continue;
         int32_t length = 0;
         const char* t = v->text(&length);
@@ -539,8 +550,8 @@ void YThread::execReturn(char* d, int32_t ds, int32_t* opcodeShown) {
 }
 
 void YThread::execTimer(int32_t a, bool idle, char* d, int32_t ds) {
-    YVariable* seconds = resolve(theHeap.at(wordIndex(a)));
-    YVariable* procedure = theHeap.at(wordIndex(a + 1));
+    YVariable* seconds = resolve(wordAt(a));
+    YVariable* procedure = wordAt(a + 1);
     int32_t n = seconds ? seconds->integer() : 0;
     if (n == 0) return;
     int32_t handler = (procedure ? procedure->integer() : 0) + 1;
@@ -559,7 +570,7 @@ void YThread::execTimer(int32_t a, bool idle, char* d, int32_t ds) {
 }
 
 void YThread::execPause(int32_t a, char* d, int32_t ds) {
-    YVariable* v = theHeap.at(wordIndex(a));
+    YVariable* v = wordAt(a);
     double s = v ? v->number() : 0.0;
     double ticks = std::trunc(s * 60.0);
     if (!(ticks > -1e9)) ticks = -1e9;  // also catches NaN
@@ -571,7 +582,7 @@ void YThread::execPause(int32_t a, char* d, int32_t ds) {
 }
 
 void YThread::execDebug(int32_t a, char* d, int32_t ds) {
-    YVariable* v = theHeap.at(wordIndex(a));
+    YVariable* v = wordAt(a);
     int32_t length = 0;
     const char* t = textOf(v, &length);
     if (length <= 2 && std::strncmp("on", t, static_cast<size_t>(length)) == 0) tracing = 1;
@@ -597,8 +608,8 @@ static void createInto(YVariable* target, const char* className, const YThread* 
 }
 
 void YThread::execAssignment(int32_t a, char* d, int32_t ds) {
-    YVariable* target = resolve(theHeap.at(wordIndex(a)));
-    YVariable* value = theHeap.at(wordIndex(a + 1));
+    YVariable* target = resolve(wordAt(a));
+    YVariable* value = wordAt(a + 1);
     if (!target || !value) return;
     QXScriptableObject* held = target->heldObject();
     if (held) dropRecordOf(held);
@@ -636,7 +647,7 @@ void YThread::execAssignment(int32_t a, char* d, int32_t ds) {
         }
     }
     if (tracing) {
-        YVariable* written = theHeap.at(wordIndex(a));
+        YVariable* written = wordAt(a);
         if (written && written != target)
             addDetail(d, ds, "%s=%s: %s(%s) was [%s] now [%s]", nameOf(written), nameOf(valueWord), nameOf(written),
                       nameOf(target), before, target->text());
@@ -647,7 +658,7 @@ void YThread::execAssignment(int32_t a, char* d, int32_t ds) {
 }
 
 int32_t YThread::drop(int32_t& position, char* d, int32_t ds) {
-    YVariable* v = theHeap.at(wordIndex(position));
+    YVariable* v = wordAt(position);
     if (!v) return 1;
     const char* word = nameOf(v);
     int which = -1;
@@ -658,7 +669,7 @@ int32_t YThread::drop(int32_t& position, char* d, int32_t ds) {
     // Targets that consume the next word.
     YVariable* next = nullptr;
     if (which == 4 || which == 6 || which == 7 || which == 9 || which == 10) {
-        next = theHeap.at(wordIndex(position + 1));
+        next = wordAt(position + 1);
         if (next) ++position;
         if (next && tracing) {
             int32_t length = 0;
@@ -723,7 +734,7 @@ int32_t YThread::drop(int32_t& position, char* d, int32_t ds) {
 void YThread::execDrop(int32_t a, char* d, int32_t ds) {
     for (int32_t position = a; wordIndex(position) >= 0; ++position) {
         if (drop(position, d, ds) == 0) continue;
-        YVariable* v = resolve(theHeap.at(wordIndex(position)));
+        YVariable* v = resolve(wordAt(position));
         if (!v) continue;
         if (tracing) addDetail(d, ds, "\r%s was [%s]  ", nameOf(v), v->text());
         QXScriptableObject* held = v->heldObject();
@@ -733,7 +744,7 @@ void YThread::execDrop(int32_t a, char* d, int32_t ds) {
 }
 
 void YThread::execRunTimeCall(int32_t a, char* d, int32_t ds) {
-    YVariable* first = theHeap.at(wordIndex(a));
+    YVariable* first = wordAt(a);
     if (!first) return;
     const char* name = first->text();
     YKeyword* command = findFunction(name);
@@ -745,7 +756,7 @@ void YThread::execRunTimeCall(int32_t a, char* d, int32_t ds) {
     QXScriptableObject::clearArgs();
     char buffer[kYBufferSize];
     for (int32_t k = 1; wordIndex(a + k) >= 0; ++k) {
-        YVariable* w = theHeap.at(wordIndex(a + k));
+        YVariable* w = wordAt(a + k);
         if (!w) continue;
         w->textInto(buffer);
         QXScriptableObject::pushArg(buffer);
@@ -758,7 +769,7 @@ void YThread::execRunTimeCall(int32_t a, char* d, int32_t ds) {
 // ---- objects -----------------------------------------------------------------
 
 void YThread::execSet(int32_t a, char* d, int32_t ds) {
-    YVariable* first = theHeap.at(wordIndex(a));
+    YVariable* first = wordAt(a);
     if (!first) return;
     QXScriptableObject* object = resolve(first)->objectOf();
     const char* firstName = nameOf(first);
@@ -770,7 +781,7 @@ void YThread::execSet(int32_t a, char* d, int32_t ds) {
     int32_t words = 0;
     while (wordIndex(a + words) >= 0) ++words;
     if (words < 2) return;
-    YVariable* memberWord = resolve(theHeap.at(wordIndex(a + 1)));
+    YVariable* memberWord = resolve(wordAt(a + 1));
     char member[kYBufferSize];
     copyText(member, textOf(memberWord));
     if (words == 2) {
@@ -780,8 +791,8 @@ void YThread::execSet(int32_t a, char* d, int32_t ds) {
         return;
     }
     QXScriptableObject::clearArgs();
-    for (int32_t k = 2; k < words - 1; ++k) QXScriptableObject::pushArg(textOf(theHeap.at(wordIndex(a + k))));
-    YVariable* valueWord = theHeap.at(wordIndex(a + words - 1));
+    for (int32_t k = 2; k < words - 1; ++k) QXScriptableObject::pushArg(textOf(wordAt(a + k)));
+    YVariable* valueWord = wordAt(a + words - 1);
     YVariable* value = resolve(valueWord);
     if (!value) return;
     const char* stored = value->valueText();
@@ -824,11 +835,11 @@ void YThread::execGet(int32_t a, char* d, int32_t ds) {
     YVariable* firstResolved = resolve(first);
     QXScriptableObject* object = firstResolved->objectOf();
     char property[kYBufferSize];
-    copyText(property, textOf(theHeap.at(wordIndex(a + 1))));
-    YVariable* target = resolve(theHeap.at(wordIndex(a + words - 1)));
+    copyText(property, textOf(wordAt(a + 1)));
+    YVariable* target = resolve(wordAt(a + words - 1));
     if (!target) return;
     QXScriptableObject::clearArgs();
-    for (int32_t k = 2; k < words - 1; ++k) QXScriptableObject::pushArg(textOf(theHeap.at(wordIndex(a + k))));
+    for (int32_t k = 2; k < words - 1; ++k) QXScriptableObject::pushArg(textOf(wordAt(a + k)));
 
     const char* result = nullptr;
     if (std::strcmp(property, "name") == 0) {
@@ -856,7 +867,7 @@ void YThread::execGet(int32_t a, char* d, int32_t ds) {
 }
 
 void YThread::execPlay(int32_t a, char* d, int32_t ds) {
-    YVariable* first = theHeap.at(wordIndex(a));
+    YVariable* first = wordAt(a);
     if (!first) return;
     QXScriptableObject* object = resolve(first)->objectOf();
     if (!object) return;
@@ -864,7 +875,7 @@ void YThread::execPlay(int32_t a, char* d, int32_t ds) {
     bool wait = false;
     char method[kYBufferSize] = "default";
     bool named = false;
-    YVariable* second = theHeap.at(wordIndex(a + 1));
+    YVariable* second = wordAt(a + 1);
     if (second) {
         int32_t words = 0;
         while (wordIndex(a + words) >= 0) ++words;
@@ -875,7 +886,7 @@ void YThread::execPlay(int32_t a, char* d, int32_t ds) {
             copyText(method, methodText);
             named = true;
             for (int32_t k = 2; k < words; ++k) {
-                const char* t = textOf(theHeap.at(wordIndex(a + k)));
+                const char* t = textOf(wordAt(a + k));
                 if (t[0] == '}') {
                     wait = true;
                     break;
