@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "drive_fixture.h"
+#include "framework/core/qxapp.h"
 #include "framework/core/qxstream.h"
 #include "framework/core/qxtask.h"
+#include "platform/headless.h"
 
 namespace {
 
@@ -297,6 +299,27 @@ TEST_F(CacheTest, DeletingWhileTheWorkerRuns) {
     QXCachedFile::release("a.bin");  // no references: deleted now
     EXPECT_FALSE(QXCachedFile::isCached("a.bin"));
     EXPECT_FALSE(platform::fileExists("D:\\cache\\a.bin"));
+}
+
+// The pump is an idle task of the application while copies run.
+TEST_F(CacheTest, PumpRunsInTheAppLoop) {
+    platform::headless::reset();
+    const QXRect rect{0, 0, 640, 480};
+    const QXColor black(0, 0, 0, -1);
+    auto* app = new QXApp(2, &rect, &black);
+    write("a.bin", pattern(30000));
+    QXCachedFile::cacheToFileAsync("a.bin", "D:\\cache\\a.bin", nullptr, 0, false);
+    QXTask* task = QXCachedFile::pumpTask();
+    ASSERT_NE(task, nullptr);
+    EXPECT_TRUE(app->tasks.contains(task));
+    QXCachedFile* f = QXCachedFile::find("a.bin");
+    for (int i = 0; i < 100000 && !f->done; ++i) app->turn();
+    EXPECT_TRUE(f->ready());
+    EXPECT_EQ(QXCachedFile::pumpTask(), nullptr);
+    EXPECT_EQ(app->tasks.count, 0);
+    QXCachedFile::release("a.bin");
+    delete app;
+    platform::headless::reset();
 }
 
 // ---- streams over cached copies ----------------------------------------------
