@@ -368,3 +368,36 @@ TEST_F(WindowTest, ChildSystemMenusByKind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, BackgroundWindowColoursMapToTheForegroundPalette) {
+    a = make(QXRect{0, 0, 20, 20});
+    b = make(QXRect{100, 0, 120, 20});
+    QXColor pa[kPaletteSize], pb[kPaletteSize];
+    for (int i = 0; i < kPaletteSize; ++i) {
+        pa[i] = QXColor(uint16_t(i << 8), 0x0100, 0x0200);
+        pb[i] = QXColor(uint16_t(i << 8), 0x0300, 0x0400);
+    }
+    pa[50] = QXColor(0x0A00, 0x1400, 0x1E00);
+    pb[50] = QXColor(0xC800, 0xC800, 0xC800);
+    pb[60] = QXColor(0x0A00, 0x1400, 0x1E00);
+    a->show();
+    a->canvas->setPalette(pa);
+    b->show();
+    b->canvas->setPalette(pb);
+    b->activate();
+    EXPECT_EQ(platform::displayPalette()[50], (platform::PaletteEntry{200, 200, 200}));
+    a->canvas->frameOn = 0;
+    a->canvas->fillColor = QXColor(0, 0, 0, 50);
+    a->canvas->drawRect(QXRect{0, 0, 4, 4});
+    b->canvas->frameOn = 0;
+    b->canvas->fillColor = QXColor(0, 0, 0, 50);
+    b->canvas->drawRect(QXRect{0, 0, 4, 4});
+    const platform::ScreenBuffer sb = platform::screenBuffer();
+    const platform::Point oa = onScreen(*a, 1, 1), ob = onScreen(*b, 1, 1);
+    EXPECT_EQ(sb.pixels[oa.y * sb.pitch + oa.x], 60) << "the background window's entry 50 shows as its nearest colour";
+    EXPECT_EQ(sb.pixels[ob.y * sb.pitch + ob.x], 50) << "the foreground window's indices are the display's";
+}
+
+}  // namespace
