@@ -373,6 +373,37 @@ TEST_F(RvarValueTest, ReceiverAliasStandsForTheSource) {
   EXPECT_EQ(Counted::live, 0);
 }
 
+TEST_F(RvarValueTest, UndefiningAnAliasDropsItsTarget) {
+  YVariable* p = var("p");
+  p->setText("kept", -1);
+  YVariable* receiver = theHeap.at(1);
+  receiver->setLink(p->tableIndex());
+  EXPECT_STREQ(receiver->text(), "kept");
+  receiver->setText(nullptr, -2);
+  EXPECT_EQ(receiver->link(), 0);
+  EXPECT_FALSE(p->isDefined());
+  // Without a target the alias holds texts itself and never owns objects.
+  receiver->setText("schedule", -1);
+  EXPECT_STREQ(receiver->text(), "schedule");
+  auto* obj = new Counted();
+  receiver->setObject(obj);
+  EXPECT_FALSE(receiver->ownsObject());
+  receiver->setText(nullptr, -2);
+  EXPECT_EQ(Counted::live, 1);
+  delete obj;
+}
+
+TEST_F(RvarValueTest, DroppingElementsDeletesTheObjectsTheyOwn) {
+  int32_t base = theHeap.findOrCreate("arr", 3);
+  theHeap.appendObjectElement("arr", new Counted());
+  theHeap.appendObjectElement("arr", new Counted());
+  EXPECT_EQ(Counted::live, 2);
+  theHeap.dropElements(base);
+  EXPECT_EQ(Counted::live, 0);
+  // Refilling continues the numbering and reuses nothing of the base's value.
+  EXPECT_STREQ(theHeap.appendObjectElement("arr", new Counted()), "arr.3");
+}
+
 // x=RECEIVER inside a handler, then x=0: x never became a second owner.
 TEST_F(RvarValueTest, SharingFromANonOwnerNeverDeletesTwice) {
   YVariable* p = var("p");
