@@ -120,12 +120,10 @@ bool ResPack::parse(const uint8_t* data, size_t size, bool copy) {
 }
 
 const ResPack& ResPack::program() {
-    static const ResPack* pack = [] {
-        auto* p = new ResPack;
-        p->parse(kProgramResPack, kProgramResPackSize, false);
-        return p;
-    }();
-    return *pack;
+    static ResPack pack;
+    static const bool parsed = pack.parse(kProgramResPack, kProgramResPackSize, false);
+    (void)parsed;
+    return pack;
 }
 
 std::unique_ptr<ResPack> ResPack::loadFile(const char* path) {
