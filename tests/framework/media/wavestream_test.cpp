@@ -3,6 +3,12 @@
 // held in memory.
 #include "wave_harness.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/files.h"
+
 using namespace wavetest;
 using fixgen::Bytes;
 namespace ha = platform::headless_audio;
@@ -103,6 +109,39 @@ TEST_F(WaveStreamTest, StreamedRangeStartsThePreloadAtTheRange) {
     s.sound.play(1);
     runUntilQuiet();
     EXPECT_EQ(captured(), alone(Bytes(a.begin() + 3000, a.begin() + 8000)));
+}
+
+}  // namespace
+
+namespace {
+
+// The same through a file stream in block mode (the streams of the file
+// layer), and in whole mode (read in place).
+TEST_F(WaveStreamTest, FileStreamsPlayExactly) {
+    const Bytes a = fixgen::ramp(30000, 7, 11);
+    const Bytes image = fixgen::riffWave(a, 22050);
+    const std::string host = ::testing::TempDir() + "wavestream_" + std::to_string(::getpid()) + ".wav";
+    {
+        std::FILE* f = std::fopen(host.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), f), image.size());
+        std::fclose(f);
+    }
+    const std::string path = platform::windowsPath(host);
+    for (int32_t blockSize : {0, QXIStream::kWhole}) {
+        SetUp();
+        QXIStreamFile stream(path.c_str(), blockSize);
+        ASSERT_EQ(stream.length, int32_t(image.size()));
+        QXWaveSound sound(&stream, 1);
+        attach(sound, 1);
+        EXPECT_EQ(sound.isStreamed(), blockSize == 0);
+        sound.play(1);
+        runUntilQuiet();
+        EXPECT_EQ(captured(), alone(a)) << "block size " << blockSize;
+        EXPECT_EQ(events(), (std::vector<std::string>{"S1", "F1"}));
+        TearDown();
+    }
+    std::remove(host.c_str());
 }
 
 }  // namespace
