@@ -208,6 +208,16 @@ void YVariable::setName(const char* word, int32_t length) {
     size_ = terms;
   } else if (type_ == kYUntyped) {
     classify();
+  } else if (type_ == kYLiteral) {
+    // An interned literal reads like a classified one.
+    size_ = length;
+    if (length > 0 && isNumberStart(name_[0])) {
+      valueType_ = kYDouble;
+      value_.real = parseDouble(name_, static_cast<size_t>(length));
+      normalizeNumber();
+    } else {
+      valueType_ = kYText;
+    }
   }
 }
 
