@@ -88,7 +88,8 @@ struct ScreenBuffer {
 };
 
 // Size of the virtual screen; may be changed only before startBackend (false
-// afterwards, or for sizes outside 64..4096).
+// afterwards, or for sizes outside 64..4096). startBackend applies the
+// environment setting BRUMELOS_SCREEN=WIDTHxHEIGHT (e.g. "800x600") when given.
 bool setScreenSize(int32_t width, int32_t height);
 // The framebuffer (allocated on first use, all index 0).
 ScreenBuffer screenBuffer();

@@ -76,10 +76,22 @@ BackendKind chooseBackend(int& argc, char** argv, bool remove) {
     return kind;
 }
 
+// BRUMELOS_SCREEN=WIDTHxHEIGHT sets the virtual screen's size.
+void applyScreenSetting() {
+    const char* s = std::getenv("BRUMELOS_SCREEN");
+    if (!s || !*s) return;
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(s, "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || !setScreenSize(w, h))
+        std::fprintf(stderr, "brumelos: BRUMELOS_SCREEN=\"%s\" is not a size from 64x64 to 4096x4096; keeping %dx%d\n", s,
+                     screenRect().width(), screenRect().height());
+}
+
 bool startBackend(BackendKind kind) {
     auto& b = current();
     if (b && b->kind() == kind) return true;
     if (b) stopBackend();
+    applyScreenSetting();
     std::unique_ptr<Backend> made = kind == BackendKind::Sdl ? makeSdlBackend() : makeHeadlessBackend();
     if (!made) return false;
     b = std::move(made);
