@@ -73,8 +73,8 @@ void runMarked(QXList<QXWaveSound>& list, F fn) {
     }
 }
 
-// Steps 1 to 4 of mixing one pass piece of `s` into buffer `b`; returns the
-// byte count and the source of the bytes.
+// Records the sound's state for buffer `b` and takes its next piece of the
+// pass (the caller puts the bytes in); returns the byte count and the source.
 int32_t passPiece(QXWaveSound* s, int32_t b, const uint8_t*& src) {
     QXWaveMixer& m = waveMixer();
     if (s->lastRecord == -1) {
@@ -103,7 +103,7 @@ int32_t passPiece(QXWaveSound* s, int32_t b, const uint8_t*& src) {
     return n;
 }
 
-// Step 6: the end of a pass.
+// The end of a pass: loop again, or drain after the last one.
 void passEnd(QXWaveSound* s, int32_t b) {
     QXWaveMixer& m = waveMixer();
     if (s->position <= s->rangeEnd) return;
