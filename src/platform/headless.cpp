@@ -1,6 +1,7 @@
 // The headless backend: virtual clock, injected input, scripted answers.
 #include "platform/headless.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -21,7 +22,7 @@ struct PendingEvent {
 };
 
 struct HeadlessState {
-    uint32_t clock = 0;
+    std::atomic<uint32_t> clock{0};  // also read by worker threads
     uint32_t step = 0;
     uint64_t seq = 0;
     std::deque<PendingEvent> events;  // sorted by (at, seq)
@@ -44,7 +45,8 @@ void schedule(uint32_t at, std::function<void()> run) {
     HeadlessState& s = hs();
     backend();
     PendingEvent e;
-    e.at = (at == 0 || isDue(at, s.clock)) ? s.clock : at;
+    const uint32_t now = s.clock;
+    e.at = (at == 0 || isDue(at, now)) ? now : at;
     e.seq = s.seq++;
     e.run = std::move(run);
     auto pos = s.events.end();
@@ -126,7 +128,15 @@ void reset() {
     clearAllQueues();
     resetWindowManager();
     HeadlessState& s = hs();
-    s = HeadlessState{};
+    s.clock = 0;
+    s.step = 0;
+    s.seq = 0;
+    s.events.clear();
+    s.textInput = false;
+    s.boxAnswers.clear();
+    s.boxLog.clear();
+    s.popupAnswers.clear();
+    s.popupLog.clear();
     forgetScreenDirty();
     takeWorkNote();
 }
