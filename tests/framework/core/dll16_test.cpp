@@ -64,6 +64,12 @@ TEST_F(Dll16Test, LocatesNamedAndNumericTypes) {
     EXPECT_EQ(QXIStreamDLL16::locate(300, "NFNTX", "font.dll").found, 1);
     EXPECT_EQ(QXIStreamDLL16::locate(302, "NFNT", "font.dll").found, 0);
     EXPECT_EQ(QXIStreamDLL16::locate(300, "NFNT", "missing.dll").found, 0);
+    // Ids match with the high bit cleared, so the name offset of a named id
+    // finds that resource too.
+    const size_t named = entryAt(0, 2) + 6;
+    const uint16_t nameOffset = static_cast<uint16_t>(bytes_[named] | (bytes_[named + 1] << 8));
+    ASSERT_EQ(nameOffset & 0x8000, 0);
+    EXPECT_EQ(QXIStreamDLL16::locate(nameOffset, "NFNT", "font.dll").size, 16);
 }
 
 TEST_F(Dll16Test, OffsetsAndLengthsScaleByShift) {
