@@ -45,7 +45,72 @@ void renumberApplicationBar() {
     if (theApp && theApp->menubar) theApp->menubar->renumber();
 }
 
+// Reader of menu resource data; every read is bounds-checked.
+class MenuReader {
+public:
+    MenuReader(const uint8_t* d, size_t n) : data(d), size(n) {}
+
+    bool read16(uint16_t& out) {
+        if (pos > size || size - pos < 2) return false;
+        out = static_cast<uint16_t>(data[pos] | (data[pos + 1] << 8));
+        pos += 2;
+        return true;
+    }
+    bool readText(std::string& out) {
+        const size_t start = pos;
+        while (pos < size && data[pos] != 0) ++pos;
+        if (pos >= size) return false;
+        out.assign(reinterpret_cast<const char*>(data + start), pos - start);
+        ++pos;
+        return true;
+    }
+    // Fills `menu` with one level of items, up to the one marked last.
+    bool readLevel(platform::Menu menu, int depth) {
+        if (depth > 8) return false;
+        for (;;) {
+            uint16_t flags = 0, id = 0;
+            if (!read16(flags)) return false;
+            const bool popup = (flags & 0x0010) != 0;
+            if (!popup && !read16(id)) return false;
+            std::string text;
+            if (!readText(text)) return false;
+            const uint32_t state = flags & (platform::kMenuGrayed | platform::kMenuDisabled | platform::kMenuChecked);
+            if (popup) {
+                platform::Menu sub = platform::createPopupMenu();
+                if (!readLevel(sub, depth + 1)) {
+                    platform::destroyMenu(sub);
+                    return false;
+                }
+                platform::appendMenuItem(menu, platform::kMenuPopup | state, reinterpret_cast<std::uintptr_t>(sub),
+                                         text.c_str());
+            } else if (id == 0 && text.empty() && (flags & ~0x0080u) == 0) {
+                platform::appendMenuItem(menu, platform::kMenuSeparator, 0, nullptr);
+            } else {
+                platform::appendMenuItem(menu, platform::kMenuString | state, id, text.c_str());
+            }
+            if (flags & 0x0080) return true;
+        }
+    }
+
+    const uint8_t* data;
+    size_t size;
+    size_t pos = 0;
+};
+
 }  // namespace
+
+platform::Menu loadMenuResource(const uint8_t* data, size_t size) {
+    if (!data) return nullptr;
+    MenuReader r(data, size);
+    uint16_t version = 0, headerSize = 0;
+    if (!r.read16(version) || !r.read16(headerSize) || version != 0 || headerSize != 0) return nullptr;
+    platform::Menu bar = platform::createMenu();
+    if (!r.readLevel(bar, 0) || r.pos != size) {
+        platform::destroyMenu(bar);
+        return nullptr;
+    }
+    return bar;
+}
 
 std::string makeItemText(const char* text, const char* mnemonic) {
     std::string s = text ? text : "";
@@ -74,13 +139,26 @@ QXMenu::QXMenu(const char* titleArg, const char* mnemonic, const QXLink* update)
 QXMenu::QXMenu(int16_t resourceNumber, QXResFile* file, const QXLink* update) {
     QXLink::store(onUpdate, update);
     resource = new QXRes(static_cast<uint16_t>(resourceNumber), "MENU", file);
-    if (resource->error != kResOk) {
+    const uint8_t* data = nullptr;
+    platform::Menu bar = nullptr;
+    if (resource->error == kResOk) {
+        if (resource->lock(&data) == kResOk && data) bar = loadMenuResource(data, resource->size);
+        resource->unlock();
+    }
+    platform::Menu first = bar ? platform::subMenu(bar, 0) : nullptr;
+    if (!first) {
+        // Missing or not usable: an empty menu without a handle.
+        if (bar) platform::destroyMenu(bar);
         delete resource;
         resource = nullptr;
+        return;
     }
-    // Menu resources are not read by this program: a found resource leaves
-    // an empty menu that keeps its resource record.
-    handle = platform::createPopupMenu();
+    hasTitle = true;
+    titleText = platform::menuItemText(bar, 0).substr(0, 64);
+    handle = first;
+    platform::removeMenuItem(bar, 0);
+    platform::destroyMenu(bar);
+    importItems();
 }
 
 QXMenu::QXMenu(platform::Menu existing, const char* titleArg) {
@@ -323,7 +401,7 @@ QXMenu* QXMenubar::menuAt(int index) const {
 }
 
 void QXMenubar::insertMenu(int position, QXMenu* menu) {
-    if (!menu || position < 0 || position > menus.count || menus.contains(menu)) return;
+    if (!menu || !menu->handle || position < 0 || position > menus.count || menus.contains(menu)) return;
     platform::insertMenuItem(handle, position, platform::kMenuPopup, reinterpret_cast<std::uintptr_t>(menu->handle),
                              menu->titleText.c_str());
     if (position == menus.count) {

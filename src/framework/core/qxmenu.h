@@ -28,6 +28,16 @@ inline const char* const kMenuSeparatorText = reinterpret_cast<const char*>(stat
 // mnemonic is shorter than two characters or the character does not occur.
 std::string makeItemText(const char* text, const char* mnemonic);
 
+// "MENU" resource data (little-endian): u16 version 0, u16 header size 0,
+// then the items of the bar, each {u16 flags; u16 command id unless the item
+// is a popup; zero-terminated text in code page 1252}. Flags: 0x0001 grayed,
+// 0x0002 disabled, 0x0008 checked, 0x0010 popup (its own items follow),
+// 0x0080 last item of its level. An item with flags 0, id 0 and an empty
+// text is a separator. Popups nest at most 8 deep.
+//
+// Builds the menu bar the data describes; null when the data is malformed.
+platform::Menu loadMenuResource(const uint8_t* data, size_t size);
+
 enum QXMenuNodeKind : int32_t { kMenuNodeCommand = 0, kMenuNodeSeparator = -1, kMenuNodeSubmenu = -2 };
 
 struct QXMenuNode {

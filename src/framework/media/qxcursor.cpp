@@ -32,8 +32,8 @@ QXCursor::QXCursor(int16_t cursorId, QXResFile* file) : id(cursorId) {
     }
     res = new QXRes(static_cast<uint16_t>(id), "CURSOR", file);
     const uint8_t* data = nullptr;
-    if (res->error == kResOk && res->lock(&data) == kResOk && data) {
-        handle = platform::createCursorFromResource(data, res->size, id);
+    if (res->error == kResOk) {
+        if (res->lock(&data) == kResOk && data) handle = platform::createCursorFromResource(data, res->size, id);
         res->unlock();
     }
     if (!handle) {

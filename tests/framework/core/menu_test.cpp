@@ -1,6 +1,7 @@
 // Menu bar and menus: item texts, renumbering, dispatch and ownership.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@
 #include "framework/core/app_fixture.h"
 #include "framework/core/qxapp.h"
 #include "framework/core/qxmenu.h"
+#include "framework/core/qxres.h"
+#include "platform/headless.h"
+#include "platform/respack.h"
 #include "platform/win.h"
 
 using qxtest::Recorder;
@@ -224,4 +228,116 @@ TEST_F(MenuTest, MenuHeightCountsOnlyWithMenus) {
     app->setMenubar(defaultMenubar);
     EXPECT_EQ(app->borderMetrics().menuHeight, 0);
     app->setMenubar(bar);
+}
+
+// ---------------------------------------------------------------- resources
+
+namespace {
+
+// Little-endian writer of menu resource data.
+struct MenuData {
+    std::vector<uint8_t> bytes{0, 0, 0, 0};
+    MenuData& item(uint16_t flags, uint16_t id, const char* text) {
+        put(flags);
+        if (!(flags & 0x10)) put(id);
+        for (const char* p = text; *p; ++p) bytes.push_back(static_cast<uint8_t>(*p));
+        bytes.push_back(0);
+        return *this;
+    }
+    MenuData& popup(uint16_t flags, const char* text) { return item(static_cast<uint16_t>(flags | 0x10), 0, text); }
+    void put(uint16_t v) {
+        bytes.push_back(static_cast<uint8_t>(v));
+        bytes.push_back(static_cast<uint8_t>(v >> 8));
+    }
+};
+
+// Bar ["&Jogo" > [Novo 100, separator, Sair 101 (checked)], "Ajuda" > [Sobre 102 (grayed)]].
+std::vector<uint8_t> gameMenu() {
+    MenuData d;
+    d.popup(0, "&Jogo").item(0, 100, "Novo").item(0, 0, "").item(0x0088, 101, "Sair");
+    d.popup(0x80, "Ajuda").item(0x0081, 102, "Sobre");
+    return d.bytes;
+}
+
+class MenuResourceTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        platform::ResPackBuilder b;
+        b.add(platform::ResId::num(platform::kResTypeMenu), platform::ResId::num(5), gameMenu());
+        std::vector<uint8_t> cut = gameMenu();
+        cut.resize(cut.size() - 3);
+        b.add(platform::ResId::num(platform::kResTypeMenu), platform::ResId::num(6), cut);
+        const std::vector<uint8_t> bytes = b.bytes();
+        path = ::testing::TempDir() + "menu_test.pak";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        std::string p = "C:" + path;
+        for (char& c : p)
+            if (c == '/') c = '\\';
+        file = new QXResFile(p.c_str());
+        ASSERT_EQ(file->error, kResOk);
+    }
+    void TearDown() override {
+        delete file;
+        std::remove(path.c_str());
+        MenuTest::TearDown();
+    }
+    std::string path;
+    QXResFile* file = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MenuResourceTest, MenuFromResourceTakesTheFirstDropDown) {
+    auto* m = new QXMenu(5, file);
+    ASSERT_NE(m->handle, nullptr);
+    ASSERT_NE(m->resource, nullptr);
+    EXPECT_STREQ(m->title(), "Jogo");
+    ASSERT_EQ(m->itemCount(), 3);
+    EXPECT_STREQ(m->itemText(0), "Novo");
+    EXPECT_EQ(m->itemText(1), kMenuSeparatorText);
+    EXPECT_TRUE(m->isItemMarked(2));
+    bar->appendMenu(m);
+    EXPECT_EQ(m->nodeAt(2)->id, 5);  // renumbered after Open, One, Two, Cut and Novo
+    delete m;
+    EXPECT_EQ(file->resources.count, 0);
+}
+
+TEST_F(MenuResourceTest, MenuMissingOrMalformedResourceStaysEmpty) {
+    for (int16_t number : {6, 7}) {
+        QXMenu m(number, file);
+        EXPECT_EQ(m.handle, nullptr) << number;
+        EXPECT_EQ(m.resource, nullptr);
+        EXPECT_EQ(m.itemCount(), 0);
+        m.appendItem("x", nullptr);  // nothing to add to
+        EXPECT_EQ(m.itemCount(), 0);
+        bar->appendMenu(&m);
+        EXPECT_EQ(bar->menuCount(), 2);
+    }
+    EXPECT_EQ(file->resources.count, 0);
+}
+
+TEST(MenuResourceParseTest, EveryTruncationIsRefused) {
+    platform::headless::reset();
+    const std::vector<uint8_t> good = gameMenu();
+    platform::Menu bar = loadMenuResource(good.data(), good.size());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(platform::menuItemCount(bar), 2);
+    platform::destroyMenu(bar);
+    for (size_t n = 0; n < good.size(); ++n) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_EQ(loadMenuResource(cut.data(), cut.size()), nullptr) << n;
+    }
+    std::vector<uint8_t> trailing = good;
+    trailing.push_back(0);
+    EXPECT_EQ(loadMenuResource(trailing.data(), trailing.size()), nullptr);
+    MenuData deep;
+    for (int i = 0; i < 12; ++i) deep.popup(0x80, "d");
+    deep.item(0x80, 1, "leaf");
+    EXPECT_EQ(loadMenuResource(deep.bytes.data(), deep.bytes.size()), nullptr);
+    EXPECT_EQ(loadMenuResource(nullptr, 0), nullptr);
+    platform::headless::reset();
 }
