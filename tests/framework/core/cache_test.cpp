@@ -125,6 +125,21 @@ TEST_F(CacheTest, SyncFailuresLeaveNothing) {
     EXPECT_TRUE(left.empty());
 }
 
+// A source shorter than its stated size (a kernel file states 4096 bytes and
+// holds a few) makes the synchronous copy and load fail instead of looping or
+// keeping unread bytes.
+TEST_F(CacheTest, SyncShortSourceFails) {
+    const char* host = "/sys/devices/system/cpu/online";
+    platform::FileStatus st;
+    const std::string name = platform::windowsPath(host);
+    if (!platform::fileStatus(name, &st) || st.size != 4096) GTEST_SKIP() << "no kernel file of stated size";
+    QXCachedFile::cacheToFile(name.c_str(), "D:\\cache\\online");
+    EXPECT_FALSE(QXCachedFile::isCached(name.c_str()));
+    EXPECT_FALSE(platform::fileExists("D:\\cache\\online"));
+    QXCachedFile::cacheInMemory(name.c_str());
+    EXPECT_FALSE(QXCachedFile::isCached(name.c_str()));
+}
+
 TEST_F(CacheTest, AsyncCopiesRunInPriorityOrder) {
     const char* names[] = {"a.bin", "b.bin", "c.bin"};
     const uint32_t prios[] = {5, 2, 2};
