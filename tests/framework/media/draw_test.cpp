@@ -1,6 +1,7 @@
 // Drawing operations on memory canvases, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/media/qxcanvas.h"
@@ -63,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(DrawCopyCases, DrawCopyTest,
                                            CopyCase{20, 0, 4, 4, 0, 0},      // wholly outside the source
                                            CopyCase{0, 0, 4, 4, 11, 0},      // wholly outside the destination
                                            CopyCase{0, 0, -4, 3, 0, 0},      // negative width
-                                           CopyCase{0, 0, 0, 0, 0, 0}));
+                                           CopyCase{0, 0, 0, 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<CopyCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
 
 TEST(DrawTest, CopyWithClipGoesThroughRasterOp) {
     QXMemCanvas src(4, 1, 8), dst(4, 1, 8);
