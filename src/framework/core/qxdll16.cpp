@@ -369,13 +369,8 @@ QXIStreamDLL16::QXIStreamDLL16(uint16_t num, const char* type, const char* path,
     const Location loc = locate(num, type, path);
     length = loc.size;
     offset = loc.offset;
-    cachedFile = QXCachedFile::find(path);
-    if (cachedFile && !cachedFile->ready()) cachedFile = nullptr;
-    if (cachedFile) cachedFile->addStreamLock();
-    blockSize = blockSz;
-    whole = blockSz == kWhole ? 1 : 0;
-    callerOwned = buf ? 1 : 0;
-    buffer = buf;
+    cachedFile = lockReadyCopy(path);
+    takeBlockArguments(blockSz, buf);
     if (!buf && cachedMemory()) {
         inMemory = 1;
         whole = 1;

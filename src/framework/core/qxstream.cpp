@@ -103,6 +103,20 @@ void QXIStream::rewind(bool inPlace) {
     open = inPlace ? 1 : 0;
 }
 
+QXCachedFile* QXIStream::lockReadyCopy(const char* name) {
+    QXCachedFile* c = QXCachedFile::find(name);
+    if (!c || !c->ready()) return nullptr;
+    c->addStreamLock();
+    return c;
+}
+
+void QXIStream::takeBlockArguments(int32_t blockSz, uint8_t* buf) {
+    blockSize = blockSz;
+    whole = blockSz == kWhole ? 1 : 0;
+    callerOwned = buf ? 1 : 0;
+    buffer = buf;
+}
+
 void QXIStream::shareCachedCopy(QXCachedFile* cache, bool inPlace, uint8_t* sourceBuffer) {
     if (cache) cache->addStreamLock();
     if (inPlace) {
@@ -171,15 +185,9 @@ QXIStreamFile::QXIStreamFile(const char* name, int32_t blockSz, uint8_t* buf) {
     (void)gRegistered;
     if (!name || !*name || !validBlockSize(blockSz)) return;
     fileName = name;
-    // Only a finished copy is read; one still being made is left alone.
-    cachedFile = QXCachedFile::find(name);
-    if (cachedFile && !cachedFile->ready()) cachedFile = nullptr;
-    if (cachedFile) cachedFile->addStreamLock();
+    cachedFile = lockReadyCopy(name);
     length = statFile(name).size;
-    blockSize = blockSz;
-    whole = blockSz == kWhole ? 1 : 0;
-    callerOwned = buf ? 1 : 0;
-    buffer = buf;
+    takeBlockArguments(blockSz, buf);
     if (!buf && cachedMemory()) {
         // Read in place, in whole mode.
         inMemory = 1;
@@ -304,10 +312,7 @@ QXIStreamRes::QXIStreamRes(uint16_t num, const char* type, QXResFile* file, int3
     typeName = type;
     resFile = file;
     length = statResource(num, type, file).size;
-    blockSize = blockSz;
-    whole = blockSz == kWhole ? 1 : 0;
-    callerOwned = buf ? 1 : 0;
-    buffer = buf;
+    takeBlockArguments(blockSz, buf);
 }
 
 QXIStreamRes::QXIStreamRes(const QXIStreamRes& src)

@@ -94,6 +94,11 @@ protected:
     // Back to the start after the source was released: the owned buffer is
     // freed unless the data is read in place, and `open` stays set only then.
     void rewind(bool inPlace);
+    // The finished cached copy of a file, with one stream lock taken; null
+    // when there is none (a copy still being made is not used).
+    static QXCachedFile* lockReadyCopy(const char* name);
+    // The constructors' block size and buffer arguments.
+    void takeBlockArguments(int32_t blockSz, uint8_t* buf);
     // For copies of streams over a cached file: take a stream lock, and read
     // the source's memory when it is read in place.
     void shareCachedCopy(QXCachedFile* cache, bool inPlace, uint8_t* sourceBuffer);
