@@ -457,3 +457,30 @@ TEST(RthreadSwitchTest, SecondThreadIsRefused) {
     d.turn();
     EXPECT_TRUE(first->loaded);
 }
+
+TEST(RthreadSwitchTest, CallScriptRemembersAndRequestScriptDoesNot) {
+    ScriptDriver d;
+    d.writeScript("next.mps", "say next\nexit\n");
+    YThread* t = d.run("say main\nwait\n");
+    d.turns(2);
+    t->callScript("next.mps");
+    EXPECT_EQ(YThread::scriptStack.count, 1);
+    d.turns(4);  // next.mps runs and exits back to main.mps
+    EXPECT_EQ(d.sayText(), "main|next|main");
+    t->requestScript("next.mps");
+    EXPECT_EQ(YThread::scriptStack.count, 0);
+    t->requestScript(t->scriptName);  // the current script: nothing
+    EXPECT_STREQ(YThread::pendingName, "next.mps");
+    d.turns(4);
+    EXPECT_EQ(d.sayText(), "main|next|main|next");
+    EXPECT_FALSE(t->loaded);  // exit with nothing remembered
+}
+
+TEST(RthreadSwitchTest, ScriptWithoutANameLoadsNothing) {
+    ScriptDriver d;
+    YThread* t = d.run("wait\n");
+    t->setScript(nullptr);  // no file dialog here: nothing is chosen
+    EXPECT_FALSE(t->loaded);
+    EXPECT_STREQ(t->scriptName, "");
+    EXPECT_TRUE(ScriptDriver::alerts.empty());
+}

@@ -8,6 +8,7 @@
 
 #include "engine/rthread.h"
 #include "engine/rvar.h"
+#include "framework/core/qxstream.h"
 #include "engine/support/script_driver.h"
 
 using scripttest::ScriptDriver;
@@ -310,4 +311,24 @@ TEST(RthreadLoadTest, CompiledFileLargerThanATextLoads) {
     YThread* t = d.start("big.mpc");
     ASSERT_TRUE(t->loaded);
     EXPECT_EQ(t->cellCount, 5000);
+}
+
+TEST(RthreadLoadTest, ThreadFromAStreamTakesTextOrCompiledForm) {
+    std::string compiled;
+    {
+        ScriptDriver d;
+        YThread* t = d.run("say from compiled\n");
+        ASSERT_TRUE(t->saveCompiled("s.mpc"));
+        compiled = d.readFile("s.mpc");
+    }
+    for (const std::string& bytes : {scripttest::crlf("say from text\n"), compiled}) {
+        ScriptDriver d;
+        QXIStreamMem stream(static_cast<int32_t>(bytes.size()), bytes.data());
+        auto* t = new YThread(&stream);
+        ASSERT_TRUE(t->loaded);
+        t->running = 1;
+        for (int i = 0; i < 3; ++i) YThread::runAll();
+        EXPECT_EQ(d.sayText(), bytes[0] == 2 ? "from compiled" : "from text");
+        delete t;
+    }
 }
