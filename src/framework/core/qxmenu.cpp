@@ -173,10 +173,7 @@ QXMenu::~QXMenu() {
     if (QXMenubar* bar = QXMenubar::findMenu(this, &index)) bar->detachMenu(index);
     delete onUpdate;
     onUpdate = nullptr;
-    // Take the items off the system menu first so that their submenus are
-    // destroyed once, by their own objects.
-    if (handle)
-        for (int i = platform::menuItemCount(handle) - 1; i >= 0; --i) platform::removeMenuItem(handle, i);
+    qxmenu::detachAllItems(handle);
     items.clear(true);
     if (handle) platform::destroyMenu(handle);
     handle = nullptr;
@@ -184,39 +181,11 @@ QXMenu::~QXMenu() {
     resource = nullptr;
 }
 
-void QXMenu::importItems() {
-    const int n = platform::menuItemCount(handle);
-    for (int i = 0; i < n; ++i) {
-        auto* node = new QXMenuNode();
-        if (platform::Menu sub = platform::subMenu(handle, i)) {
-            node->kind = kMenuNodeSubmenu;
-            const std::string text = platform::menuItemText(handle, i).substr(0, 64);
-            node->subMenu = new QXMenu(sub, text.c_str());
-        } else if (platform::menuItemId(handle, i) == 0) {
-            node->kind = kMenuNodeSeparator;
-        } else {
-            node->kind = kMenuNodeCommand;
-        }
-        items.add(node);
-    }
-}
+void QXMenu::importItems() { qxmenu::importItems<QXMenuNode, QXMenu>(handle, items); }
 
-QXMenuNode* QXMenu::nodeAt(int index) const {
-    if (index < 0 || index >= items.count) return nullptr;
-    QXListLocator<QXMenuNode> loc(const_cast<QXList<QXMenuNode>*>(&items));
-    loc += index;
-    return loc.current();
-}
+QXMenuNode* QXMenu::nodeAt(int index) const { return qxmenu::itemAt(items, index); }
 
-void QXMenu::insertNode(int position, QXMenuNode* node) {
-    if (position == items.count) {
-        items.add(node);
-        return;
-    }
-    QXListLocator<QXMenuNode> loc(&items);
-    loc += position;
-    loc.insertBefore(node);
-}
+void QXMenu::insertNode(int position, QXMenuNode* node) { qxmenu::insertAt(items, position, node); }
 
 void QXMenu::insertItem(int position, const char* text, const QXLink* link, const char* mnemonic) {
     if (position < 0 || position > items.count || !handle) return;
@@ -393,24 +362,13 @@ void QXMenubar::redraw() {
     if (isApplicationBar() && theApp->frameWindow) platform::drawMenuBar(theApp->frameWindow);
 }
 
-QXMenu* QXMenubar::menuAt(int index) const {
-    if (index < 0 || index >= menus.count) return nullptr;
-    QXListLocator<QXMenu> loc(const_cast<QXList<QXMenu>*>(&menus));
-    loc += index;
-    return loc.current();
-}
+QXMenu* QXMenubar::menuAt(int index) const { return qxmenu::itemAt(menus, index); }
 
 void QXMenubar::insertMenu(int position, QXMenu* menu) {
     if (!menu || !menu->handle || position < 0 || position > menus.count || menus.contains(menu)) return;
     platform::insertMenuItem(handle, position, platform::kMenuPopup, reinterpret_cast<std::uintptr_t>(menu->handle),
                              menu->titleText.c_str());
-    if (position == menus.count) {
-        menus.add(menu);
-    } else {
-        QXListLocator<QXMenu> loc(&menus);
-        loc += position;
-        loc.insertBefore(menu);
-    }
+    qxmenu::insertAt(menus, position, menu);
     if (isApplicationBar()) {
         redraw();
         renumber();

@@ -157,6 +157,60 @@ private:
     void redraw();
 };
 
+// Helpers shared by the menus and the popup menus.
+namespace qxmenu {
+
+// The item at a position, null outside 0..count-1.
+template <class T>
+T* itemAt(const QXList<T>& list, int position) {
+    if (position < 0 || position >= list.count) return nullptr;
+    QXListLocator<T> loc(const_cast<QXList<T>*>(&list));
+    loc += position;
+    return loc.current();
+}
+
+// Inserts before the item at a position (position == count appends).
+template <class T>
+void insertAt(QXList<T>& list, int position, T* item) {
+    if (position >= list.count) {
+        list.add(item);
+        return;
+    }
+    QXListLocator<T> loc(&list);
+    loc += position;
+    loc.insertBefore(item);
+}
+
+// Nodes for the items of an existing system menu: submenus wrapped in a new
+// Menu(handle, text of up to 64 characters), items with identifier 0 as
+// separators, all others as command items without a handler.
+template <class Node, class Menu>
+void importItems(platform::Menu handle, QXList<Node>& items) {
+    const int n = platform::menuItemCount(handle);
+    for (int i = 0; i < n; ++i) {
+        auto* node = new Node();
+        if (platform::Menu sub = platform::subMenu(handle, i)) {
+            node->kind = kMenuNodeSubmenu;
+            const std::string text = platform::menuItemText(handle, i).substr(0, 64);
+            node->subMenu = new Menu(sub, text.c_str());
+        } else if (platform::menuItemId(handle, i) == 0) {
+            node->kind = kMenuNodeSeparator;
+        } else {
+            node->kind = kMenuNodeCommand;
+        }
+        items.add(node);
+    }
+}
+
+// Takes every item off a system menu without destroying their submenus,
+// which belong to their own objects.
+inline void detachAllItems(platform::Menu handle) {
+    if (!handle) return;
+    for (int i = platform::menuItemCount(handle) - 1; i >= 0; --i) platform::removeMenuItem(handle, i);
+}
+
+}  // namespace qxmenu
+
 // The empty bar the application made; replaced when it is deleted.
 extern QXMenubar* defaultMenubar;
 // Every menu bar that exists.

@@ -51,43 +51,13 @@ QXPopUpMenu::~QXPopUpMenu() {
         delete task;
         task = nullptr;
     }
-    if (handle)
-        for (int i = platform::menuItemCount(handle) - 1; i >= 0; --i) platform::removeMenuItem(handle, i);
+    qxmenu::detachAllItems(handle);
     items.clear(true);
     if (handle) platform::destroyMenu(handle);
     handle = nullptr;
 }
 
-void QXPopUpMenu::importItems() {
-    const int n = platform::menuItemCount(handle);
-    for (int i = 0; i < n; ++i) {
-        auto* node = new QXPUPMenuNode();
-        if (platform::Menu sub = platform::subMenu(handle, i)) {
-            node->kind = kMenuNodeSubmenu;
-            const std::string text = platform::menuItemText(handle, i).substr(0, 64);
-            node->subMenu = new QXPopUpMenu(sub, text.c_str());
-        } else if (platform::menuItemId(handle, i) == 0) {
-            node->kind = kMenuNodeSeparator;
-        } else {
-            node->kind = kMenuNodeCommand;
-        }
-        items.add(node);
-    }
-}
-
-namespace {
-
-void insertAt(QXList<QXPUPMenuNode>& items, int position, QXPUPMenuNode* node) {
-    if (position == items.count) {
-        items.add(node);
-        return;
-    }
-    QXListLocator<QXPUPMenuNode> loc(&items);
-    loc += position;
-    loc.insertBefore(node);
-}
-
-}  // namespace
+void QXPopUpMenu::importItems() { qxmenu::importItems<QXPUPMenuNode, QXPopUpMenu>(handle, items); }
 
 void QXPopUpMenu::insertItem(int position, const char* text, const QXLink* link) {
     if (position < 0 || position > items.count || !handle) return;
@@ -101,7 +71,7 @@ void QXPopUpMenu::insertItem(int position, const char* text, const QXLink* link)
         platform::insertMenuItem(handle, position, platform::kMenuString, systemId(node->id), text ? text : "");
     }
     QXLink::store(node->link, link);
-    insertAt(items, position, node);
+    qxmenu::insertAt(items, position, node);
 }
 
 void QXPopUpMenu::insertSubMenu(int position, QXPopUpMenu* menu) {
@@ -112,7 +82,7 @@ void QXPopUpMenu::insertSubMenu(int position, QXPopUpMenu* menu) {
     node->subMenu = menu;
     platform::insertMenuItem(handle, position, platform::kMenuPopup, reinterpret_cast<std::uintptr_t>(menu->handle),
                              menu->titleText.c_str());
-    insertAt(items, position, node);
+    qxmenu::insertAt(items, position, node);
 }
 
 void QXPopUpMenu::track(QXWindow* owner, QXPoint point, bool rightButton) {

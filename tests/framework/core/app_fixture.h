@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +15,29 @@
 #include "platform/headless.h"
 
 namespace qxtest {
+
+// A file in the test's temporary folder, removed again at the end; `name`
+// is its path in the framework's form (drive C: is the root).
+struct TempFile {
+    TempFile(const std::string& fileName, const std::vector<uint8_t>& bytes)
+        : path(::testing::TempDir() + fileName) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr) << path;
+        if (f) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        name = "C:" + path;
+        for (char& c : name)
+            if (c == '/') c = '\\';
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    std::string path;
+    std::string name;
+};
 
 // Counts calls of its member `hit`; optionally logs its name, runs a
 // function and notes the clock.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -268,24 +269,16 @@ protected:
         std::vector<uint8_t> cut = gameMenu();
         cut.resize(cut.size() - 3);
         b.add(platform::ResId::num(platform::kResTypeMenu), platform::ResId::num(6), cut);
-        const std::vector<uint8_t> bytes = b.bytes();
-        path = ::testing::TempDir() + "menu_test.pak";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        std::string p = "C:" + path;
-        for (char& c : p)
-            if (c == '/') c = '\\';
-        file = new QXResFile(p.c_str());
+        pack = std::make_unique<qxtest::TempFile>("menu_test.pak", b.bytes());
+        file = new QXResFile(pack->name.c_str());
         ASSERT_EQ(file->error, kResOk);
     }
     void TearDown() override {
         delete file;
-        std::remove(path.c_str());
+        pack.reset();
         MenuTest::TearDown();
     }
-    std::string path;
+    std::unique_ptr<qxtest::TempFile> pack;
     QXResFile* file = nullptr;
 };
 

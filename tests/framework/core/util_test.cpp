@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fixgen/wave_writer.h"
+#include "framework/core/app_fixture.h"
 #include "framework/core/qxres.h"
 #include "framework/core/qxutil.h"
 #include "platform/audio.h"
@@ -150,38 +152,21 @@ protected:
         ResPackBuilder b;
         b.add(ResId::text("WAVE"), ResId::num(7), fixgen::riffWave(fixgen::ramp(2000), 11025));
         b.add(ResId::text("WAVE"), ResId::num(8), std::vector<uint8_t>{1, 2, 3});
-        const std::vector<uint8_t> bytes = b.bytes();
-        path = ::testing::TempDir() + "util_sounds.pak";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        wavePath = ::testing::TempDir() + "util_sound.wav";
-        const std::vector<uint8_t> wave = fixgen::riffWave(fixgen::ramp(500), 22050);
-        f = std::fopen(wavePath.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(wave.data(), 1, wave.size(), f);
-        std::fclose(f);
+        pack = std::make_unique<qxtest::TempFile>("util_sounds.pak", b.bytes());
+        wave = std::make_unique<qxtest::TempFile>("util_sound.wav", fixgen::riffWave(fixgen::ramp(500), 22050));
     }
     void TearDown() override {
-        std::remove(path.c_str());
-        std::remove(wavePath.c_str());
+        pack.reset();
+        wave.reset();
         UtilTest::TearDown();
     }
-    // The framework's form of a Linux path: drive C: is the root.
-    static std::string framework(const std::string& p) {
-        std::string s = "C:" + p;
-        for (char& c : s)
-            if (c == '/') c = '\\';
-        return s;
-    }
-    std::string path, wavePath;
+    std::unique_ptr<qxtest::TempFile> pack, wave;
 };
 
 }  // namespace
 
 TEST_F(UtilSoundTest, UtilWaveResourcePlaysAndIsFreedByTheNextPlay) {
-    QXResFile file(framework(path).c_str());
+    QXResFile file(pack->name.c_str());
     ASSERT_EQ(file.error, kResOk);
     EXPECT_EQ(playWaveResourceFrom(7, &file, 1), 0);
     EXPECT_EQ(file.resources.count, 1);  // kept while it plays
@@ -198,8 +183,8 @@ TEST_F(UtilSoundTest, UtilWaveResourcePlaysAndIsFreedByTheNextPlay) {
 }
 
 TEST_F(UtilSoundTest, UtilSoundFile) {
-    EXPECT_EQ(playSoundFile(framework(wavePath).c_str(), 0), 0);
-    EXPECT_EQ(playSoundFile(framework(wavePath + ".missing").c_str(), 1), 1);
+    EXPECT_EQ(playSoundFile(wave->name.c_str(), 0), 0);
+    EXPECT_EQ(playSoundFile((wave->name + ".missing").c_str(), 1), 1);
     EXPECT_EQ(playSoundFile(nullptr, 1), 1);
     EXPECT_EQ(playWaveResource(12345, 1), 1);
 }

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/core/app_fixture.h"
 #include "framework/core/qxapp.h"
 #include "framework/core/qxres.h"
 #include "framework/media/qxcanvas.h"
@@ -57,24 +59,16 @@ protected:
         ResPackBuilder b;
         b.add(ResId::num(kResTypeCursor), ResId::num(1), cursorData(3, 4));
         b.add(ResId::num(kResTypeCursor), ResId::num(2), std::vector<uint8_t>{9, 9});  // malformed
-        const std::vector<uint8_t> bytes = b.bytes();
-        path = ::testing::TempDir() + "cursor_test.pak";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        std::string p = "C:" + path;
-        for (char& c : p)
-            if (c == '/') c = '\\';
-        file = new QXResFile(p.c_str());
+        pack = std::make_unique<qxtest::TempFile>("cursor_test.pak", b.bytes());
+        file = new QXResFile(pack->name.c_str());
         ASSERT_EQ(file->error, kResOk);
     }
     void TearDown() override {
         delete file;
-        std::remove(path.c_str());
+        pack.reset();
         CursorTest::TearDown();
     }
-    std::string path;
+    std::unique_ptr<qxtest::TempFile> pack;
     QXResFile* file = nullptr;
 };
 
