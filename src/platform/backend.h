@@ -108,5 +108,9 @@ void markScreenDirty(const Rect& rect);
 std::vector<Rect> dirtyScreenRects();
 // Presents now (SDL; headless only forgets the dirty rectangles).
 void presentScreen();
+// Converts a rectangle of the framebuffer (clipped to the screen) through the
+// display palette into 0xFFRRGGBB pixels, `outPitch` pixels a row; what
+// presenting does with every changed rectangle.
+void screenToArgb(const Rect& rect, uint32_t* out, int32_t outPitch);
 
 }  // namespace platform

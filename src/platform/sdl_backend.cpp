@@ -101,17 +101,9 @@ public:
         layout();
         std::vector<Rect> dirty = dirtyScreenRects();
         if (dirty.empty() && !fullRedraw_) return;
-        ScreenBuffer sb = screenBuffer();
-        const PaletteEntry* pal = displayPalette();
-        uint32_t lut[256];
-        for (int i = 0; i < 256; ++i) lut[i] = 0xFF000000u | (pal[i].red << 16) | (pal[i].green << 8) | pal[i].blue;
         for (const Rect& r : dirty) {
             convert_.resize(static_cast<size_t>(r.width()) * static_cast<size_t>(r.height()));
-            for (int32_t y = r.top; y < r.bottom; ++y) {
-                const uint8_t* src = sb.pixels + static_cast<size_t>(y) * static_cast<size_t>(sb.pitch) + static_cast<size_t>(r.left);
-                uint32_t* dst = convert_.data() + static_cast<size_t>(y - r.top) * static_cast<size_t>(r.width());
-                for (int32_t x = 0; x < r.width(); ++x) dst[x] = lut[src[x]];
-            }
+            screenToArgb(r, convert_.data(), r.width());
             SDL_Rect sr{r.left, r.top, r.width(), r.height()};
             SDL_UpdateTexture(texture_, &sr, convert_.data(), r.width() * 4);
         }

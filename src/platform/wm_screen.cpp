@@ -78,6 +78,21 @@ void presentScreen() {
         forgetScreenDirty();
 }
 
+void screenToArgb(const Rect& rect, uint32_t* out, int32_t outPitch) {
+    Rect r;
+    if (!out || !intersectRects(rect, screenRect(), &r)) return;
+    ScreenState& s = screen();
+    uint32_t lut[256];
+    for (int i = 0; i < 256; ++i)
+        lut[i] = 0xFF000000u | (static_cast<uint32_t>(s.palette[i].red) << 16) |
+                 (static_cast<uint32_t>(s.palette[i].green) << 8) | s.palette[i].blue;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        const uint8_t* src = &s.pixels[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(r.left)];
+        uint32_t* dst = out + static_cast<size_t>(y - r.top) * static_cast<size_t>(outPitch);
+        for (int32_t x = 0; x < r.width(); ++x) dst[x] = lut[src[x]];
+    }
+}
+
 void fillScreenRects(const std::vector<Rect>& screenRects, uint8_t index) {
     ScreenState& s = screen();
     for (const Rect& r0 : screenRects) {

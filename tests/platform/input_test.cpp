@@ -205,6 +205,21 @@ TEST(ScreenTest, PaletteChangesAndDirtyRectanglesForPresenting) {
     EXPECT_TRUE(dirtyScreenRects().empty());
 }
 
+TEST(ScreenTest, ConversionThroughThePaletteIsClippedToTheScreen) {
+    headless::reset();
+    ScreenBuffer sb = screenBuffer();
+    sb.pixels[0] = 5;
+    sb.pixels[1] = 6;
+    PaletteEntry e[2] = {{1, 2, 3}, {250, 251, 252}};
+    setDisplayPalette(5, 2, e);
+    uint32_t out[4] = {};
+    screenToArgb(Rect{-1, 0, 2, 2}, out, 2);  // the part left of the screen is cut off
+    EXPECT_EQ(out[0], 0xFF010203u);
+    EXPECT_EQ(out[1], 0xFFFAFBFCu);
+    EXPECT_EQ(out[2] >> 24, 0xFFu);
+    sb.pixels[0] = sb.pixels[1] = 0;
+}
+
 // Inflates the stored blocks of a PNG written by encodePng8.
 std::vector<uint8_t> storedPayload(const std::vector<uint8_t>& png) {
     std::vector<uint8_t> z;
