@@ -152,6 +152,7 @@ enum : int32_t {
     kErrorTooBig = 8,          // more cells, indices or nesting than allowed
     kErrorCompiledInclude = 9, // "include" of a compiled script
     kErrorNameTooLong = 10,    // an include name of 128 characters or more
+    kErrorIncludeFailed = 11,  // an included file (or the file to return to) did not load
 };
 
 constexpr int kMaxCells = 8000;

@@ -316,8 +316,7 @@ bool YThread::compileStatement() {
             int32_t loadedKind = loadFile(fileName, 0, true);
             if (loadedKind != 0) {
                 delete record;
-                if (loadedKind == 2) setError(kErrorCompiledInclude);
-                else setError(kErrorTooBig);
+                setError(loadedKind == 2 ? kErrorCompiledInclude : kErrorIncludeFailed);
                 errorStart = token;
                 return false;
             }
@@ -332,7 +331,7 @@ bool YThread::compileStatement() {
             char fileName[kNameSize];
             std::snprintf(fileName, sizeof fileName, "%s", including);
             if (loadFile(fileName, offset, true) != 0) {
-                setError(kErrorTooBig);
+                setError(kErrorIncludeFailed);
                 errorStart = cursor;
                 return false;
             }

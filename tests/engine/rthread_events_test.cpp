@@ -484,3 +484,12 @@ TEST(RthreadSwitchTest, ScriptWithoutANameLoadsNothing) {
     EXPECT_STREQ(t->scriptName, "");
     EXPECT_TRUE(ScriptDriver::alerts.empty());
 }
+
+TEST(RthreadSwitchTest, MissingIncludeIsALoadFailure) {
+    ScriptDriver d;
+    YThread* t = d.run("say a\ninclude gone.mps\n");
+    EXPECT_FALSE(t->loaded);
+    ASSERT_GE(ScriptDriver::alerts.size(), 2u);
+    EXPECT_EQ(ScriptDriver::alerts[0], "can't find gone.mps");
+    EXPECT_EQ(ScriptDriver::exitCodes, std::vector<int>{1});
+}
