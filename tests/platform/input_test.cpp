@@ -196,6 +196,7 @@ TEST(ScreenTest, PaletteChangesAndDirtyRectanglesForPresenting) {
     for (const Rect& r : d) area += static_cast<long long>(r.width()) * r.height();
     EXPECT_EQ(area, 25 + 25 - 4);
     presentScreen();
+    const PaletteEntry saved = displayPalette()[7];
     PaletteEntry red{255, 0, 0};
     setDisplayPalette(7, 1, &red);
     EXPECT_EQ(displayPalette()[7], red);
@@ -203,6 +204,7 @@ TEST(ScreenTest, PaletteChangesAndDirtyRectanglesForPresenting) {
     presentScreen();
     setDisplayPalette(7, 1, &red);  // no change, nothing to present
     EXPECT_TRUE(dirtyScreenRects().empty());
+    setDisplayPalette(7, 1, &saved);
 }
 
 TEST(ScreenTest, ConversionThroughThePaletteIsClippedToTheScreen) {
@@ -210,6 +212,7 @@ TEST(ScreenTest, ConversionThroughThePaletteIsClippedToTheScreen) {
     ScreenBuffer sb = screenBuffer();
     sb.pixels[0] = 5;
     sb.pixels[1] = 6;
+    const PaletteEntry saved[2] = {displayPalette()[5], displayPalette()[6]};
     PaletteEntry e[2] = {{1, 2, 3}, {250, 251, 252}};
     setDisplayPalette(5, 2, e);
     uint32_t out[4] = {};
@@ -218,6 +221,7 @@ TEST(ScreenTest, ConversionThroughThePaletteIsClippedToTheScreen) {
     EXPECT_EQ(out[1], 0xFFFAFBFCu);
     EXPECT_EQ(out[2] >> 24, 0xFFu);
     sb.pixels[0] = sb.pixels[1] = 0;
+    setDisplayPalette(5, 2, saved);
 }
 
 // Inflates the stored blocks of a PNG written by encodePng8.
