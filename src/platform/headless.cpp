@@ -34,8 +34,8 @@ struct HeadlessState {
 };
 
 HeadlessState& hs() {
-    static HeadlessState s;
-    return s;
+    static auto* s = new HeadlessState;  // lives until the process ends
+    return *s;
 }
 
 // Time difference in the wrapping clock: events at or before now are due.

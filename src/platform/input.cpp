@@ -100,8 +100,8 @@ struct KeyState {
 };
 
 KeyState& state() {
-    static KeyState s;
-    return s;
+    static auto* s = new KeyState;  // lives until the process ends
+    return *s;
 }
 
 void setDown(int vk, bool down) {

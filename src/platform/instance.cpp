@@ -30,8 +30,8 @@ struct Registry {
 };
 
 Registry& reg() {
-    static Registry r;
-    return r;
+    static auto* r = new Registry;  // lives until the process ends
+    return *r;
 }
 
 bool realBackend() {

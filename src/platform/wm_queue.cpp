@@ -9,13 +9,13 @@ namespace platform {
 namespace {
 
 std::mutex& queuesLock() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;  // lives until the process ends
+    return *m;
 }
 
 std::map<std::thread::id, std::unique_ptr<MessageQueue>>& queues() {
-    static std::map<std::thread::id, std::unique_ptr<MessageQueue>> q;
-    return q;
+    static auto* q = new std::map<std::thread::id, std::unique_ptr<MessageQueue>>;  // lives until the process ends
+    return *q;
 }
 
 bool inRange(uint32_t message, uint32_t first, uint32_t last) {

@@ -18,7 +18,7 @@ struct ScreenState {
 };
 
 ScreenState& screen() {
-    static ScreenState s;
+    static ScreenState& s = *new ScreenState;  // lives until the process ends
     if (s.pixels.empty()) s.pixels.assign(static_cast<size_t>(s.width) * static_cast<size_t>(s.height), 0);
     return s;
 }

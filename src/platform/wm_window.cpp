@@ -70,8 +70,10 @@ Rect minimizedRect(WindowObj* w) {
 }  // namespace
 
 WmState& wm() {
-    static WmState state;
-    return state;
+    // Lives until the process ends: windows may still be destroyed by
+    // objects that static destructors delete.
+    static auto* state = new WmState;
+    return *state;
 }
 
 WindowObj* liveWindow(Window window) {
