@@ -7,6 +7,16 @@
 // every thread a little on each turn of the run loop. The compiler state and
 // most of the run-time state shared by threads are module-wide (static
 // members); everything runs on the main thread.
+//
+// Use from the game:
+//   YThread::registerFunction("Scene", &link);      // native commands first
+//   YThread::synchronousEvents = 1;                  // handlers run inside the firing call
+//   auto* thread = new YThread("WS401.mps", openScriptFile);
+//   if (thread->loaded) thread->running = 1;         // the scheduler task steps it
+//   window->rawEventLink = QXLinkToFct(&YThread::resetAllIdle)  // user activity
+// Only one thread may exist at a time (the variable table is shared): a
+// second one is refused with an alert and stays unloaded. Load failures show
+// an alert and end the program with exit code 1 (YThread::exitProgram).
 #pragma once
 
 #include <cstdint>
