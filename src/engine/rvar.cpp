@@ -113,13 +113,12 @@ int32_t truncateToInt(double value) {
   return static_cast<int32_t>(value);
 }
 
-char* ringBuffer(size_t capacity) {
-  // Never destroyed: texts may be read while statics are torn down.
-  static std::string* const ring = new std::string[8];
+char* ringBuffer() {
+  // Fixed slots that are never moved or freed, so a result stays readable
+  // (if overwritten, never dangling) whatever nested reads do.
+  static char ring[8][kYBufferSize];
   static unsigned pos = 0;
-  std::string& s = ring[pos++ & 7u];
-  if (s.size() < capacity) s.resize(std::max<size_t>(capacity, kYBufferSize));
-  return s.data();
+  return ring[pos++ & 7u];
 }
 
 const char* stripQuotes(const char* p, int32_t* length, bool inRing) {
@@ -135,7 +134,8 @@ const char* stripQuotes(const char* p, int32_t* length, bool inRing) {
     b = const_cast<char*>(p);
     std::memmove(b, b + 1, static_cast<size_t>(m));
   } else {
-    b = ringBuffer(static_cast<size_t>(m) + 1);
+    m = std::min(m, kYBufferSize - 1);
+    b = ringBuffer();
     std::memcpy(b, p + 1, static_cast<size_t>(m));
   }
   b[m] = '\0';
@@ -185,6 +185,7 @@ YVariable::YVariable() {
 YVariable::~YVariable() {
   releaseObject();
   std::free(name_);
+  std::free(strippedName_);
   clearText();
   delete[] indices_;
 }
@@ -193,6 +194,8 @@ void YVariable::setName(const char* word, int32_t length) {
   if (!word) length = 0;
   if (length < 0) length = static_cast<int32_t>(std::strlen(word));
   std::free(name_);
+  std::free(strippedName_);
+  strippedName_ = nullptr;
   name_ = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
   if (length > 0) std::memcpy(name_, word, static_cast<size_t>(length));
   name_[length] = '\0';
@@ -304,6 +307,8 @@ void YVariable::classify() {
 // Storage helpers
 
 void YVariable::clearText() {
+  std::free(stripped_);
+  stripped_ = nullptr;
   if (text_ && text_ != inline_) std::free(text_);
   text_ = nullptr;
   textLength_ = 0;
@@ -321,6 +326,8 @@ void YVariable::storeText(const char* text, int32_t length) {
   }
   dst[length] = '\0';
   if (text_ && text_ != inline_ && text_ != dst) std::free(text_);
+  std::free(stripped_);
+  stripped_ = nullptr;
   text_ = dst;
   textLength_ = length;
   lazyText_ = false;
@@ -656,62 +663,95 @@ const char* YVariable::text(int32_t* length) {
   return p;
 }
 
+// Quote removal for a text held by the variable itself (its value text or
+// its word): the shortened copy is kept beside it until the text changes.
+const char* YVariable::strippedOwn(const char* p, int32_t* length) {
+  int32_t n = *length;
+  if (scriptError != 0 || n <= 0 || (p[0] != '\'' && p[0] != '"' && p[0] != '`')) return p;
+  if (p[0] == '`') {
+    *length = n - 1;
+    return p + 1;
+  }
+  int32_t m = n >= 2 ? n - 2 : 0;
+  if (!stripped_) {
+    stripped_ = static_cast<char*>(std::malloc(static_cast<size_t>(m) + 1));
+    std::memcpy(stripped_, p + 1, static_cast<size_t>(m));
+    stripped_[m] = '\0';
+  }
+  *length = m;
+  return stripped_;
+}
+
 const char* YVariable::textAt(int32_t* length) {
   YVariable* v = target();
   const char* p;
   int32_t n;
-  bool inRing = false;
   switch (v->type_) {
     case kYName:
       if (v->valueType_ == kYUndefined) {
-        p = v->nameOrEmpty();
         n = v->nameLength_;
+        p = v->strippedName(&n);
       } else {
         v->materialize();
-        p = v->text_ ? v->text_ : "";
         n = v->text_ ? v->textLength_ : 0;
+        p = v->text_ ? v->strippedOwn(v->text_, &n) : "";
       }
-      break;
+      *length = n;
+      return p;
     case kYLiteral:
-      if (v->nameLength_ > 0 && v->name_[0] == '?') {
-        char* b = ringBuffer();
-        int32_t r = v->evaluateInto(b);
-        p = b;
-        n = r < 0 ? -r : static_cast<int32_t>(std::strlen(b));
-        inRing = true;
-      } else {
-        p = v->nameOrEmpty();
+      if (!(v->nameLength_ > 0 && v->name_[0] == '?')) {
         n = std::clamp(v->size_, 0, v->nameLength_);
+        p = v->strippedName(&n);
+        *length = n;
+        return p;
       }
       break;
     case kYElement: {
       int32_t index = v->elementIndex();
       YVariable* e = theHeap.at(index);
       if (!e || e == v || e->type_ == kYElement) {
-        p = "";
-        n = 0;
-        break;
+        *length = 0;
+        return "";
       }
       return e->text(length);
     }
     case kYSubstring:
-    case kYExpression: {
-      char* b = ringBuffer();
-      int32_t r = v->evaluateInto(b);
-      p = b;
-      n = r < 0 ? -r : static_cast<int32_t>(std::strlen(b));
-      inRing = true;
+    case kYExpression:
       break;
-    }
     default:
       RVAR_ASSERT(kYUntyped != v->type_);
-      p = "";
-      n = 0;
-      break;
+      *length = 0;
+      return "";
   }
-  p = stripQuotes(p, &n, inRing);
+  // Evaluated kinds: evaluate first, take a result slot afterwards.
+  char local[kYBufferSize];
+  int32_t r = v->evaluateInto(local);
+  n = r < 0 ? -r : static_cast<int32_t>(std::strlen(local));
+  char* b = ringBuffer();
+  std::memcpy(b, local, static_cast<size_t>(n) + 1);
+  p = stripQuotes(b, &n, true);
   *length = n;
   return p;
+}
+
+// The word itself, quotes removed: names never change, so neither does the
+// copy (it is kept apart from the value's).
+const char* YVariable::strippedName(int32_t* length) {
+  int32_t n = *length;
+  const char* p = nameOrEmpty();
+  if (scriptError != 0 || n <= 0 || (p[0] != '\'' && p[0] != '"' && p[0] != '`')) return p;
+  if (p[0] == '`') {
+    *length = n - 1;
+    return p + 1;
+  }
+  int32_t m = n >= 2 ? n - 2 : 0;
+  if (!strippedName_) {
+    strippedName_ = static_cast<char*>(std::malloc(static_cast<size_t>(m) + 1));
+    std::memcpy(strippedName_, p + 1, static_cast<size_t>(m));
+    strippedName_[m] = '\0';
+  }
+  *length = m;
+  return strippedName_;
 }
 
 int32_t YVariable::evaluate(char* buffer) {

@@ -192,6 +192,8 @@ class YVariable {
   const char* nameOrEmpty() const { return name_ ? name_ : ""; }
   int32_t evaluateInto(char* buffer);
   const char* textAt(int32_t* length);
+  const char* strippedOwn(const char* text, int32_t* length);
+  const char* strippedName(int32_t* length);
   // Evaluates an expression: true with an integer result, else false with
   // the text that text() would give.
   bool expressionTextOrInteger(int32_t* value, const char** text, int32_t* length);
@@ -223,6 +225,8 @@ class YVariable {
   // Holders of one object, linked through the object.
   YVariable* holderPrev_ = nullptr;
   YVariable* holderNext_ = nullptr;
+  char* stripped_ = nullptr;      // value text without its quotes
+  char* strippedName_ = nullptr;  // word without its quotes
   char inline_[kInline];
 };
 

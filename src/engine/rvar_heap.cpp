@@ -465,6 +465,8 @@ bool YVariable::readRecord(void* readerPtr) {
   mode_ = mode;
   if (hasName) {
     std::free(name_);
+    std::free(strippedName_);
+    strippedName_ = nullptr;
     name_ = static_cast<char*>(std::malloc(name.size() + 1));
     if (!name.empty()) std::memcpy(name_, name.data(), name.size());
     name_[name.size()] = '\0';

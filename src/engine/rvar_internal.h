@@ -39,7 +39,7 @@ inline bool doubleToInt(double value, int32_t* out) {
 int32_t truncateToInt(double value);
 
 // Rotating result buffers of YVariable::text (each at least kYBufferSize).
-char* ringBuffer(size_t capacity = kYBufferSize);
+char* ringBuffer();
 
 // Quote removal of YVariable::text (no-op while an expression error is
 // pending). A text not in a ring buffer is copied into one when its end must
