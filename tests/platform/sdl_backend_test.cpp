@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/sdl_testhooks.h"
 #include "platform/win.h"
+#include "wm_recorder.h"
 #include "platform/wm_internal.h"
 
 #include <unistd.h>
@@ -16,17 +17,7 @@ using namespace platform;
 
 namespace {
 
-struct Got {
-    uint32_t message;
-    WParam wParam;
-    LParam lParam;
-};
-std::vector<Got> g_got;
-
-LResult sdlTestProc(Window w, uint32_t m, WParam wp, LParam lp) {
-    g_got.push_back({m, wp, lp});
-    return defWindowProc(w, m, wp, lp);
-}
+using Got = wmtest::Recorded;
 
 class SdlBackendTest : public ::testing::Test {
 protected:
@@ -38,10 +29,10 @@ protected:
         ASSERT_TRUE(startBackend(BackendKind::Sdl));
         // Other test programs share the display and take its focus.
         sdl_test::ignoreRealFocus(true);
-        g_got.clear();
+        wmtest::recorded().clear();
         WindowClass c;
         c.name = "SdlTestFrame";
-        c.proc = sdlTestProc;
+        c.proc = wmtest::recordingProc;
         c.style = kClassDoubleClicks;
         ASSERT_TRUE(registerClass(c));
         Rect s = screenRect();
@@ -79,7 +70,7 @@ protected:
         }
     }
     const Got* last(uint32_t message) const {
-        for (auto it = g_got.rbegin(); it != g_got.rend(); ++it)
+        for (auto it = wmtest::recorded().rbegin(); it != wmtest::recorded().rend(); ++it)
             if (it->message == message) return &*it;
         return nullptr;
     }
@@ -120,7 +111,7 @@ TEST_F(SdlBackendTest, KeysAndTextArriveAsOurMessages) {
     waitFor(kMsgKeyUp);
 
     // Enter gives its control character through translation.
-    g_got.clear();
+    wmtest::recorded().clear();
     ASSERT_TRUE(sdl_test::pushKey(0x28, true));
     ASSERT_TRUE(waitFor(kMsgChar));
     EXPECT_EQ(last(kMsgChar)->wParam, 0x0Du);
@@ -129,7 +120,7 @@ TEST_F(SdlBackendTest, KeysAndTextArriveAsOurMessages) {
 }
 
 TEST_F(SdlBackendTest, F11TogglesFullScreenAndIsNotPassedOn) {
-    g_got.clear();
+    wmtest::recorded().clear();
     ASSERT_TRUE(sdl_test::pushKey(0x44, true));
     ASSERT_TRUE(sdl_test::pushKey(0x44, false));
     runFor(300);  // nothing of the key arrives

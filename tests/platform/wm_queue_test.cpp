@@ -3,45 +3,44 @@
 
 #include "platform/headless.h"
 #include "platform/win.h"
+#include "wm_recorder.h"
 
 using namespace platform;
 
 namespace {
 
-struct Seen {
-    uint32_t message;
-    WParam wParam;
-    LParam lParam;
-};
-std::vector<Seen> g_seen;
-
-LResult recordProc(Window w, uint32_t m, WParam wp, LParam lp) {
-    g_seen.push_back({m, wp, lp});
-    if (m == kMsgUser + 7) return 42;
-    return defWindowProc(w, m, wp, lp);
-}
+using Seen = wmtest::Recorded;
+using wmtest::recorded;
 
 class QueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         headless::reset();
-        g_seen.clear();
+        recorded().clear();
+        wmtest::hook() = [](Window, uint32_t m, WParam, LParam, LResult* r) {
+            if (m != kMsgUser + 7) return false;
+            *r = 42;
+            return true;
+        };
         WindowClass c;
         c.name = "QueueTestClass";
-        c.proc = recordProc;
+        c.proc = wmtest::recordingProc;
         ASSERT_TRUE(registerClass(c));
         window = createWindow(0, "QueueTestClass", "t", kStylePopup, 0, 0, 100, 100, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
-        g_seen.clear();
+        recorded().clear();
     }
-    void TearDown() override { headless::reset(); }
+    void TearDown() override {
+        wmtest::hook() = nullptr;
+        headless::reset();
+    }
     Window window = nullptr;
 };
 
 TEST_F(QueueTest, SendCallsProcedureAtOnceAndReturnsItsResult) {
     EXPECT_EQ(sendMessage(window, kMsgUser + 7, 1, 2), 42);
-    ASSERT_EQ(g_seen.size(), 1u);
-    EXPECT_EQ(g_seen[0].wParam, 1u);
+    ASSERT_EQ(recorded().size(), 1u);
+    EXPECT_EQ(recorded()[0].wParam, 1u);
     EXPECT_EQ(sendMessage(nullptr, kMsgUser + 7, 0, 0), 0);
 }
 
@@ -71,7 +70,7 @@ TEST_F(QueueTest, QuitTakenByGetReportsNoMessage) {
     postMessage(window, kMsgUser, 0, 0);
     EXPECT_TRUE(getMessage(m, nullptr, 0, 0));
     EXPECT_EQ(dispatchMessage(m), 0);
-    EXPECT_EQ(g_seen.back().message, kMsgUser);
+    EXPECT_EQ(recorded().back().message, kMsgUser);
 }
 
 }  // namespace
@@ -85,14 +84,14 @@ protected:
     // Runs the injected input through peek / translate and returns the
     // messages the window saw, in order.
     std::vector<Seen> drain() {
-        g_seen.clear();
+        recorded().clear();
         Message m;
         while (peekMessage(m, nullptr, 0, 0, kPeekRemove)) {
             translateMessage(m);
             dispatchMessage(m);
         }
         std::vector<Seen> out;
-        for (const Seen& s : g_seen)
+        for (const Seen& s : recorded())
             if (s.message >= kMsgFirstKey && s.message <= kMsgLastKey) out.push_back(s);
         return out;
     }

@@ -8,39 +8,26 @@
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/win.h"
+#include "wm_recorder.h"
 
 using namespace platform;
 
 namespace {
 
-struct Call {
-    Window window;
-    uint32_t message;
-    WParam wParam;
-    LParam lParam;
-};
-
-std::vector<Call> g_calls;
-// Optional per-test hook run before default processing; returns true when it
-// handled the message (its result in *result).
-std::function<bool(Window, uint32_t, WParam, LParam, LResult*)> g_hook;
-
-LResult testProc(Window w, uint32_t m, WParam wp, LParam lp) {
-    g_calls.push_back({w, m, wp, lp});
-    LResult r = 0;
-    if (g_hook && g_hook(w, m, wp, lp, &r)) return r;
-    return defWindowProc(w, m, wp, lp);
-}
+using wmtest::hook;
+using wmtest::recorded;
+using wmtest::recordingProc;
+using Call = wmtest::Recorded;
 
 class WmTest : public ::testing::Test {
 protected:
     void SetUp() override {
         headless::reset();
-        g_calls.clear();
-        g_hook = nullptr;
+        recorded().clear();
+        hook() = nullptr;
         WindowClass c;
         c.name = "WmFrame";
-        c.proc = testProc;
+        c.proc = recordingProc;
         c.style = kClassDoubleClicks;
         c.windowExtraWords = 2;
         ASSERT_TRUE(registerClass(c));
@@ -51,7 +38,7 @@ protected:
         ASSERT_TRUE(registerClass(c));
     }
     void TearDown() override {
-        g_hook = nullptr;
+        hook() = nullptr;
         headless::reset();
     }
 
@@ -71,12 +58,7 @@ protected:
             dispatchMessage(m);
         }
     }
-    std::vector<Call> callsOf(uint32_t message) const {
-        std::vector<Call> out;
-        for (const Call& c : g_calls)
-            if (c.message == message) out.push_back(c);
-        return out;
-    }
+    std::vector<Call> callsOf(uint32_t message) const { return wmtest::recordedOf(message); }
 };
 
 TEST_F(WmTest, NewChildrenStackOnTopAndSetWindowPosRestacks) {
@@ -139,7 +121,7 @@ TEST_F(WmTest, InvalidateValidateAndPaintInOrder) {
     invalidateRect(f, nullptr, true);
     ASSERT_TRUE(peekMessage(m, nullptr, kMsgPaint, kMsgPaint, kPeekRemove));
     EXPECT_EQ(m.window, f);
-    g_calls.clear();
+    recorded().clear();
     dispatchMessage(m);  // default processing: begin and end painting
     EXPECT_EQ(callsOf(kMsgEraseBackground).size(), 1u);
     EXPECT_FALSE(peekMessage(m, nullptr, kMsgPaint, kMsgPaint, kPeekNoRemove));
@@ -149,7 +131,7 @@ TEST_F(WmTest, EraseFlagIsClearedBeforeTheEraseMessage) {
     Window f = frame();
     pumpAll();
     int erases = 0, paints = 0;
-    g_hook = [&](Window w, uint32_t m, WParam, LParam, LResult* r) {
+    hook() = [&](Window w, uint32_t m, WParam, LParam, LResult* r) {
         if (w != f) return false;
         if (m == kMsgEraseBackground) {
             ++erases;
@@ -200,7 +182,7 @@ TEST_F(WmTest, RedrawUpdateNowPaintsWindowThenChildren) {
     Window f = frame();
     Window c = child(f, {0, 0, 50, 50});
     pumpAll();
-    g_calls.clear();
+    recorded().clear();
     redrawWindow(f, nullptr, kRedrawInvalidate | kRedrawErase | kRedrawInternalPaint | kRedrawAllChildren | kRedrawUpdateNow);
     std::vector<Call> paints = callsOf(kMsgPaint);
     ASSERT_EQ(paints.size(), 2u);
@@ -249,15 +231,15 @@ TEST_F(WmTest, FocusMovesWithKillAndSetMessages) {
     Window a = child(f, {0, 0, 10, 10});
     Window b = child(f, {0, 0, 10, 10});
     setFocus(a);
-    g_calls.clear();
+    recorded().clear();
     EXPECT_EQ(setFocus(b), a);
-    ASSERT_EQ(g_calls.size(), 2u);
-    EXPECT_EQ(g_calls[0].window, a);
-    EXPECT_EQ(g_calls[0].message, kMsgKillFocus);
-    EXPECT_EQ(g_calls[0].wParam, reinterpret_cast<WParam>(b));
-    EXPECT_EQ(g_calls[1].window, b);
-    EXPECT_EQ(g_calls[1].message, kMsgSetFocus);
-    EXPECT_EQ(g_calls[1].wParam, reinterpret_cast<WParam>(a));
+    ASSERT_EQ(recorded().size(), 2u);
+    EXPECT_EQ(recorded()[0].window, a);
+    EXPECT_EQ(recorded()[0].message, kMsgKillFocus);
+    EXPECT_EQ(recorded()[0].wParam, reinterpret_cast<WParam>(b));
+    EXPECT_EQ(recorded()[1].window, b);
+    EXPECT_EQ(recorded()[1].message, kMsgSetFocus);
+    EXPECT_EQ(recorded()[1].wParam, reinterpret_cast<WParam>(a));
     destroyWindow(b);
     EXPECT_EQ(focusWindow(), f);  // the parent takes it
     destroyWindow(f);
@@ -267,11 +249,11 @@ TEST_F(WmTest, FocusMovesWithKillAndSetMessages) {
 
 TEST_F(WmTest, ApplicationFocusSendsActivationMessagesInOrder) {
     Window f = frame();
-    g_calls.clear();
+    recorded().clear();
     headless::injectFocus(true);
     pumpAll();
     std::vector<uint32_t> seq;
-    for (const Call& c : g_calls)
+    for (const Call& c : recorded())
         if (c.message == kMsgActivateApp || c.message == kMsgNcActivate || c.message == kMsgActivate ||
             c.message == kMsgSetFocus || c.message == kMsgKillFocus)
             seq.push_back(c.message);
@@ -281,11 +263,11 @@ TEST_F(WmTest, ApplicationFocusSendsActivationMessagesInOrder) {
     EXPECT_EQ(foregroundWindow(), f);
     EXPECT_EQ(focusWindow(), f);
 
-    g_calls.clear();
+    recorded().clear();
     headless::injectFocus(false);
     pumpAll();
     seq.clear();
-    for (const Call& c : g_calls)
+    for (const Call& c : recorded())
         if (c.message == kMsgActivateApp || c.message == kMsgNcActivate || c.message == kMsgActivate ||
             c.message == kMsgKillFocus)
             seq.push_back(c.message);
@@ -299,7 +281,7 @@ TEST_F(WmTest, MouseGoesToTheChildUnderThePointerInClientCoordinates) {
     Window c = child(f, {100, 50, 200, 150}, kStyleBorder);
     headless::injectFocus(true);
     pumpAll();
-    g_calls.clear();
+    recorded().clear();
     headless::injectMouseButton(headless::Button::Left, true, 111, 62);
     pumpAll();
     // Activation and cursor questions come first, the parent hears of the press.
@@ -315,7 +297,7 @@ TEST_F(WmTest, MouseGoesToTheChildUnderThePointerInClientCoordinates) {
     EXPECT_EQ(lParamPoint(downs[0].lParam), (Point{10, 11}));
     EXPECT_TRUE(downs[0].wParam & kMouseLeft);
     // The border is non-client: screen point, hit-test code.
-    g_calls.clear();
+    recorded().clear();
     headless::injectMouseMove(100, 60);
     pumpAll();
     std::vector<Call> nc = callsOf(kMsgNcMouseMove);
@@ -330,7 +312,7 @@ TEST_F(WmTest, NegativeClientPointsKeepTheirSign) {
     headless::injectFocus(true);
     pumpAll();
     setCapture(c);
-    g_calls.clear();
+    recorded().clear();
     headless::injectMouseMove(90, 80);
     pumpAll();
     std::vector<Call> moves = callsOf(kMsgMouseMove);
@@ -338,7 +320,7 @@ TEST_F(WmTest, NegativeClientPointsKeepTheirSign) {
     EXPECT_EQ(moves[0].window, c);  // the capture gets it wherever the pointer is
     EXPECT_EQ(lParamPoint(moves[0].lParam), (Point{-10, -20}));
     releaseCapture();
-    g_calls.clear();
+    recorded().clear();
     headless::injectMouseMove(90, 80);
     pumpAll();
     ASSERT_EQ(callsOf(kMsgMouseMove).size(), 1u);
@@ -357,14 +339,14 @@ TEST_F(WmTest, SecondPressBecomesADoubleClickOnlyOnClassesThatWantIt) {
         uint32_t expected;
     } cases[] = {{wants, 10, kMsgLButtonDblClk}, {plain, 210, kMsgLButtonDown}};
     for (const Case& k : cases) {
-        g_calls.clear();
+        recorded().clear();
         headless::injectMouseButton(headless::Button::Left, true, k.x, 10, 1);
         headless::injectMouseButton(headless::Button::Left, false, k.x, 10, 1);
         headless::injectMouseButton(headless::Button::Left, true, k.x, 10, 2);
         headless::injectMouseButton(headless::Button::Left, false, k.x, 10, 2);
         pumpAll();
         std::vector<uint32_t> seq;
-        for (const Call& c : g_calls)
+        for (const Call& c : recorded())
             if (c.window == k.w && c.message >= kMsgLButtonDown && c.message <= kMsgLButtonDblClk) seq.push_back(c.message);
         EXPECT_EQ(seq, (std::vector<uint32_t>{kMsgLButtonDown, kMsgLButtonUp, k.expected, kMsgLButtonUp}));
     }
@@ -373,7 +355,7 @@ TEST_F(WmTest, SecondPressBecomesADoubleClickOnlyOnClassesThatWantIt) {
 TEST_F(WmTest, MinimiseAndRestoreAChild) {
     Window f = frame();
     Window c = child(f, {100, 100, 300, 200}, kStyleCaption | kStyleSysMenu | kStyleMinimizeBox);
-    g_calls.clear();
+    recorded().clear();
     sendMessage(c, kMsgSysCommand, kScMinimize | 0x0003, 0);  // low bits are not part of the command
     EXPECT_TRUE(isMinimized(c));
     Rect r = windowRectInParent(c);
@@ -389,7 +371,7 @@ TEST_F(WmTest, MinimiseAndRestoreAChild) {
 TEST_F(WmTest, MaximiseAsksForLimitsAndCoversTheParent) {
     Window f = frame();
     Window c = child(f, {100, 100, 300, 200}, kStyleThickFrame | kStyleCaption);
-    g_hook = [](Window, uint32_t m, WParam, LParam lp, LResult*) {
+    hook() = [](Window, uint32_t m, WParam, LParam lp, LResult*) {
         if (m == kMsgGetMinMaxInfo) {
             auto* mmi = reinterpret_cast<MinMaxInfo*>(lp);
             EXPECT_EQ(mmi->maxPosition, (Point{-4, -23}));
@@ -405,13 +387,13 @@ TEST_F(WmTest, MaximiseAsksForLimitsAndCoversTheParent) {
 
 TEST_F(WmTest, PositionChangingHandlerMayForbidTheMove) {
     Window f = frame(kStylePopup, {0, 0, 640, 480});
-    g_hook = [](Window, uint32_t m, WParam, LParam lp, LResult*) {
+    hook() = [](Window, uint32_t m, WParam, LParam lp, LResult*) {
         if (m == kMsgWindowPosChanging) reinterpret_cast<WindowPos*>(lp)->flags |= kPosNoMove | kPosNoSize;
         return m == kMsgWindowPosChanging;
     };
     moveWindow(f, 30, 30, 100, 100, true);
     EXPECT_EQ(windowRect(f), (Rect{0, 0, 640, 480}));
-    g_hook = nullptr;
+    hook() = nullptr;
     moveWindow(f, 30, 30, 100, 100, true);
     EXPECT_EQ(windowRect(f), (Rect{30, 30, 130, 130}));
     std::vector<Call> moves = callsOf(kMsgMove);
@@ -451,7 +433,7 @@ TEST_F(WmTest, CloseByDefaultDestroysAndDestroyReachesChildren) {
 TEST_F(WmTest, ClassesRefuseDuplicatesAndStayWhileWindowsLive) {
     WindowClass c;
     c.name = "wmframe";  // names are case-insensitive
-    c.proc = testProc;
+    c.proc = recordingProc;
     EXPECT_FALSE(registerClass(c));
     Window f = frame();
     EXPECT_FALSE(unregisterClass("WmFrame"));
