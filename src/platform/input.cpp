@@ -148,7 +148,8 @@ void routeMouse(uint32_t clientMessage, int clicks) {
         if (!liveWindow(target)) return;
     }
     uint32_t msg = clientMessage;
-    if (isDown && clicks >= 2 && s.lastPressWindow == target && s.lastPressMessage == clientMessage) {
+    // Presses pair up: the second, fourth ... press of a run is a double click.
+    if (isDown && clicks >= 2 && clicks % 2 == 0 && s.lastPressWindow == target && s.lastPressMessage == clientMessage) {
         const bool client = hit == kHitClient;
         if (!client || (target->cls && (target->cls->info.style & kClassDoubleClicks))) msg = clientMessage + 2;
     }

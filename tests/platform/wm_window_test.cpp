@@ -344,11 +344,14 @@ TEST_F(WmTest, SecondPressBecomesADoubleClickOnlyOnClassesThatWantIt) {
         headless::injectMouseButton(headless::Button::Left, false, k.x, 10, 1);
         headless::injectMouseButton(headless::Button::Left, true, k.x, 10, 2);
         headless::injectMouseButton(headless::Button::Left, false, k.x, 10, 2);
+        headless::injectMouseButton(headless::Button::Left, true, k.x, 10, 3);  // a third press starts anew
+        headless::injectMouseButton(headless::Button::Left, false, k.x, 10, 3);
         pumpAll();
         std::vector<uint32_t> seq;
         for (const Call& c : recorded())
             if (c.window == k.w && c.message >= kMsgLButtonDown && c.message <= kMsgLButtonDblClk) seq.push_back(c.message);
-        EXPECT_EQ(seq, (std::vector<uint32_t>{kMsgLButtonDown, kMsgLButtonUp, k.expected, kMsgLButtonUp}));
+        EXPECT_EQ(seq, (std::vector<uint32_t>{kMsgLButtonDown, kMsgLButtonUp, k.expected, kMsgLButtonUp, kMsgLButtonDown,
+                                              kMsgLButtonUp}));
     }
 }
 
