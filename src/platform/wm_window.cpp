@@ -525,6 +525,18 @@ bool setWindowPos(Window window, Window insertAfter, int32_t x, int32_t y, int32
         if ((w->style & kStyleVisible) && (shown || moved || sized || restacked)) {
             if (!(flags & kPosNoRedraw) || shown) invalidateWhole(w);
         }
+        if (restacked && (w->style & kStyleVisible) && !(flags & kPosNoRedraw)) {
+            // Siblings that came out from under the window show what it hid.
+            for (WindowObj* s : siblingsOf(w)) {
+                if (s == w) break;
+                Rect i;
+                if (!(s->style & kStyleVisible) || s->remote || !intersectRects(s->rect, newRect, &i)) continue;
+                Rect in = ncInsetsOf(s);
+                Rect local = offsetRect(i, -(s->rect.left + in.left), -(s->rect.top + in.top));
+                invalidateRect(s, &local, true);
+                if (in != Rect{}) s->ncDirty = true;
+            }
+        }
     }
     if (hidden) {
         w->update.clear();

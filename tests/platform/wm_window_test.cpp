@@ -211,6 +211,17 @@ TEST_F(WmTest, HidingAChildExposesWhatWasUnderIt) {
     EXPECT_FALSE(peekMessage(m, nullptr, kMsgPaint, kMsgPaint, kPeekNoRemove));
 }
 
+TEST_F(WmTest, LoweringAWindowRepaintsWhatComesOutFromUnderIt) {
+    Window f = frame();
+    Window a = child(f, {0, 0, 100, 100});
+    Window b = child(f, {50, 50, 150, 150});  // on top of a
+    pumpAll();
+    setWindowPos(b, a, 0, 0, 0, 0, kPosNoMove | kPosNoSize | kPosNoActivate);  // below a
+    EXPECT_EQ(childWindows(f), (std::vector<Window>{a, b}));
+    EXPECT_EQ(updateRects(a), (std::vector<Rect>{{50, 50, 100, 100}}));
+    EXPECT_TRUE(updateNeedsErase(a));
+}
+
 TEST_F(WmTest, VisibleRectsLeaveOutSiblingsAboveAndClippedChildren) {
     Window f = frame();
     Window below = child(f, {0, 0, 100, 100}, kStyleClipChildren);
