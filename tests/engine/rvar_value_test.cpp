@@ -290,6 +290,12 @@ TEST_F(RvarValueTest, LongTextsNeverOverrunBuffers) {
   // A substring of a long text is a bounded copy.
   var("s")->setText(longText.c_str(), -1);
   EXPECT_EQ(text(var("s|2")).size(), static_cast<size_t>(kYBufferSize - 1));
+  // Nested reads of a long quoted text through substrings stay bounded.
+  var("c")->setText(quoted.c_str(), -1);
+  EXPECT_EQ(text(var("c|2")), std::string(kYBufferSize - 1, 'x'));
+  std::string nest = "c";
+  for (int i = 0; i < 12; ++i) nest += "|1";
+  EXPECT_EQ(text(var(nest.c_str())), "y");  // c|1|(1|1|...): one character
   // A name of 128 characters or more is a table entry like any other.
   std::string name(150, 'n');
   var(name.c_str())->setText("ok", -1);
