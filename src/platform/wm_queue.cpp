@@ -42,7 +42,8 @@ WindowObj* findPaint(const std::vector<WindowObj*>& list, Window filter, std::th
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         WindowObj* w = *it;
         if (!(w->style & kStyleVisible) || w->remote) continue;
-        if (w->thread == self && (!w->update.empty() || w->internalPaint) && (!filter || filter == w)) return w;
+        if (w->thread == self && (!w->update.empty() || w->internalPaint || w->ncDirty) && (!filter || filter == w))
+            return w;
         if (WindowObj* c = findPaint(w->children, filter, self)) return c;
     }
     return nullptr;
@@ -147,12 +148,17 @@ bool peekMessage(Message& out, Window window, uint32_t first, uint32_t last, uin
         }
     }
     if (inRange(kMsgPaint, first, last)) {
-        if (WindowObj* w = findPaint(wm().topLevel, window, std::this_thread::get_id())) {
+        // Frames that need drawing are drawn on the way; each window's frame
+        // once, so this ends.
+        for (size_t guard = wm().windows.size() + 1; guard > 0; --guard) {
+            WindowObj* w = findPaint(wm().topLevel, window, std::this_thread::get_id());
+            if (!w) break;
             if (w->ncDirty) {
                 w->ncDirty = false;
                 sendMessage(w, kMsgNcPaint, 1, 0);
-                if (!liveWindow(w)) return false;
+                if (!liveWindow(w)) continue;
             }
+            if (w->update.empty() && !w->internalPaint) continue;
             out = makeMessage(w, kMsgPaint, 0, 0);
             // A paint message is not queued: it stays due until the window
             // is validated (or the internal-paint mark is taken here).
