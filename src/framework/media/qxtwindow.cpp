@@ -174,7 +174,10 @@ void QXTrinketWindow::updateBackground() {
 }
 
 void QXTrinketWindow::redrawTrinkets() {
-    invalidArea = dirtyArea;
+    // Joined rather than replaced: what was invalidated since the last flush
+    // (while updates were off, or by direct invalidate calls) still reaches
+    // the screen.
+    invalidArea |= dirtyArea;
     trinkets.forEach([](QXTrinket* t) { t->redraw(); });
 }
 
