@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "framework/core/qxlink.h"
+#include "platform/backend.h"
 
 class QXTask {
 public:
@@ -32,6 +33,11 @@ public:
 
     // Stores the priority; a listed task moves to its new place.
     void setPriority(uint32_t p);
+
+    // A task whose turn did work (a script step, something drawn, data
+    // copied, sound buffers filled) says so, and the loop does not wait for
+    // input after that turn. Cheap enough to call every turn.
+    static void noteWork() { platform::noteWork(); }
 
     uint32_t priority = 0;   // order key, compared unsigned
     QXLink* taskLink = nullptr;

@@ -256,3 +256,23 @@ TEST_F(FrameTest, FramePaintsItsBackgroundOutsideTheChild) {
     EXPECT_EQ(screen.pixels[5 * screen.pitch + 5], 7);
     EXPECT_EQ(screen.pixels[(screen.height - 1) * screen.pitch + screen.width - 1], 7);
 }
+
+TEST_F(FrameTest, FrameAltTabSuspendsThenDeactivates) {
+    std::vector<std::string> log;
+    qxtest::Recorder sus("suspend", &log), res("resume", &log), deact("deactivate", &log);
+    QXLinkToObj<qxtest::Recorder> a(&sus, &qxtest::Recorder::hit), b(&res, &qxtest::Recorder::hit),
+        c(&deact, &qxtest::Recorder::hit);
+    app->setSuspendLink(&a);
+    app->setResumeLink(&b);
+    app->setDeactivateLink(&c);
+    hl::injectKey(kVkAlt, true);
+    hl::injectKey(kVkTab, true);
+    settle();
+    EXPECT_EQ(log, std::vector<std::string>{"suspend"});
+    EXPECT_EQ(app->suspended, 1);
+    hl::injectFocus(false);
+    settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"suspend", "resume", "deactivate"}));
+    EXPECT_EQ(app->blocking, 1);
+    EXPECT_TRUE(sink.downs.empty());  // nothing of it reached the child
+}
