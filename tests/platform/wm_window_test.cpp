@@ -211,6 +211,39 @@ TEST_F(WmTest, HidingAChildExposesWhatWasUnderIt) {
     EXPECT_FALSE(peekMessage(m, nullptr, kMsgPaint, kMsgPaint, kPeekNoRemove));
 }
 
+TEST_F(WmTest, DefaultProcessingDrawsFramesAndErasesWithTheClassBackground) {
+    WindowClass c;
+    c.name = "WmPainted";
+    c.proc = recordingProc;
+    c.backgroundIndex = 5;
+    ASSERT_TRUE(registerClass(c));
+    ScreenBuffer sb = screenBuffer();
+    std::fill(sb.pixels, sb.pixels + static_cast<size_t>(sb.pitch) * sb.height, uint8_t{9});
+    Window f = frame();
+    Window bordered = child(f, {10, 10, 110, 60}, kStyleBorder, "WmPainted");
+    Window captioned = child(f, {200, 10, 300, 100}, kStyleCaption, "WmPainted");
+    pumpAll();
+    auto at = [&](int x, int y) { return sb.pixels[static_cast<size_t>(y) * sb.pitch + x]; };
+    EXPECT_EQ(at(10, 10), 0);   // border
+    EXPECT_EQ(at(109, 59), 0);
+    EXPECT_EQ(at(11, 11), 5);   // client area erased
+    EXPECT_EQ(at(108, 58), 5);
+    EXPECT_EQ(at(9, 9), 9);     // the frame itself erases nothing (no background)
+    EXPECT_EQ(at(250, 15), 248);  // caption, inactive
+    EXPECT_EQ(at(250, 40), 5);   // below the caption (frame 3, caption 19)
+    sendMessage(captioned, kMsgNcActivate, 1, 0);
+    EXPECT_EQ(at(250, 15), 252);  // caption, active
+    // Pixels under a window above are not touched.
+    Window above = child(f, {0, 0, 20, 20}, 0, "WmPlainChild");
+    pumpAll();
+    std::fill(sb.pixels, sb.pixels + static_cast<size_t>(sb.pitch) * sb.height, uint8_t{9});
+    redrawWindow(bordered, nullptr, kRedrawInvalidate | kRedrawErase | kRedrawFrame | kRedrawUpdateNow);
+    EXPECT_EQ(at(15, 15), 9);
+    EXPECT_EQ(at(25, 25), 5);
+    EXPECT_EQ(at(25, 10), 0);
+    (void)above;
+}
+
 TEST_F(WmTest, LoweringAWindowRepaintsWhatComesOutFromUnderIt) {
     Window f = frame();
     Window a = child(f, {0, 0, 100, 100});
