@@ -146,7 +146,7 @@ public:
         data.numbuttons = static_cast<int>(buttons.size());
         data.buttons = buttons.data();
         int pressed = -1;
-        if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        if (showBox(data, &pressed) != 0) {
             std::fprintf(stderr, "%s: %s\n", utfTitle.c_str(), utfText.c_str());
             return enterId;
         }
@@ -187,7 +187,7 @@ public:
         data.numbuttons = static_cast<int>(buttons.size());
         data.buttons = buttons.data();
         int pressed = -1;
-        if (SDL_ShowMessageBox(&data, &pressed) != 0) return -1;
+        if (showBox(data, &pressed) != 0) return -1;
         return pressed;
     }
 
@@ -330,6 +330,17 @@ private:
             displayFd_ = ConnectionNumber(info.info.x11.display);
 #endif
         return true;
+    }
+
+    // A box over a full-screen window could open behind it: the window is
+    // windowed while the box is up.
+    int showBox(const SDL_MessageBoxData& data, int* pressed) {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (full) SDL_SetWindowFullscreen(window_, 0);
+        const int r = SDL_ShowMessageBox(&data, pressed);
+        if (full) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        fullRedraw_ = true;
+        return r;
     }
 
     WindowObj* frame() {
