@@ -57,6 +57,28 @@ void put32(std::FILE* f, uint32_t v) {
     for (int i = 0; i < 4; ++i) put8(f, static_cast<uint8_t>(v >> (8 * i)));
 }
 
+// The words a variable refers to (terms of an expression, parts of an
+// element, base and positions of a substring) are pieces of its own word, so
+// their names together are shorter than its name. A compiled file whose
+// records break this is damaged: it could make evaluation loop or explode.
+bool wordsAreParts(int32_t variables) {
+    for (int32_t i = 2; i < variables; ++i) {
+        YVariable* v = theHeap.at(i);
+        if (!v) return false;
+        const int16_t* refs = v->indices();
+        int32_t n = refs ? v->indexCount() : 0;
+        int64_t total = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            if (refs[k] < 0) continue;
+            YVariable* part = theHeap.at(refs[k]);
+            if (!part || part == v) return false;
+            total += part->nameLength();
+        }
+        if (n > 0 && total >= v->nameLength()) return false;
+    }
+    return true;
+}
+
 bool hostIsLittleEndian() {
     const uint16_t probe = 1;
     uint8_t first;
@@ -292,6 +314,7 @@ bool YThread::compiledFrom(const uint8_t* data, int64_t size, bool swap) {
         }
         theHeap.append(v);
     }
+    ok = ok && wordsAreParts(static_cast<int32_t>(variables));
     if (!ok) {
         delete[] newCells;
         delete[] newIndices;
