@@ -302,8 +302,8 @@ bool getMessage(Message& out, Window window, uint32_t first, uint32_t last);
 bool translateMessage(const Message& message);
 
 // Calls the procedure of the message's window (nothing for a null or
-// destroyed window) and returns its result. kMsgPaint for a window that
-// has no procedure of its own validates it.
+// destroyed window) and returns its result. A paint message stays due until
+// the window is validated (defWindowProc's painting does that).
 LResult dispatchMessage(const Message& message);
 
 // Default processing (see wm.cpp for what each message does by default).
