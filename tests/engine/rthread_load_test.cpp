@@ -332,3 +332,34 @@ TEST(RthreadLoadTest, ThreadFromAStreamTakesTextOrCompiledForm) {
         delete t;
     }
 }
+
+TEST(RthreadLoadTest, RecordsThatReferToThemselvesAreRefused) {
+    // An element "a.b" whose part is the element itself: evaluating it would
+    // never end.
+    std::string bytes;
+    bytes += '\x02';
+    le32(bytes, 1);
+    bytes += '\x0E';
+    le16(bytes, 2);
+    le32(bytes, 4);
+    for (int16_t v : {0, 1, 2, -1}) le16(bytes, v);
+    le32(bytes, 3);
+    le32(bytes, 2);  // element
+    le32(bytes, 0);  // undefined
+    le32(bytes, 0);  // elementCount
+    le32(bytes, 0);  // link
+    le32(bytes, 1);  // size: one part
+    le32(bytes, 0);  // mode
+    le32(bytes, 3);
+    bytes += "a.b";
+    le32(bytes, static_cast<uint32_t>(-1));
+    le32(bytes, 1);
+    le16(bytes, 2);  // the part: itself
+    ScriptDriver d;
+    d.writeFile("loop.mpc", bytes);
+    YThread* t = d.start("loop.mpc");
+    EXPECT_FALSE(t->loaded);
+    ASSERT_FALSE(ScriptDriver::alerts.empty());
+    EXPECT_EQ(ScriptDriver::alerts.back(), "damaged script loop.mpc");
+    EXPECT_EQ(theHeap.count(), 2);
+}
