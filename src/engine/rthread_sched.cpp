@@ -167,9 +167,11 @@ YThread::~YThread() {
     if (pendingThread == this) pendingThread = nullptr;
     bool wasListed = threads.remove(this) != nullptr;
     if (wasListed) events.clear(true);
-    if (wasListed && threads.count == 0) {
+    if (threads.count == 0) {
+        // No thread is left to use the task, the records or the table.
         delete scheduler;  // leaves the task list
         scheduler = nullptr;
+        events.clear(true);
         theHeap.clear();
     }
     freeCode();
