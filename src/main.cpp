@@ -1,94 +1,346 @@
 // Program entry: reads the command line, starts the platform backend and
-// hands over to the framework's WinMain.
-//
-//   brumelos [--backend sdl|headless] [--disc DIR] [--trace]
-//            [--headless-close-after MS]
-//
-// --backend     the platform backend (else BRUMELOS_BACKEND, else sdl)
-// --disc DIR    the data disc's folder (kept for the game's start-up checks)
-// --trace       start-up steps and frame window messages on stderr
-// --headless-close-after MS
-//               headless only: the virtual clock advances 1 ms per loop turn,
-//               the window gains the focus at once and is closed at MS
+// hands over to the framework's WinMain, which runs the game's main routine.
+// `brumelos --help` lists the options (usageText below).
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "framework/core/qxutil.h"
 #include "framework/core/qxwinmain.h"
+#include "platform/audio.h"
 #include "platform/backend.h"
+#include "platform/dialog.h"
+#include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/ini.h"
+#include "platform/input.h"
+#include "platform/win.h"
+#include "runtime/alerts.h"
+#include "runtime/gamemain.h"
 
 namespace {
 
-// The data disc folder given with --disc ("" when none).
-std::string discFolder;
+const char* const usageText =
+    "usage: brumelos [options]\n"
+    "  --headless            run on the headless backend (no window, virtual clock)\n"
+    "  --backend sdl|headless\n"
+    "  --settings FILE       the settings file (zebapps.ini)\n"
+    "  --drive D=FOLDER      map drive letter D to a folder (repeatable)\n"
+    "  --disc FOLDER         the data disc: the same as --drive D=FOLDER\n"
+    "  --answer N=B          answer dialog N with button B (repeatable, in order);\n"
+    "                        alert=B answers the next message box\n"
+    "  --events FILE         scripted input: lines \"MS KIND ARGS\" (see README)\n"
+    "  --until MS            end the run at virtual time MS with exit code 3\n"
+    "  --screenshot MS:FILE  write the screen as PNG at virtual time MS (repeatable)\n"
+    "  --log FILE            one line per dialog, message box, alert and script error\n"
+    "  --tick-ms N           headless: virtual milliseconds per loop turn (default 10)\n"
+    "  --depth N             headless: colour depth reported to the start-up check\n"
+    "  --screen WxH          the virtual screen size (default 640x480)\n"
+    "  --no-wave-device      report no wave output device\n"
+    "  --trace               start-up steps and frame messages on stderr\n"
+    "  --help                this text\n";
 
-int usage(const char* program) {
-    std::fprintf(stderr,
-                 "usage: %s [--backend sdl|headless] [--disc DIR] [--trace] [--headless-close-after MS]\n",
-                 program);
+struct Shot {
+    uint32_t at = 0;
+    std::string file;
+    bool done = false;
+};
+
+std::vector<Shot> shots;
+bool untilSet = false;
+uint32_t untilMs = 0;
+
+int usageError(const char* program, const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n%s", program, what.c_str(), usageText);
     return 2;
 }
 
-bool parseMilliseconds(const char* text, uint32_t& out) {
-    if (!text || !*text) return false;
+bool parseNumber(const std::string& text, long long lo, long long hi, long long& out) {
+    if (text.empty()) return false;
     char* end = nullptr;
-    const unsigned long long v = std::strtoull(text, &end, 10);
-    if (*end != '\0' || text[0] == '-' || v > 0xFFFFFFFFull) return false;
-    out = static_cast<uint32_t>(v);
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
     return true;
+}
+
+void takeDueShots() {
+    const uint32_t now = milliseconds();
+    for (Shot& s : shots)
+        if (!s.done && now >= s.at) {
+            s.done = true;
+            if (!platform::headless::saveScreenshotPng(s.file))
+                std::fprintf(stderr, "brumelos: cannot write %s\n", s.file.c_str());
+        }
+}
+
+void perTurn() {
+    takeDueShots();
+    if (untilSet && milliseconds() >= untilMs) {
+        std::fprintf(stderr, "brumelos: the run reached --until %u ms and ends\n", untilMs);
+        gameLog("until %u reached", untilMs);
+        closeGameLog();
+        std::fflush(nullptr);
+        std::_Exit(3);
+    }
+}
+
+void logDialog(const platform::dialog::Record& r) {
+    if (r.missing) gameLog("dialog %d -> -1 (no such dialog)", r.number);
+    else gameLog("dialog %d -> %d%s", r.number, r.answer, r.defaulted ? " (default)" : "");
+}
+
+// One line of an events file; false with a message when it is malformed.
+bool scheduleEvent(const std::string& line, std::string& error) {
+    std::istringstream in(line);
+    long long at = 0;
+    std::string atText, kind;
+    if (!(in >> atText >> kind) || !parseNumber(atText, 0, 0xFFFFFFFFll, at)) {
+        error = "expected \"MS KIND ...\"";
+        return false;
+    }
+    namespace h = platform::headless;
+    const uint32_t t = static_cast<uint32_t>(at) == 0 ? 1 : static_cast<uint32_t>(at);
+    long long x = 0, y = 0;
+    auto point = [&]() {
+        std::string xs, ys;
+        return static_cast<bool>(in >> xs >> ys) && parseNumber(xs, -32768, 32767, x) &&
+               parseNumber(ys, -32768, 32767, y);
+    };
+    if (kind == "move" || kind == "click" || kind == "down" || kind == "up" || kind == "dblclick" ||
+        kind == "rclick") {
+        if (!point()) {
+            error = "expected X Y";
+            return false;
+        }
+        const int32_t px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
+        if (kind == "move") h::injectMouseMove(px, py, t);
+        else if (kind == "click") h::injectClick(h::Button::Left, px, py, t);
+        else if (kind == "rclick") h::injectClick(h::Button::Right, px, py, t);
+        else if (kind == "down") h::injectMouseButton(h::Button::Left, true, px, py, 1, t);
+        else if (kind == "up") h::injectMouseButton(h::Button::Left, false, px, py, 1, t);
+        else {
+            h::injectClick(h::Button::Left, px, py, t);
+            h::injectMouseButton(h::Button::Left, true, px, py, 2, t);
+            h::injectMouseButton(h::Button::Left, false, px, py, 1, t);
+        }
+    } else if (kind == "key") {
+        std::string vk;
+        long long v = 0;
+        if (!(in >> vk) || !parseNumber(vk, 1, 255, v)) {
+            error = "expected a virtual key number";
+            return false;
+        }
+        h::injectKeyPress(static_cast<int>(v), t);
+    } else if (kind == "char") {
+        std::string c;
+        long long v = 0;
+        if (!(in >> c)) {
+            error = "expected a character";
+            return false;
+        }
+        if (c.size() > 1 && parseNumber(c, 1, 255, v)) h::injectChar(static_cast<uint8_t>(v), t);
+        else h::injectText(c, t);
+    } else if (kind == "text") {
+        std::string rest;
+        std::getline(in, rest);
+        if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+        h::injectText(rest, t);
+    } else if (kind == "close") {
+        h::injectClose(t);
+    } else if (kind == "focus" || kind == "blur") {
+        h::injectFocus(kind == "focus", t);
+    } else if (kind == "minimize") {
+        h::injectMinimize(t);
+    } else if (kind == "restore") {
+        h::injectRestore(t);
+    } else {
+        error = "unknown event kind \"" + kind + "\"";
+        return false;
+    }
+    return true;
+}
+
+bool readEvents(const std::string& file, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot read " + file;
+        return false;
+    }
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::string why;
+        if (!scheduleEvent(line, why)) {
+            error = file + ":" + std::to_string(n) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The user's runtime folder (else the temp folder) as the temp base.
+void chooseTempFolder() {
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    if (run && *run && platform::fileExists(platform::windowsPath(run))) {
+        std::string w = platform::windowsPath(run);
+        if (w.empty() || w.back() != '\\') w += '\\';
+        platform::setTempFolder(w);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const platform::BackendKind backend = platform::chooseBackend(argc, argv, true);
-    bool closeAfterSet = false;
-    uint32_t closeAfter = 0;
-    std::string cmdLine;
+    const char* program = argv[0];
+    bool headless = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0) headless = true;
+    platform::BackendKind backend = platform::chooseBackend(argc, argv, true);
+    if (headless) backend = platform::BackendKind::Headless;
+
+    struct Answer {
+        int number;  // 0: message box
+        int button;
+    };
+    std::vector<Answer> answers;
+    std::vector<std::pair<char, std::string>> drives;
+    std::string settings, eventsFile, logFile, cmdLine;
+    long long tick = 10, depth = 0, closeAfter = -1;
+    long long screenW = 0, screenH = 0;
+    bool noWave = false;
+
     for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        if (std::strcmp(a, "--disc") == 0 && i + 1 < argc) {
-            discFolder = argv[++i];
-        } else if (std::strncmp(a, "--disc=", 7) == 0) {
-            discFolder = a + 7;
-        } else if (std::strcmp(a, "--trace") == 0) {
-            qxTraceEnabled = true;
-        } else if (std::strcmp(a, "--headless-close-after") == 0 && i + 1 < argc) {
-            if (!parseMilliseconds(argv[++i], closeAfter)) return usage(argv[0]);
-            closeAfterSet = true;
-        } else if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
-            usage(argv[0]);
+        const std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(usageText, stdout);
             return 0;
+        } else if (a == "--trace") {
+            qxTraceEnabled = true;
+        } else if (a == "--settings") {
+            if (!value(settings)) return usageError(program, "--settings needs a file");
+        } else if (a == "--drive" || a == "--disc") {
+            if (!value(v)) return usageError(program, a + " needs a value");
+            if (a == "--disc") v = "D=" + v;
+            if (v.size() < 3 || v[1] != '=' || !std::isalpha(static_cast<unsigned char>(v[0])))
+                return usageError(program, "--drive needs D=FOLDER");
+            drives.emplace_back(v[0], v.substr(2));
+        } else if (a == "--answer") {
+            if (!value(v)) return usageError(program, "--answer needs N=B");
+            const size_t eq = v.find('=');
+            long long n = 0, b = 0;
+            if (eq == std::string::npos || !parseNumber(v.substr(eq + 1), -1, 65535, b))
+                return usageError(program, "--answer needs N=B");
+            const std::string key = v.substr(0, eq);
+            if (key == "alert") n = 0;
+            else if (!parseNumber(key, 1, 65535, n)) return usageError(program, "--answer needs N=B");
+            answers.push_back(Answer{static_cast<int>(n), static_cast<int>(b)});
+        } else if (a == "--events") {
+            if (!value(eventsFile)) return usageError(program, "--events needs a file");
+        } else if (a == "--until") {
+            long long ms = 0;
+            if (!value(v) || !parseNumber(v, 0, 0xFFFFFFFFll, ms)) return usageError(program, "--until needs MS");
+            untilSet = true;
+            untilMs = static_cast<uint32_t>(ms);
+        } else if (a == "--screenshot") {
+            long long ms = 0;
+            const size_t colon = value(v) ? v.find(':') : std::string::npos;
+            if (colon == std::string::npos || !parseNumber(v.substr(0, colon), 0, 0xFFFFFFFFll, ms) ||
+                colon + 1 >= v.size())
+                return usageError(program, "--screenshot needs MS:FILE.png");
+            shots.push_back(Shot{static_cast<uint32_t>(ms), v.substr(colon + 1)});
+        } else if (a == "--log") {
+            if (!value(logFile)) return usageError(program, "--log needs a file");
+        } else if (a == "--tick-ms") {
+            if (!value(v) || !parseNumber(v, 0, 100000, tick)) return usageError(program, "--tick-ms needs N");
+        } else if (a == "--depth") {
+            if (!value(v) || !parseNumber(v, 1, 32, depth)) return usageError(program, "--depth needs N");
+        } else if (a == "--screen") {
+            const size_t x = value(v) ? v.find('x') : std::string::npos;
+            if (x == std::string::npos || !parseNumber(v.substr(0, x), 64, 4096, screenW) ||
+                !parseNumber(v.substr(x + 1), 64, 4096, screenH))
+                return usageError(program, "--screen needs WxH");
+        } else if (a == "--no-wave-device") {
+            noWave = true;
+        } else if (a == "--headless-close-after") {
+            if (!value(v) || !parseNumber(v, 0, 0xFFFFFFFFll, closeAfter))
+                return usageError(program, "--headless-close-after needs MS");
         } else {
-            std::fprintf(stderr, "%s: unknown argument: %s\n", argv[0], a);
-            return usage(argv[0]);
+            return usageError(program, "unknown argument: " + a);
         }
         if (!cmdLine.empty()) cmdLine += ' ';
         cmdLine += a;
     }
 
+    if (screenW > 0 && !platform::setScreenSize(static_cast<int32_t>(screenW), static_cast<int32_t>(screenH)))
+        return usageError(program, "--screen: size refused");
     if (!platform::startBackend(backend)) {
-        std::fprintf(stderr, "%s: cannot start the %s backend\n", argv[0], platform::backendName(backend));
+        std::fprintf(stderr, "%s: cannot start the %s backend\n", program, platform::backendName(backend));
         return 1;
     }
     qxTrace("backend %s", platform::backendName(backend));
-    if (closeAfterSet) {
-        if (backend != platform::BackendKind::Headless) {
-            std::fprintf(stderr, "%s: --headless-close-after needs the headless backend\n", argv[0]);
+    const bool isHeadless = backend == platform::BackendKind::Headless;
+
+    for (const auto& [letter, folder] : drives)
+        if (!platform::setDriveRoot(letter, folder)) return usageError(program, "--drive: bad letter");
+    chooseTempFolder();
+    if (!settings.empty()) platform::ini::setSettingsFile(settings);
+    if (depth > 0) platform::dialog::setColorDepth(static_cast<int32_t>(depth));
+    if (noWave) {
+        platform::dialog::setWaveDevicePresent(false);
+        platform::headless_audio::setNoDevice(true);
+    }
+    for (const Answer& ans : answers) {
+        if (ans.number == 0) platform::headless::queueMessageBoxAnswer(ans.button);
+        else platform::dialog::queueAnswer(ans.number, ans.button);
+    }
+    if (!logFile.empty() && !openGameLog(logFile)) {
+        std::fprintf(stderr, "%s: cannot write %s\n", program, logFile.c_str());
+        platform::stopBackend();
+        return 2;
+    }
+    platform::dialog::setLogHook(logDialog);
+    if (isHeadless) {
+        platform::headless::setTurnStep(static_cast<uint32_t>(tick));
+        platform::headless::injectFocus(true);
+        if (closeAfter >= 0) platform::headless::injectClose(static_cast<uint32_t>(closeAfter));
+    } else if (closeAfter >= 0) {
+        std::fprintf(stderr, "%s: --headless-close-after needs the headless backend\n", program);
+        platform::stopBackend();
+        return 2;
+    }
+    if (!eventsFile.empty()) {
+        std::string error;
+        if (!readEvents(eventsFile, error)) {
+            std::fprintf(stderr, "%s: --events: %s\n", program, error.c_str());
             platform::stopBackend();
             return 2;
         }
-        platform::headless::setTurnStep(1);
-        platform::headless::injectFocus(true);
-        platform::headless::injectClose(closeAfter);
     }
+    if (!shots.empty() || untilSet) gameRunOptions.perTurn = perTurn;
 
     static const char programInstance = 0;  // the program's instance token
     gameMainRoutine = gameMain;
     const int result = WinMain(&programInstance, nullptr, cmdLine.c_str(), 1);
+    gameLog("exit %d", result);
+    closeGameLog();
     platform::stopBackend();
     return result;
 }

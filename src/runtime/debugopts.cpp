@@ -1,0 +1,141 @@
+// Keywords (case-insensitive; the value is the next token, as written):
+//   cdpath F        the disc root becomes F
+//   addpath F       F joins the search path now, ahead of the game's folders
+//   disablescriptsgroupfile, nocaching, displaydatasets
+//   outputtvr1dataset|outputtvr1visit F, outputtvr2dataset|outputtvr2visit F,
+//   outputtvr3dataset|outputtvr3visit F, outputtvr2beetlescrambleorder F
+//   tvrvisit N
+// Blank lines and lines starting with '#', '/' or ';' are skipped; a token in
+// double quotes is kept whole (\" gives a quote); unknown keywords are
+// ignored.
+#include "runtime/debugopts.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/core/qxpath.h"
+#include "framework/core/qxstream.h"
+#include "runtime/helpers.h"
+#include "runtime/settings.h"
+
+void (*dbgDisableScriptsGroupFileHook)() = nullptr;
+void (*dbgSuspendFileCacheHook)() = nullptr;
+
+namespace {
+
+// Tokens are kept in 256-byte buffers by the format: longer ones are cut.
+constexpr size_t kTokenWidth = 255;
+
+struct DbgValues {
+    std::string beetleOrder, tvr1, tvr2, tvr3;
+    bool hasBeetleOrder = false, hasTvr1 = false, hasTvr2 = false, hasTvr3 = false;
+    int32_t visit = 0;
+    int32_t display = 0;
+    int32_t caching = 1;
+};
+
+DbgValues& values() {
+    static DbgValues v;
+    return v;
+}
+
+// The tokens of one line.
+std::vector<std::string> tokensOf(const std::string& line) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
+        std::string tok;
+        if (line[i] == '"') {
+            ++i;
+            while (i < line.size() && line[i] != '"') {
+                if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '"') ++i;
+                tok += line[i++];
+            }
+            if (i < line.size()) ++i;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') tok += line[i++];
+        }
+        if (tok.size() > kTokenWidth) tok.resize(kTokenWidth);
+        out.push_back(tok);
+    }
+    return out;
+}
+
+void setName(std::string& slot, bool& has, const std::string& value) {
+    slot = value;
+    has = true;
+}
+
+void apply(const std::string& keyword, const std::string& value) {
+    DbgValues& v = values();
+    if (keyword == "cdpath") {
+        copyBounded(CDDrive, sizeof CDDrive, value.c_str());
+    } else if (keyword == "addpath") {
+        QXPathDirectory::add(value.c_str());
+    } else if (keyword == "disablescriptsgroupfile") {
+        if (dbgDisableScriptsGroupFileHook) dbgDisableScriptsGroupFileHook();
+    } else if (keyword == "nocaching") {
+        if (dbgSuspendFileCacheHook) dbgSuspendFileCacheHook();
+        v.caching = 0;
+    } else if (keyword == "outputtvr2beetlescrambleorder") {
+        setName(v.beetleOrder, v.hasBeetleOrder, value);
+    } else if (keyword == "outputtvr1dataset" || keyword == "outputtvr1visit") {
+        setName(v.tvr1, v.hasTvr1, value);
+    } else if (keyword == "outputtvr2dataset" || keyword == "outputtvr2visit") {
+        setName(v.tvr2, v.hasTvr2, value);
+    } else if (keyword == "outputtvr3dataset" || keyword == "outputtvr3visit") {
+        setName(v.tvr3, v.hasTvr3, value);
+    } else if (keyword == "tvrvisit") {
+        v.visit = std::atoi(value.c_str());
+    } else if (keyword == "displaydatasets") {
+        v.display = 1;
+    }
+}
+
+}  // namespace
+
+void applyDbgParms(const char* text, int64_t length) {
+    if (!text || length <= 0) return;
+    int64_t pos = 0;
+    while (pos < length) {
+        int64_t end = pos;
+        while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
+        std::string line(text + pos, static_cast<size_t>(end - pos));
+        pos = end;
+        while (pos < length && (text[pos] == '\r' || text[pos] == '\n')) ++pos;
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        const char c = line[first];
+        if (c == '#' || c == '/' || c == ';') continue;
+        std::vector<std::string> tokens = tokensOf(line);
+        if (tokens.empty()) continue;
+        std::string keyword = tokens[0];
+        lowerInPlace(keyword.data());
+        apply(keyword, tokens.size() > 1 ? tokens[1] : std::string());
+    }
+}
+
+void readDbgParms() {
+    const QXStatResult st = QXIStreamFile::statFile("DbgParms.txt");
+    if (!st.exists) return;
+    QXIStreamFile stream("DbgParms.txt", -1);
+    const int32_t n = stream.fill();
+    if (n > 0 && stream.readPtr) applyDbgParms(reinterpret_cast<const char*>(stream.readPtr), n);
+    stream.close();
+}
+
+const char* dbgBeetleScrambleOrderFile() { return values().hasBeetleOrder ? values().beetleOrder.c_str() : nullptr; }
+const char* dbgTvr1OutputFile() { return values().hasTvr1 ? values().tvr1.c_str() : nullptr; }
+const char* dbgTvr2OutputFile() { return values().hasTvr2 ? values().tvr2.c_str() : nullptr; }
+const char* dbgTvr3OutputFile() { return values().hasTvr3 ? values().tvr3.c_str() : nullptr; }
+int32_t dbgTvrVisit() { return values().visit; }
+void dbgSetTvrVisit(int32_t n) { values().visit = n; }
+int32_t dbgDisplayDataSets() { return values().display; }
+void dbgSetDisplayDataSets(int32_t flag) { values().display = flag; }
+int32_t dbgCachingEnabled() { return values().caching; }
+
+void resetDbgParms() { values() = DbgValues{}; }
