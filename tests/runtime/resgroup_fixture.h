@@ -1,0 +1,123 @@
+// Shared set-up of the resource tests: a scratch folder mapped as drive D:,
+// made the current folder and the only search-path folder; diagnostics
+// captured; the registry, the script lookup and the reader's test seams
+// reset after each test; an optional headless application for poll tasks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixgen/group_writer.h"
+#include "framework/core/qxapp.h"
+#include "framework/core/qxpath.h"
+#include "framework/core/qxstream.h"
+#include "framework/core/qxutil.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "runtime/reader.h"
+#include "runtime/registry.h"
+#include "runtime/resgroup.h"
+#include "runtime/scriptlookup.h"
+
+namespace grouptest {
+
+using fixgen::Bytes;
+using fixgen::GroupResource;
+
+inline std::vector<std::string>& diagnostics() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+inline void captureDiagnostic(const char* line) { diagnostics().emplace_back(line); }
+
+inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Everything a stream delivers, block by block, until fill returns 0.
+inline std::string drain(QXIStream* s) {
+    std::string out;
+    if (!s) return out;
+    for (int guard = 0; guard < 100000; ++guard) {
+        const int32_t n = s->fill();
+        if (n <= 0) break;
+        out.append(reinterpret_cast<const char*>(s->readPtr), static_cast<size_t>(n));
+    }
+    return out;
+}
+
+// Reads a stream whole and deletes it; "<null>" for no stream.
+inline std::string take(QXIStream* s) {
+    if (!s) return "<null>";
+    std::string out = drain(s);
+    delete s;
+    return out;
+}
+
+class GroupFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::headless::reset();
+        char tmpl[] = "/tmp/qxgroupsXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        platform::resetFileSystemDefaults();
+        ASSERT_TRUE(platform::setDriveRoot('D', root_));
+        ASSERT_TRUE(platform::setCurrentFolder("D:\\"));
+        QXPathDirectory::removeAll();
+        QXPathDirectory::add("D:\\");
+        diagnostics().clear();
+        setResourceDiagnosticSink(captureDiagnostic);
+    }
+    void TearDown() override {
+        ScriptFactory::destroy();
+        ResourceRegistry::closeAll();
+        ResourceRegistry::purge();
+        ReaderThread::beforeServe = nullptr;
+        ReaderThread::failNextStart = false;
+        ResourceRegistry::openingFileHook = nullptr;
+        recordCurrentScriptHook = nullptr;
+        setResourceDiagnosticSink(nullptr);
+        delete app;
+        app = nullptr;
+        QXPathDirectory::removeAll();
+        platform::resetFileSystemDefaults();
+        platform::headless::reset();
+        std::filesystem::remove_all(root_);
+    }
+
+    void makeApp() {
+        const QXRect screen = getScreenRect();
+        const QXColor black(0, 0, 0, -1);
+        app = new QXApp(kAppStylePopup, &screen, &black);
+    }
+    void turns(int n) {
+        for (int i = 0; i < n; ++i) app->turn();
+    }
+
+    std::string host(const std::string& name) const { return root_ + "/" + name; }
+    // Writes a file under the scratch folder; returns its name on drive D:.
+    std::string save(const std::string& name, const Bytes& bytes) const {
+        const std::filesystem::path p = host(name);
+        std::filesystem::create_directories(p.parent_path());
+        EXPECT_TRUE(fixgen::saveGroupFile(p.string(), bytes));
+        return "D:\\" + name;
+    }
+    std::string saveGroup(const std::string& name, const std::vector<GroupResource>& resources,
+                          const fixgen::GroupOptions& options = {}) const {
+        return save(name, fixgen::groupImage(resources, options));
+    }
+    bool diagnosed(const std::string& part) const {
+        for (const std::string& d : diagnostics())
+            if (d.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    std::string root_;
+    QXApp* app = nullptr;
+};
+
+}  // namespace grouptest
