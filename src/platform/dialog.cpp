@@ -2,6 +2,7 @@
 #include "platform/dialog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -83,7 +84,11 @@ struct State {
     void (*hook)(const Record&) = nullptr;
     int32_t depth = 0;
     bool wavePresent = true;
+    int lastUnanswered = 0;
+    int unansweredRun = 0;
 };
+
+constexpr int kUnansweredLimit = 100;
 
 State& state() {
     static State s;
@@ -338,9 +343,21 @@ int show(int number) {
     if (it != s.answers.end() && !it->second.empty()) {
         r.answer = it->second.front();
         it->second.pop_front();
+        s.lastUnanswered = 0;
     } else if (currentBackend() == BackendKind::Headless) {
+        // Unanswered: the default button. A question that the default answer
+        // repeats (133 "O&k") would come back for ever; the hundredth
+        // unanswered request in a row of one dialog takes Escape's button.
         r.answer = enterButton(*d);
         r.defaulted = true;
+        s.unansweredRun = s.lastUnanswered == number ? s.unansweredRun + 1 : 1;
+        s.lastUnanswered = number;
+        if (s.unansweredRun >= kUnansweredLimit) {
+            r.answer = escapeButton(*d);
+            s.unansweredRun = 0;
+            std::fprintf(stderr, "dialog %d: %d requests without an answer; answering %d\n", number,
+                         kUnansweredLimit, r.answer);
+        }
     } else {
         r.answer = runModal(*d);
     }
@@ -359,6 +376,8 @@ void reset() {
     s.hook = nullptr;
     s.depth = 0;
     s.wavePresent = true;
+    s.lastUnanswered = 0;
+    s.unansweredRun = 0;
 }
 
 void setColorDepth(int32_t bits) { state().depth = bits; }

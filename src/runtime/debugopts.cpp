@@ -13,14 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "framework/core/qxpath.h"
 #include "framework/core/qxstream.h"
 #include "runtime/helpers.h"
+#include "runtime/scriptlookup.h"
 #include "runtime/settings.h"
+#include "runtime/textscanner.h"
 
-void (*dbgDisableScriptsGroupFileHook)() = nullptr;
 void (*dbgSuspendFileCacheHook)() = nullptr;
 
 namespace {
@@ -41,30 +41,6 @@ DbgValues& values() {
     return v;
 }
 
-// The tokens of one line.
-std::vector<std::string> tokensOf(const std::string& line) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        if (i >= line.size()) break;
-        std::string tok;
-        if (line[i] == '"') {
-            ++i;
-            while (i < line.size() && line[i] != '"') {
-                if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '"') ++i;
-                tok += line[i++];
-            }
-            if (i < line.size()) ++i;
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') tok += line[i++];
-        }
-        if (tok.size() > kTokenWidth) tok.resize(kTokenWidth);
-        out.push_back(tok);
-    }
-    return out;
-}
-
 void setName(std::string& slot, bool& has, const std::string& value) {
     slot = value;
     has = true;
@@ -77,7 +53,7 @@ void apply(const std::string& keyword, const std::string& value) {
     } else if (keyword == "addpath") {
         QXPathDirectory::add(value.c_str());
     } else if (keyword == "disablescriptsgroupfile") {
-        if (dbgDisableScriptsGroupFileHook) dbgDisableScriptsGroupFileHook();
+        ScriptFactory::disableGroupFile();
     } else if (keyword == "nocaching") {
         if (dbgSuspendFileCacheHook) dbgSuspendFileCacheHook();
         v.caching = 0;
@@ -100,22 +76,15 @@ void apply(const std::string& keyword, const std::string& value) {
 
 void applyDbgParms(const char* text, int64_t length) {
     if (!text || length <= 0) return;
-    int64_t pos = 0;
-    while (pos < length) {
-        int64_t end = pos;
-        while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
-        std::string line(text + pos, static_cast<size_t>(end - pos));
-        pos = end;
-        while (pos < length && (text[pos] == '\r' || text[pos] == '\n')) ++pos;
-        size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos) continue;
-        const char c = line[first];
-        if (c == '#' || c == '/' || c == ';') continue;
-        std::vector<std::string> tokens = tokensOf(line);
-        if (tokens.empty()) continue;
-        std::string keyword = tokens[0];
-        lowerInPlace(keyword.data());
-        apply(keyword, tokens.size() > 1 ? tokens[1] : std::string());
+    TextScanner scanner(text, length);
+    char keyword[kTokenWidth + 1];
+    char value[kTokenWidth + 1];
+    for (;;) {
+        scanner.nextLine();
+        if (scanner.nextToken(keyword, sizeof keyword) == 0) return;
+        lowerInPlace(keyword);
+        scanner.nextToken(value, sizeof value);
+        apply(keyword, value);
     }
 }
 

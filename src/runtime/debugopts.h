@@ -20,10 +20,8 @@ int32_t dbgDisplayDataSets();
 void dbgSetDisplayDataSets(int32_t flag);
 int32_t dbgCachingEnabled();
 
-// Services of other modules that two keywords call; null until they exist.
-// "disablescriptsgroupfile" switches the script lookup through
-// "Scripts.grp" off, "nocaching" suspends the file cache.
-extern void (*dbgDisableScriptsGroupFileHook)();
+// The file cache's suspend operation, which "nocaching" calls (null until
+// the file cache exists).
 extern void (*dbgSuspendFileCacheHook)();
 
 // Restores every debug value to its start value (tests).

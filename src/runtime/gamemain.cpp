@@ -38,7 +38,9 @@
 #include "runtime/dialogs.h"
 #include "runtime/eventq.h"
 #include "runtime/helpers.h"
+#include "runtime/registry.h"
 #include "runtime/released.h"
+#include "runtime/scriptlookup.h"
 #include "runtime/settings.h"
 #include "runtime/startup.h"
 
@@ -59,13 +61,6 @@ int (*engineAlert)(const char*) = nullptr;
 int loggedAlert(const char* text) {
     gameLog("alert \"%s\"", text ? text : "");
     return engineAlert ? engineAlert(text) : 1;
-}
-
-// Scripts through the search path when no script lookup is installed.
-QXIStream* searchPathScript(const char* name) {
-    if (gameServices.openScriptFile) return gameServices.openScriptFile(name);
-    if (!name || !QXIStreamFile::statFile(name).exists) return nullptr;
-    return new QXIStreamFile(name, QXIStream::kWhole);
 }
 
 void runPerTurn(std::intptr_t) {
@@ -159,7 +154,7 @@ void gameMain() {
     engineAlert = YThread::alert;
     YThread::alert = loggedAlert;
     registerSceneNatives();
-    call(gameServices.registerResourceGroupNatives);
+    registerResourceNatives();
     registerShutDownNative();
 
     // 12-14: the window stays hidden until the first scene background.
@@ -197,7 +192,7 @@ void gameMain() {
     // 20-22
     gCursorKeeper = new CursorKeeper;
     call(gameServices.createPlayerDb);
-    gScriptThread = new YThread(gameRunOptions.firstScript, searchPathScript);
+    gScriptThread = new YThread(gameRunOptions.firstScript, openScriptFile);
     if (gScriptThread->loaded) gScriptThread->running = 1;
 
     // 23-24
@@ -214,9 +209,9 @@ void gameMain() {
     // S1-S4
     delete gScriptThread;
     gScriptThread = nullptr;
-    call(gameServices.destroyScriptLookup);
-    call(gameServices.closeAllResourceGroups);
-    call(gameServices.purgeResourceGroups);
+    ScriptFactory::destroy();
+    ResourceRegistry::closeAll();
+    ResourceRegistry::purge();
     // S5-S10
     delete gCursorKeeper;
     gCursorKeeper = nullptr;

@@ -36,20 +36,12 @@ struct GameServices {
     // Start-up.
     void (*allocBackgroundSoundBuffer)() = nullptr;
     void (*createWorldMem)() = nullptr;
-    void (*registerResourceGroupNatives)() = nullptr;  // the five group natives, after "SafeDrop"
     void (*setKeyWindow)(QXTrinketWindow* window) = nullptr;
     void (*setUpFileCache)() = nullptr;        // the file cache and its four natives
     const char* (*fileCacheFolder)() = nullptr;  // null or "" when none
     void (*cacheFileNow)(const char* name) = nullptr;
     void (*createPlayerDb)() = nullptr;
-    // The thread's script provider (null: files through the search path).
-    QXIStream* (*openScriptFile)(const char* name) = nullptr;
-    // A stream on resource (type, number) of the open groups, null when none.
-    QXIStream* (*findResource)(const char* type, int16_t number) = nullptr;
     // Shut-down.
-    void (*destroyScriptLookup)() = nullptr;
-    void (*closeAllResourceGroups)() = nullptr;
-    void (*purgeResourceGroups)() = nullptr;
     void (*deletePlayerDb)() = nullptr;
     void (*deleteBackgroundSound)() = nullptr;
     void (*freeBackgroundSound)() = nullptr;

@@ -13,20 +13,17 @@
 #include "runtime/alerts.h"
 #include "runtime/gamemain.h"
 #include "runtime/helpers.h"
+#include "runtime/registry.h"
 
 void scriptScene(std::intptr_t) {
     const int16_t n = static_cast<int16_t>(std::atoi(QXScriptableObject::nextArg()));
     if (n == 0 || !gameWindow) return;
-    if (!gameServices.findResource) {
-        reportScriptError("Scene %d: no resource groups are open", n);
-        return;
-    }
-    QXIStream* colors = gameServices.findResource("RRGB", n);
+    QXIStream* colors = ResourceRegistry::findResource(n, "RRGB");
     if (!colors || !loadColorTableFromStream(colors, gScenePalette)) {
         if (!colors) reportScriptError("Scene %d: no palette resource", n);
     }
     brightenPalette(gScenePalette);
-    QXIStream* picture = gameServices.findResource("ASEQ", n);
+    QXIStream* picture = ResourceRegistry::findResource(n, "ASEQ");
     if (!gameWindow->background) {
         auto* bg = new AOBackground(trinketWindowWidth(gameWindow), trinketWindowHeight(gameWindow));
         if (picture) bg->loadFromStream(picture);
