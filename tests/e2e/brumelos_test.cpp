@@ -30,6 +30,14 @@ size_t findAfter(const std::string& s, const std::string& text, size_t from) {
 // Sound is not what these tests look at.
 const std::vector<std::string> kQuietEnv = {"SDL_AUDIODRIVER=dummy"};
 
+// What the game needs besides to reach its message loop (settings, data
+// disc); these tests look at the application spine only.
+std::vector<std::string> withGameArgs(std::vector<std::string> args) {
+    const std::vector<std::string> game = {};
+    args.insert(args.end(), game.begin(), game.end());
+    return args;
+}
+
 class E2eSdlTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,7 +56,7 @@ protected:
 
     // Starts the game and waits until its window is mapped.
     unsigned long startGame(e2e::Process& p) {
-        EXPECT_TRUE(p.start(kBinary, {"--backend", "sdl", "--trace"}, kQuietEnv));
+        EXPECT_TRUE(p.start(kBinary, withGameArgs({"--backend", "sdl", "--trace"}), kQuietEnv));
         unsigned long w = 0;
         for (int i = 0; i < 500 && !w && p.running(); ++i) {
             w = x.findWindowOfPid(p.pid());
@@ -65,7 +73,7 @@ protected:
 
 TEST(E2eHeadlessTest, RunsInitMainTermAndEndsAtClose) {
     e2e::Process p;
-    ASSERT_TRUE(p.start(kBinary, {"--backend", "headless", "--trace", "--disc", "/nowhere", "--headless-close-after", "200"}));
+    ASSERT_TRUE(p.start(kBinary, withGameArgs({"--backend", "headless", "--trace", "--headless-close-after", "200"})));
     int code = -1;
     ASSERT_TRUE(p.wait(20000, &code)) << p.output();
     EXPECT_EQ(code, 0) << p.output();
@@ -135,7 +143,7 @@ TEST_F(E2eSdlTest, SecondStartRaisesTheFirstAndExitsZero) {
     ASSERT_TRUE(first.waitForOutput("frame message 0x000f", 10000)) << first.output();
 
     e2e::Process second;
-    ASSERT_TRUE(second.start(kBinary, {"--backend", "sdl", "--trace"}, kQuietEnv));
+    ASSERT_TRUE(second.start(kBinary, withGameArgs({"--backend", "sdl", "--trace"}), kQuietEnv));
     int code = -1;
     ASSERT_TRUE(second.wait(10000, &code)) << second.output();
     EXPECT_EQ(code, 0);
