@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -57,6 +59,51 @@ inline std::string take(QXIStream* s) {
     return out;
 }
 
+// Holds the reader thread before each read until released; counts reads.
+class ReadGate {
+public:
+    static ReadGate& instance() {
+        static ReadGate g;
+        return g;
+    }
+    // Installs the gate closed.
+    void install() {
+        std::lock_guard<std::mutex> l(m_);
+        open_ = false;
+        entered_ = 0;
+        ReaderThread::beforeServe = [](ReadFileTicket*) { instance().enter(); };
+    }
+    void release() {
+        std::lock_guard<std::mutex> l(m_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    void close() {
+        std::lock_guard<std::mutex> l(m_);
+        open_ = false;
+    }
+    void waitEntered(int n) {
+        std::unique_lock<std::mutex> l(m_);
+        cv_.wait(l, [&] { return entered_ >= n; });
+    }
+    int entered() {
+        std::lock_guard<std::mutex> l(m_);
+        return entered_;
+    }
+
+private:
+    void enter() {
+        std::unique_lock<std::mutex> l(m_);
+        ++entered_;
+        cv_.notify_all();
+        cv_.wait(l, [&] { return open_; });
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool open_ = true;
+    int entered_ = 0;
+};
+
 class GroupFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -76,6 +123,7 @@ protected:
         ScriptFactory::destroy();
         ResourceRegistry::closeAll();
         ResourceRegistry::purge();
+        ReadGate::instance().release();
         ReaderThread::beforeServe = nullptr;
         ReaderThread::failNextStart = false;
         ResourceRegistry::openingFileHook = nullptr;
