@@ -663,9 +663,10 @@ const char* YVariable::text(int32_t* length) {
   return p;
 }
 
-// Quote removal for a text held by the variable itself (its value text or
-// its word): the shortened copy is kept beside it until the text changes.
-const char* YVariable::strippedOwn(const char* p, int32_t* length) {
+namespace {
+// Quote removal for a text held by a variable (its value text or its word):
+// the shortened copy is kept in `cache` until that text changes.
+const char* stripHeld(char*& cache, const char* p, int32_t* length) {
   int32_t n = *length;
   if (scriptError != 0 || n <= 0 || (p[0] != '\'' && p[0] != '"' && p[0] != '`')) return p;
   if (p[0] == '`') {
@@ -673,14 +674,20 @@ const char* YVariable::strippedOwn(const char* p, int32_t* length) {
     return p + 1;
   }
   int32_t m = n >= 2 ? n - 2 : 0;
-  if (!stripped_) {
-    stripped_ = static_cast<char*>(std::malloc(static_cast<size_t>(m) + 1));
-    std::memcpy(stripped_, p + 1, static_cast<size_t>(m));
-    stripped_[m] = '\0';
+  if (!cache) {
+    cache = static_cast<char*>(std::malloc(static_cast<size_t>(m) + 1));
+    std::memcpy(cache, p + 1, static_cast<size_t>(m));
+    cache[m] = '\0';
   }
   *length = m;
-  return stripped_;
+  return cache;
 }
+}  // namespace
+
+const char* YVariable::strippedOwn(const char* p, int32_t* length) { return stripHeld(stripped_, p, length); }
+
+// Names never change, so neither does the copy of the word.
+const char* YVariable::strippedName(int32_t* length) { return stripHeld(strippedName_, nameOrEmpty(), length); }
 
 const char* YVariable::textAt(int32_t* length) {
   YVariable* v = target();
@@ -732,26 +739,6 @@ const char* YVariable::textAt(int32_t* length) {
   p = stripQuotes(b, &n, true);
   *length = n;
   return p;
-}
-
-// The word itself, quotes removed: names never change, so neither does the
-// copy (it is kept apart from the value's).
-const char* YVariable::strippedName(int32_t* length) {
-  int32_t n = *length;
-  const char* p = nameOrEmpty();
-  if (scriptError != 0 || n <= 0 || (p[0] != '\'' && p[0] != '"' && p[0] != '`')) return p;
-  if (p[0] == '`') {
-    *length = n - 1;
-    return p + 1;
-  }
-  int32_t m = n >= 2 ? n - 2 : 0;
-  if (!strippedName_) {
-    strippedName_ = static_cast<char*>(std::malloc(static_cast<size_t>(m) + 1));
-    std::memcpy(strippedName_, p + 1, static_cast<size_t>(m));
-    strippedName_[m] = '\0';
-  }
-  *length = m;
-  return strippedName_;
 }
 
 int32_t YVariable::evaluate(char* buffer) {

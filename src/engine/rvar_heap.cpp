@@ -40,6 +40,7 @@ YHeap::YHeap() = default;
 YHeap::~YHeap() {
   clear();
   delete index_;
+  index_ = nullptr;
 }
 
 void YHeap::init() {
