@@ -6,14 +6,19 @@
 # /proc/<pid>/stat before and after. Prints the share of one core used over
 # the interval and fails when it is not below the limit.
 #
-#   scripts/measure-idle-cpu.sh [BINARY] [SECONDS] [LIMIT_PERCENT]
+#   scripts/measure-idle-cpu.sh [BINARY] [SECONDS] [LIMIT_PERCENT] [-- GAME ARGS...]
 #
-# Defaults: build/release/brumelos, 10 seconds, 5 percent. Needs Xvfb unless
-# DISPLAY is already set (then that display is used).
+# Defaults: build/release/brumelos, 10 seconds, 5 percent. Arguments after
+# "--" go to the game (for example --settings and --disc of a sample disc).
+# Needs Xvfb unless DISPLAY is already set (then that display is used).
 set -euo pipefail
-bin=${1:-build/release/brumelos}
-secs=${2:-10}
-limit=${3:-5}
+pos=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do pos+=("$1"); shift; done
+[ "${1:-}" = "--" ] && shift
+game_args=("$@")
+bin=${pos[0]:-build/release/brumelos}
+secs=${pos[1]:-10}
+limit=${pos[2]:-5}
 
 [ -x "$bin" ] || { echo "no executable: $bin" >&2; exit 2; }
 
@@ -43,7 +48,7 @@ fi
 # A game already running for this user would make this start a second
 # instance, which ends at once and is reported below.
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-"$bin" --backend sdl >/dev/null 2>&1 &
+"$bin" --backend sdl "${game_args[@]}" >/dev/null 2>&1 &
 game_pid=$!
 
 sleep 1   # start-up is not idle time
