@@ -156,6 +156,7 @@ QXAnimation::QXAnimation(const QXAnimation& o)
       data(o.data),
       dataSize(o.dataSize),
       dataError(o.dataError),
+      frameSounds(o.frameSounds),
       ownedBytes_(o.ownedBytes_) {
     auto cl = [](const QXLink* l) { return l ? l->clone() : nullptr; };
     loopLink = cl(o.loopLink);
@@ -192,6 +193,7 @@ QXScriptableObject* QXAnimation::clone() {
 QXAnimation::~QXAnimation() {
     if (runningAnimation == this) runningAnimation = nullptr;
     allAnimations.remove(this);
+    releasePlayback();
     delete loopLink;
     delete pauseLink;
     delete soundsDoneLink;
@@ -246,7 +248,7 @@ void QXAnimation::place(int32_t x, int32_t y) {
     if (useRegistration) setZ(regZ);
     for (int32_t i = std::max(entryIndex, 0); i < endIndex; ++i) {
         const AnimEntry& e = entries[i];
-        if (e.cel < 0) continue;
+        if (e.cel < 0 || e.cel >= celCount) continue;
         shownIndex = i;
         currentCel = celAt(e.cel);
         rect = QXRect{x + e.dx, y + e.dy, x + e.dx + celWidthOf(currentCel), y + e.dy + celHeightOf(currentCel)};
@@ -259,7 +261,7 @@ void QXAnimation::place(int32_t x, int32_t y) {
 void QXAnimation::showEntry(int32_t force) {
     if (entryIndex < 0 || entryIndex >= endIndex) return;
     const AnimEntry& e = entries[entryIndex];
-    if (e.cel < 0) return;
+    if (e.cel < 0 || e.cel >= celCount) return;  // a command, or no such cel
     const AnimEntry& old = entries[shownIndex];
     uint8_t* cel = celAt(e.cel);
     if (!force && currentCel && cel == currentCel && e.dx == old.dx && e.dy == old.dy) return;

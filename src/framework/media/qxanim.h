@@ -19,11 +19,13 @@
 
 #include "framework/core/qxlist.h"
 #include "framework/media/qxanimdata.h"
+#include "framework/media/qxanimsound.h"
 #include "framework/media/qxtrinket.h"
 
 class QXIStream;
 class QXRes;
 class QXMemCanvas;
+class QXWaveSound;
 
 // Playback states.
 enum : int32_t { kAnimStopped = 0, kAnimRunning = 1, kAnimHalted = 2, kAnimSoundStarted = 3 };
@@ -130,6 +132,87 @@ public:
     static QXList<QXAnimation> allAnimations;
     static QXAnimation* runningAnimation;
     static int32_t defaultUseRegistration;
+
+    // ---- playback (qxanimplay.cpp) -----------------------------------------
+    // One frame step when due, on the window's shared clock. A frame rate of
+    // 0 or below counts as 1 frame per second.
+    void tick() override;
+    // Halted on a pause entry or at the end of a counted loop: the pause
+    // link, the event "paused", then the completion.
+    virtual void onPause();
+    virtual void play();
+    virtual void rewind();
+    virtual void resume();
+    virtual void stop();
+    virtual void pause();
+    virtual void unpause();
+    // Shows the n-th picture (or the last) and stops; n <= 0 does nothing.
+    virtual void seekFrame(int32_t n, int32_t force = 0);
+    virtual void setStopAt(int32_t index);
+    virtual void setLoopCount(int32_t n);
+    // entryIndex one on, unless it stands on the end entry.
+    void stepEntry();
+
+    // ---- editing and stamping (qxanimedit.cpp) -----------------------------
+    // Index -1 means the current sequence or entry throughout.
+    void stamp() override;
+    void unstamp() override;
+    // A heap copy of the entries up to their end entry (null: only an end);
+    // refused when a picture entry names no cel.
+    virtual void addSequence(const AnimEntry* entries);
+    // The only sequence is never removed.
+    virtual void removeSequence(int32_t index);
+    virtual void removeEntry(int32_t index);
+    // These refuse cels outside 0..C-1 (commands aside) and the end entry.
+    virtual void setEntry(const AnimEntry& entry, int32_t index);
+    virtual void setEntryFields(int16_t cel, int16_t dx, int16_t dy, int16_t param, int32_t index);
+    virtual void insertEntry(const AnimEntry& entry, int32_t index);
+    virtual void insertEntryFields(int16_t cel, int16_t dx, int16_t dy, int16_t param, int32_t index);
+    // Before the frame-th picture (from 1; -1 the current frame).
+    virtual void insertFrameSound(int16_t soundId, int32_t frame);
+    virtual int32_t isModified();
+    // Entry of the current sequence; null outside 0..endIndex.
+    AnimEntry* entryAt(int32_t index);
+
+    // ---- frame sounds (qxanimsound.cpp) ------------------------------------
+    virtual void preloadFrameSounds(int32_t sequence);
+    virtual void unloadFrameSounds(int32_t sequence);
+    virtual void preloadAllFrameSounds();
+    virtual void unloadAllFrameSounds();
+    // The cached sound for the id, made through the loader when missing.
+    QXWaveSound* loadFrameSound(int16_t soundId);
+    void setFrameSoundsEnabled(int32_t on);
+    void setSoundsDoneLink(const QXLink* link);
+    // Frame-sound entries of the current sequence: the cached sound (or
+    // null), the id and 1 + the pictures before it; 0, 0 and null at the end.
+    QXWaveSound* firstFrameSound(int16_t* outId, int32_t* outFrame);
+    QXWaveSound* nextFrameSound(int16_t* outId, int32_t* outFrame);
+    int32_t isDone(int32_t* outHalted, int32_t* outSilent);
+    int32_t isBusy(int32_t* outRunning, int32_t* outSounding);
+    // Sound notices (the value is the sound id).
+    void frameSoundStarted(std::intptr_t soundId);
+    void frameSoundStartedSync(std::intptr_t soundId);
+    void frameSoundFinished(std::intptr_t soundId);
+    // Called by the destructor: ends every call-out guard on this animation
+    // and lets go of its frame sounds.
+    void releasePlayback();
+
+    AOSoundRecordList frameSounds;
+    static QXFrameSoundLoader frameSoundLoader;
+    static int32_t frameSoundCursor;
+
+    // ---- script class "QXAnimation" (qxanimscript.cpp) ---------------------
+    void toText(char* buffer) override;  // "left top resourceId"
+    void declareMembers() override;
+    void getFrameText(std::intptr_t buffer);
+    void setFrameText(std::intptr_t text);
+    void getSequenceText(std::intptr_t buffer);
+    void setSequenceText(std::intptr_t text);
+    void getParamText(std::intptr_t buffer);
+    void setParamText(std::intptr_t text);
+    // Turns a resource number into a stream for the script factory; none is
+    // installed by default, and then scripts get no object.
+    static QXIStream* (*dataProvider)(int16_t resourceId);
 
 protected:
     void init(int32_t x, int32_t y, uint8_t* block, size_t size, const std::string& source);
