@@ -1,0 +1,217 @@
+// The sample disc: a small data disc and install folder made entirely by
+// the project's own code, so that the game has something to boot.
+//
+//   <out>/cd/assets/wscommon.grp   palette 401, background 401 (the title
+//                                  picture drawn below) and sound 401
+//   <out>/cd/scripts/WS401.mps     the first script (from data/)
+//   <out>/install/fonts/           the install folder (empty fonts folder)
+//   <out>/zebapps.ini              Path1=E:\ CDDrive=D:\ (the runner maps
+//                                  D: to <out>/cd and E: to <out>/install)
+//
+// Header-only, so that the end-to-end tests make the same disc and know the
+// picture the game must show.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixgen/aseq_writer.h"
+#include "fixgen/group_writer.h"
+#include "fixgen/wave_writer.h"
+#include "framework/media/qxcanvas.h"
+
+namespace sampledisc {
+
+using Bytes = std::vector<uint8_t>;
+
+inline constexpr int32_t kWidth = 640;
+inline constexpr int32_t kHeight = 480;
+inline constexpr int16_t kTitleScene = 401;
+
+// Palette slots of the title picture (all scene entries, 10..245).
+inline constexpr uint8_t kSkyFirst = 10;   // 10..41 sky from top to horizon
+inline constexpr uint8_t kHill = 50;       // 50..57 hill shades
+inline constexpr uint8_t kSun = 60;
+inline constexpr uint8_t kLetter = 70;
+inline constexpr uint8_t kShadow = 71;
+
+// The title palette (before the game brightens it): 256 {red, green, blue}.
+inline std::vector<std::array<uint16_t, 3>> titlePalette() {
+    std::vector<std::array<uint16_t, 3>> p(256, {0, 0, 0});
+    auto c = [](int v) { return static_cast<uint16_t>(v << 8); };
+    for (int i = 0; i < 32; ++i) p[kSkyFirst + i] = {c(40 + i * 3), c(90 + i * 4), c(170 + i * 2)};
+    for (int i = 0; i < 8; ++i) p[kHill + i] = {c(40 + i * 6), c(110 + i * 10), c(40 + i * 4)};
+    p[kSun] = {c(250), c(210), c(60)};
+    p[kLetter] = {c(250), c(240), c(200)};
+    p[kShadow] = {c(60), c(40), c(90)};
+    return p;
+}
+
+// Block letters of 5 x 7 cells.
+inline const char* glyph(char ch) {
+    switch (ch) {
+        case 'O': return ".###.#...##...##...##...##...#.###.";
+        case 'S': return ".#####....#.....###.....#....#####.";
+        case 'B': return "####.#...#####.#...##...##...#####.";
+        case 'R': return "####.#...##...#####.#.#..#..#.#...#";
+        case 'U': return "#...##...##...##...##...##...#.###.";
+        case 'M': return "#...###.###.#.##...##...##...##...#";
+        case 'E': return "######....####.#....#....#....#####";
+        case 'L': return "#....#....#....#....#....#....#####";
+        case 'I': return ".###...#....#....#....#....#...###.";
+        case '3': return "#####...#...#.....#.....##...#.###.";
+        case 'a': return ".###.....#.#####...#.####.....#####";  // the ordinal mark: a over a bar
+        case '\x01': return glyph('E');  // E with an acute accent above
+        default: return nullptr;
+    }
+}
+
+// Draws text of block letters with their top left at (x, y), each cell
+// `scale` pixels, one cell of space between letters; a shadow one cell
+// below right. Returns the width drawn.
+inline int32_t drawBlockText(uint8_t* pixels, int32_t pitch, const std::string& text, int32_t x, int32_t y,
+                             int32_t scale) {
+    auto cell = [&](int32_t cx, int32_t cy, uint8_t index) {
+        for (int32_t yy = cy; yy < cy + scale; ++yy)
+            for (int32_t xx = cx; xx < cx + scale; ++xx)
+                if (xx >= 0 && yy >= 0 && xx < kWidth && yy < kHeight) pixels[yy * pitch + xx] = index;
+    };
+    int32_t pen = x;
+    for (char ch : text) {
+        const char* g = glyph(ch);
+        if (g) {
+            for (int pass = 0; pass < 2; ++pass)
+                for (int r = 0; r < 7; ++r)
+                    for (int col = 0; col < 5; ++col) {
+                        if (g[r * 5 + col] != '#') continue;
+                        const int32_t off = pass == 0 ? scale / 2 : 0;
+                        cell(pen + col * scale + off, y + r * scale + off, pass == 0 ? kShadow : kLetter);
+                    }
+            if (ch == '\x01') {
+                cell(pen + 3 * scale, y - 2 * scale, kLetter);
+                cell(pen + 2 * scale, y - scale, kLetter);
+            }
+        }
+        pen += 6 * scale;
+    }
+    return pen - x - scale;
+}
+
+// The title picture as palette indices, row-major, 640 x 480.
+inline Bytes titlePixels() {
+    Bytes px(static_cast<size_t>(kWidth) * kHeight);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            uint8_t v = static_cast<uint8_t>(kSkyFirst + std::min(31, y * 32 / 330));
+            // Two rolling hills.
+            const double h1 = 330 + 40 * std::sin((x + 40) / 110.0);
+            const double h2 = 380 + 25 * std::sin(x / 70.0 + 1.3);
+            if (y > h1) v = static_cast<uint8_t>(kHill + 2 + ((x / 16 + y / 16) % 2));
+            if (y > h2) v = static_cast<uint8_t>(kHill + 5 + ((x / 24 + y / 12) % 3));
+            const int32_t dx = x - 540, dy = y - 80;
+            if (dx * dx + dy * dy <= 45 * 45) v = kSun;
+            px[static_cast<size_t>(y) * kWidth + x] = v;
+        }
+    const int32_t big = 8;
+    const std::string title = "OS BRUMELOS";
+    const int32_t w = static_cast<int32_t>(title.size()) * 6 * big - big;
+    drawBlockText(px.data(), kWidth, title, (kWidth - w) / 2, 130, big);
+    const std::string sub = "3a S\x01RIE";  // "3ª SÉRIE"
+    const int32_t small = 5;
+    const int32_t sw = static_cast<int32_t>(sub.size()) * 6 * small - small;
+    drawBlockText(px.data(), kWidth, sub, (kWidth - sw) / 2, 230, small);
+    return px;
+}
+
+// A short rising chime, 8-bit unsigned at 11025 Hz.
+inline Bytes chimeSamples() {
+    Bytes s;
+    const int rate = 11025;
+    for (int i = 0; i < rate / 2; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double f = i < rate / 4 ? 660.0 : 880.0;
+        const double env = 1.0 - static_cast<double>(i) / (rate / 2);
+        s.push_back(static_cast<uint8_t>(128 + 90 * env * std::sin(2 * M_PI * f * t)));
+    }
+    return s;
+}
+
+// The "ASEQ" data of the title picture, encoded with the project's encoder.
+inline Bytes titleAnimation() {
+    QXMemCanvas canvas(kWidth, kHeight, 8);
+    const Bytes px = titlePixels();
+    for (int32_t y = 0; y < kHeight; ++y)
+        std::copy(px.begin() + y * kWidth, px.begin() + (y + 1) * kWidth, canvas.pixels + y * canvas.rowBytes);
+    fixgen::AseqSpec spec;
+    spec.sequences.push_back(fixgen::pictureSequence(1));
+    spec.cels.push_back(fixgen::celFromCanvas(&canvas, 0));  // index 0 is not used: nothing transparent
+    return fixgen::aseq(spec);
+}
+
+inline Bytes readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string t = s.str();
+    // Script lines end with CR LF.
+    Bytes out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '\n' && (i == 0 || t[i - 1] != '\r')) out.push_back('\r');
+        out.push_back(static_cast<uint8_t>(t[i]));
+    }
+    return out;
+}
+
+inline bool writeBytes(const std::filesystem::path& p, const Bytes& b) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    return static_cast<bool>(out);
+}
+
+// Writes the disc, the install folder and the settings file below `out`;
+// the scripts come from `dataFolder`. False with a message in *error.
+inline bool writeSampleDisc(const std::string& out, const std::string& dataFolder, std::string* error) {
+    namespace fs = std::filesystem;
+    const fs::path root(out);
+    std::error_code ec;
+    fs::create_directories(root / "install" / "fonts", ec);
+    const std::vector<fixgen::GroupResource> common = {
+        {"RRGB", static_cast<uint32_t>(kTitleScene), fixgen::rrgb(titlePalette())},
+        {"ASEQ", static_cast<uint32_t>(kTitleScene), titleAnimation()},
+        {"WAVE", static_cast<uint32_t>(kTitleScene), fixgen::riffWave(chimeSamples(), 11025)},
+    };
+    if (!writeBytes(root / "cd" / "assets" / "wscommon.grp", fixgen::groupImage(common))) {
+        if (error) *error = "cannot write " + (root / "cd" / "assets" / "wscommon.grp").string();
+        return false;
+    }
+    bool any = false;
+    for (const auto& entry : fs::directory_iterator(dataFolder, ec)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".mps") continue;
+        if (!writeBytes(root / "cd" / "scripts" / name, readText(entry.path().string()))) {
+            if (error) *error = "cannot write script " + name;
+            return false;
+        }
+        any = true;
+    }
+    if (!any) {
+        if (error) *error = "no scripts in " + dataFolder;
+        return false;
+    }
+    const std::string ini = "[Zirandola]\r\nPath1=E:\\\r\nCDDrive=D:\\\r\n";
+    if (!writeBytes(root / "zebapps.ini", Bytes(ini.begin(), ini.end()))) {
+        if (error) *error = "cannot write the settings file";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sampledisc
