@@ -13,14 +13,6 @@ int32_t QXTrinket::defaultVisible = 1;
 
 namespace {
 
-bool hasPixels(const QXRegion& r) { return r.handle && !r.handle->empty(); }
-
-QXRegion rectRegion(const QXRect& r) {
-    QXRegion region;
-    if (r.hasArea() && !r.isEmpty()) region.setRect(r);
-    return region;
-}
-
 int32_t argInt(const char* text) { return text ? static_cast<int32_t>(std::strtol(text, nullptr, 10)) : 0; }
 
 void writeInt(std::intptr_t buffer, int32_t v) {
@@ -36,6 +28,14 @@ void frameOnScreen(QXTrinketWindow* w, const QXColor& color) {
 }
 
 }  // namespace
+
+bool regionHasPixels(const QXRegion& r) { return r.handle && !r.handle->empty(); }
+
+QXRegion regionOfRect(const QXRect& r) {
+    QXRegion region;
+    if (r.hasArea() && !r.isEmpty()) region.setRect(r);
+    return region;
+}
 
 int32_t snapCoordinate(int32_t value, int32_t step, int32_t origin) {
     if (step == 0) return value;
@@ -195,7 +195,7 @@ void QXTrinket::invalidate() {
     if (!isVisible()) return;
     markDirty();
     if (window) {
-        window->dirtyArea |= rectRegion(rect);
+        window->dirtyArea |= regionOfRect(rect);
         window->needsUpdate = 1;
     }
 }
@@ -211,7 +211,7 @@ void QXTrinket::invalidateRegion(const QXRegion& r) {
 
 void QXTrinket::markDirty() {
     dirtyState = kTrinketDirtyWhole;
-    dirtyRegion = rectRegion(rect);
+    dirtyRegion = regionOfRect(rect);
     notifyWindowUpdate();
 }
 
@@ -252,14 +252,7 @@ void QXTrinket::set(int32_t attribute, int32_t a, int32_t b) {
     case kAttrPosition: {
         const int32_t dx = attribute == kAttrY ? 0 : a - rect.left;
         const int32_t dy = attribute == kAttrX ? 0 : (attribute == kAttrY ? a : b) - rect.top;
-        if (dx == 0 && dy == 0) return;
-        invalidate();
-        if (!rect.isEmpty()) {
-            rect.left += dx;
-            rect.right += dx;
-            rect.top += dy;
-            rect.bottom += dy;
-        }
+        if (dx != 0 || dy != 0) shiftRect(dx, dy);
         return;
     }
     case kAttrZ:
@@ -369,14 +362,16 @@ void QXTrinket::moveBy(int32_t& dx, int32_t& dy) { QXTrinket::baseMoveBy(dx, dy)
 
 void QXTrinket::baseMoveBy(int32_t& dx, int32_t& dy) {
     constrainMove(dx, dy);
-    if (dx == 0 && dy == 0) return;
+    if (dx != 0 || dy != 0) shiftRect(dx, dy);
+}
+
+void QXTrinket::shiftRect(int32_t dx, int32_t dy) {
     invalidate();
-    if (!rect.isEmpty()) {
-        rect.left += dx;
-        rect.right += dx;
-        rect.top += dy;
-        rect.bottom += dy;
-    }
+    if (rect.isEmpty()) return;
+    rect.left += dx;
+    rect.right += dx;
+    rect.top += dy;
+    rect.bottom += dy;
 }
 
 namespace {
@@ -432,13 +427,13 @@ void QXTrinket::redraw() {
         if (redrawMode == 0 || rect.isWithinRegion(w->invalidArea)) {
             whole();
         } else {
-            QXRegion part = rectRegion(rect);
+            QXRegion part = regionOfRect(rect);
             part &= w->invalidArea;
-            if (hasPixels(part)) {
-                if (redrawMode == 1) setDirtyRegion(rectRegion(part.bounds() | dirtyRegion.bounds()));
+            if (regionHasPixels(part)) {
+                if (redrawMode == 1) setDirtyRegion(regionOfRect(part.bounds() | dirtyRegion.bounds()));
                 else addDirtyRegion(part);
             }
-            const QXRect db = hasPixels(dirtyRegion) ? dirtyRegion.bounds() : QXRect::emptyRect;
+            const QXRect db = regionHasPixels(dirtyRegion) ? dirtyRegion.bounds() : QXRect::emptyRect;
             if (!db.isEmpty() && rect.isWithin(db)) {
                 whole();
             } else {

@@ -180,7 +180,14 @@ public:
 private:
     void joinWindow();
     void notifyWindowUpdate();
+    // invalidate, then the rectangle (unless it is the empty one) moves.
+    void shiftRect(int32_t dx, int32_t dy);
 };
 
 // Nearest multiple step with ties to the lower one: the snap of one axis.
 int32_t snapCoordinate(int32_t value, int32_t step, int32_t origin);
+
+// Whether a region holds any pixel (a handle may hold none).
+bool regionHasPixels(const QXRegion& region);
+// The region of a rectangle; null for the empty rectangle or one without area.
+QXRegion regionOfRect(const QXRect& rect);

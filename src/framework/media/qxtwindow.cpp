@@ -10,7 +10,6 @@
 #include "framework/media/qxcanvas.h"
 #include "framework/media/qxcursor.h"
 #include "framework/media/qxtrinket.h"
-#include "platform/region.h"
 
 QXTrinketWindow* gameWindow = nullptr;
 
@@ -25,18 +24,6 @@ int32_t trinketWindowHeight(const QXTrinketWindow* w) {
 }
 
 int QXTrinketWindow::compareZ(QXTrinket* a, QXTrinket* b) { return a->z <= b->z; }
-
-namespace {
-
-bool hasPixels(const QXRegion& r) { return r.handle && !r.handle->empty(); }
-
-QXRegion rectRegion(const QXRect& r) {
-    QXRegion region;
-    if (r.hasArea() && !r.isEmpty()) region.setRect(r);
-    return region;
-}
-
-}  // namespace
 
 QXTrinketWindow::QXTrinketWindow(const QXRect& rect, QXTBackground* handler, int32_t kind)
     : QXWindow(rect, kind, 1), trinkets(&QXTrinketWindow::compareZ), background(handler) {
@@ -108,7 +95,7 @@ void QXTrinketWindow::setBackground(QXTBackground* handler) {
 
 void QXTrinketWindow::backgroundChanged() {
     if (!background) return;
-    const QXRegion all = rectRegion(QXRect{0, 0, trinketWindowWidth(this), trinketWindowHeight(this)});
+    const QXRegion all = regionOfRect(QXRect{0, 0, trinketWindowWidth(this), trinketWindowHeight(this)});
     dirtyArea |= all;
     invalidArea |= all;
     needsUpdate = 1;
@@ -118,7 +105,7 @@ void QXTrinketWindow::invalidate(const QXRect* r) {
     if (r) invalidate(*r);
 }
 
-void QXTrinketWindow::invalidate(const QXRect& r) { invalidArea |= rectRegion(r); }
+void QXTrinketWindow::invalidate(const QXRect& r) { invalidArea |= regionOfRect(r); }
 
 void QXTrinketWindow::invalidate(const QXRegion& r) { invalidArea |= r; }
 
@@ -161,10 +148,10 @@ void QXTrinketWindow::updateBackground() {
     if (!background) return;
     QXRect changed = QXRect::emptyRect;
     if (background->redraw(offscreen, dirtyArea, changed)) {
-        dirtyArea |= rectRegion(changed);
+        dirtyArea |= regionOfRect(changed);
         invalidate(changed);
     }
-    if (flashTicks != 0 && hasPixels(dirtyArea) && canvas) {
+    if (flashTicks != 0 && regionHasPixels(dirtyArea) && canvas) {
         canvas->frameColor = QXColor(0xFFFF, 0, 0, -1);
         canvas->fillOn = 0;
         canvas->frameOn = 1;
@@ -182,7 +169,7 @@ void QXTrinketWindow::redrawTrinkets() {
 }
 
 void QXTrinketWindow::flushToScreen() {
-    const QXRect b = hasPixels(invalidArea) ? invalidArea.bounds() : QXRect::emptyRect;
+    const QXRect b = regionHasPixels(invalidArea) ? invalidArea.bounds() : QXRect::emptyRect;
     if (screenOutput && canvas && !b.isEmpty() && b.hasArea()) {
         if (flashTicks != 0) flashWait();
         canvas->copyBits(offscreen, b.left, b.top, b.width(), b.height(), b.left, b.top, kRopSrcCopy, &invalidArea);

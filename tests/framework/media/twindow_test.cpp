@@ -3,6 +3,12 @@
 // redraw modes, the enable switch, backgrounds, and animations in a window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "framework/core/qxpath.h"
+#include "framework/core/qxres.h"
 #include "framework/core/qxstream.h"
 #include "framework/core/qxtask.h"
 #include "framework/core/qxutil.h"
@@ -264,6 +270,20 @@ TEST_F(TWindowTest, DirectInvalidationBetweenPassesReachesTheScreen) {
     EXPECT_TRUE(takeScreenWrites() == regionOf({{3, 3, 9, 9}}));
 }
 
+// The flash frames are drawn on the screen and removed again by the second
+// copy; the waits end also on a clock that stands still.
+TEST_F(TWindowTest, FlashDebuggingLeavesTheScreenAsTheOffscreenCanvas) {
+    window->setBackground(patternBackground());
+    Box box(window, {10, 10, 30, 30}, 5);
+    window->flashTicks = 1;
+    window->update();
+    const platform::Point origin = platform::clientToScreen(window->hwnd, platform::Point{0, 0});
+    const platform::ScreenBuffer sb = platform::screenBuffer();
+    auto screen = [&](int32_t x, int32_t y) { return sb.pixels[size_t(origin.y + y) * size_t(sb.pitch) + size_t(origin.x + x)]; };
+    EXPECT_EQ(screen(10, 10), screen(20, 20)) << "the frame at the box's edge is gone";
+    EXPECT_EQ(window->needsUpdate, 0);
+}
+
 TEST_F(TWindowTest, SettingABackgroundRepaintsEverythingAndNullSchedulesNothing) {
     window->update();
     takeScreenWrites();
@@ -443,6 +463,76 @@ TEST_F(TWindowTest, AnimationFromMadeDataShowsItsPicture) {
         EXPECT_EQ(anim.frameRate, 8);
     }
     delete[] block;
+}
+
+// Resources are read-only: the animation works on a copy that its own copies
+// share, and the resource stays locked until the last of them goes.
+TEST_F(TWindowTest, AnimationsAndPicturesFromResourcesAndFiles) {
+    char folder[] = "/tmp/qxanimXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    platform::resetFileSystemDefaults();
+    ASSERT_TRUE(platform::setDriveRoot('D', folder));
+    ASSERT_TRUE(platform::setCurrentFolder("D:\\"));
+    QXPathDirectory::removeAll();
+    fixgen::AseqSpec big;
+    big.bigEndian = true;
+    big.cels = {ringCel()};
+    big.sequences = {fixgen::pictureSequence(1)};
+    const Bytes data = fixgen::aseq(big);
+    const Bytes colors = fixgen::rrgb({{0x1200, 0x3400, 0x5600}});
+    platform::ResPackBuilder b;
+    b.add(platform::ResId::text("ASEQ"), platform::ResId::num(300), data);
+    b.add(platform::ResId::text("RRGB"), platform::ResId::num(300), colors);
+    b.add(platform::ResId::text("ASEQ"), platform::ResId::num(301), Bytes(20, 3));
+    {
+        std::ofstream out(std::string(folder) + "/anim.qxrp", std::ios::binary);
+        const Bytes pack = b.bytes();
+        out.write(reinterpret_cast<const char*>(pack.data()), std::streamsize(pack.size()));
+        std::ofstream file(std::string(folder) + "/ring.dat", std::ios::binary);
+        file.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    }
+    {
+        QXResFile file("anim.qxrp");
+        ASSERT_EQ(file.error, kResOk);
+        auto* res = new QXRes(300, "ASEQ", &file);
+        auto* anim = new QXAnimation(res, 1, 2, window);
+        EXPECT_TRUE(anim->dataError.empty()) << anim->dataError;
+        EXPECT_EQ(anim->rect, (QXRect{1, 2, 7, 7}));
+        EXPECT_EQ(res->lockCount, 1);
+        auto* copy = static_cast<QXAnimation*>(anim->clone());
+        EXPECT_EQ(res->lockCount, 2);
+        EXPECT_EQ(copy->data, anim->data);
+        delete anim;
+        EXPECT_EQ(res->lockCount, 1);
+        EXPECT_TRUE(copy->hitTest({1, 2}));
+        delete copy;  // unlocks and deletes the resource
+
+        testing::internal::CaptureStderr();
+        QXAnimation refused(new QXRes(301, "ASEQ", &file), 0, 0, window);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("resource 301"), std::string::npos);
+        EXPECT_EQ(refused.currentCel, nullptr);
+
+        AOBackground bg(8, 8);
+        std::memset(bg.picture->pixels, 7, size_t(bg.picture->rowBytes) * 8);
+        bg.loadFromResource(new QXRes(300, "ASEQ", &file));
+        EXPECT_EQ(bg.picture->pixels[0], 90);
+        QXColor table[kPaletteSize];
+        EXPECT_TRUE(loadColorTableFromRes(new QXRes(300, "RRGB", &file), table));
+        EXPECT_EQ(table[0], QXColor(0x1200, 0x3400, 0x5600, -1));
+
+        // A file stream: its block is copied, so the file's bytes stay as they are.
+        QXAnimation fromFile(new QXIStreamFile("ring.dat", QXIStream::kWhole), 0, 0, window);
+        EXPECT_TRUE(fromFile.dataError.empty()) << fromFile.dataError;
+        EXPECT_EQ(fromFile.rect, (QXRect{0, 0, 6, 5}));
+        // A stream that delivers less than the whole data in its first block is refused.
+        testing::internal::CaptureStderr();
+        QXAnimation blocks(new QXIStreamFile("ring.dat", 16), 0, 0, window);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(blocks.dataError.empty());
+    }
+    QXPathDirectory::removeAll();
+    platform::resetFileSystemDefaults();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
