@@ -284,6 +284,21 @@ TEST_F(TWindowTest, FlashDebuggingLeavesTheScreenAsTheOffscreenCanvas) {
     EXPECT_EQ(window->needsUpdate, 0);
 }
 
+TEST_F(TWindowTest, PaletteReachesEveryCanvasOfTheWindow) {
+    auto* bg = patternBackground();
+    window->setBackground(bg);
+    QXColor palette[kPaletteSize];
+    systemColors(palette);
+    palette[100] = QXColor(0x1100, 0x2200, 0x3300, -1);
+    window->setPalette(palette);
+    QXColor got[kPaletteSize];
+    for (QXCanvas* c : std::vector<QXCanvas*>{window->offscreen, bg->picture, window->canvas}) {
+        c->getPalette(got);
+        EXPECT_EQ(QXColor::toByte(got[100].red), 0x11) << c->kindTag();
+        EXPECT_EQ(QXColor::toByte(got[100].blue), 0x33) << c->kindTag();
+    }
+}
+
 TEST_F(TWindowTest, SettingABackgroundRepaintsEverythingAndNullSchedulesNothing) {
     window->update();
     takeScreenWrites();
