@@ -1,0 +1,176 @@
+// Pieces of the main routine on a real application and game window: the
+// window's place, re-centring, the idle handler's order, "SafeDrop" and
+// "Scene".
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/qxscriptable.h"
+#include "engine/rvar.h"
+#include "fixgen/aseq_writer.h"
+#include "fixgen/group_writer.h"
+#include "framework/core/drive_fixture.h"
+#include "framework/core/qxapp.h"
+#include "framework/media/qxbackground.h"
+#include "framework/media/qxcanvas.h"
+#include "framework/media/qxtrinket.h"
+#include "framework/media/qxtwindow.h"
+#include "platform/headless.h"
+#include "runtime/gamemain.h"
+#include "runtime/registry.h"
+#include "runtime/released.h"
+
+namespace {
+
+TEST(GameMainTest, WindowPlaceForEachScreen) {
+    struct Case {
+        int32_t w, h, x, y;
+    };
+    const Case cases[] = {{640, 480, 0, 0}, {800, 600, 80, 60}, {640, 400, 0, -80}, {1024, 768, 192, 144},
+                          {641, 481, 0, 0}};
+    for (const Case& c : cases) {
+        int32_t x = -1, y = -1;
+        placeGameWindow(c.w, c.h, x, y);
+        EXPECT_EQ(x, c.x) << c.w << "x" << c.h;
+        EXPECT_EQ(y, c.y) << c.w << "x" << c.h;
+    }
+}
+
+// A trinket that paints nothing and notes its deletion.
+class Pebble : public QXTrinket {
+public:
+    Pebble(QXTrinketWindow* w, std::vector<std::string>* l) : QXTrinket(w, 2), log(l) {}
+    ~Pebble() override { log->push_back("pebble deleted"); }
+    QXScriptableObject* clone() override { return nullptr; }
+    void declareMembers() override {}
+    void draw() override {}
+    std::vector<std::string>* log;
+};
+
+class Plain : public QXScriptableObject {
+public:
+    QXScriptableObject* clone() override { return nullptr; }
+    void declareMembers() override {}
+};
+
+class GameWindowTest : public DriveFixture {
+protected:
+    void SetUp() override {
+        DriveFixture::SetUp();
+        platform::headless::reset();
+        const QXRect screen{0, 0, 640, 480};
+        const QXColor black(0, 0, 0, -1);
+        app = new QXApp(kAppStylePopup, &screen, &black);
+        gameWindow = new QXTrinketWindow(QXRect{0, 0, 640, 480}, nullptr, 1);
+        theHeap.init();
+        log.clear();
+    }
+    void TearDown() override {
+        theHeap.clear();
+        while (gSafeDropList.head) gSafeDropList.remove(gSafeDropList.head->item);
+        forgetReleasedActions();
+        releasedActionOps = ReleasedActionOps{};
+        ResourceRegistry::closeAll();
+        ResourceRegistry::purge();
+        delete gameWindow;
+        gameWindow = nullptr;
+        delete app;
+        platform::headless::reset();
+        DriveFixture::TearDown();
+    }
+    static void callWith(void (*native)(std::intptr_t), const char* word) {
+        QXScriptableObject::clearArgs();
+        QXScriptableObject::pushArg(word);
+        QXScriptableObject::rewindArgs();
+        native(0);
+    }
+
+    QXApp* app = nullptr;
+    static std::vector<std::string> log;
+};
+
+std::vector<std::string> GameWindowTest::log;
+
+TEST_F(GameWindowTest, ReactivationRecentresOnlyAfterTheScreenChanged) {
+    gScreenWidth = 640;
+    gScreenHeight = 480;
+    gameWindow->moveTo(5, 5);
+    recentreGameWindow();
+    EXPECT_EQ(gameWindow->frameRect().left, 5);  // unchanged size: nothing moves
+    gScreenWidth = 800;                           // as if the screen had been 800 wide
+    recentreGameWindow();
+    // 640 x 480 now: x = 0, y = (480 - 500) / 2 = -10.
+    const QXRect f = gameWindow->frameRect();
+    EXPECT_EQ(gScreenWidth, 640);
+    EXPECT_EQ(gScreenHeight, 480);
+    EXPECT_EQ(f.left, 0);
+    EXPECT_EQ(f.top, -10);
+}
+
+TEST_F(GameWindowTest, SafeDropHidesAtOnceAndClearsAfterTheReleasedActions) {
+    auto* p = new Pebble(gameWindow, &log);
+    theHeap.setObjectNamed("p", p);
+    releasedActionOps.destroy = [](Action*) { log.push_back("action deleted"); };
+    callWith(scriptSafeDrop, "p");
+    callWith(scriptSafeDrop, "p");  // twice before the idle turn: harmless
+    EXPECT_EQ(p->visible, 0);
+    EXPECT_EQ(theHeap.objectNamed("p"), p);
+    EXPECT_EQ(gSafeDropList.count, 1);
+    static int fakeAction;
+    releaseAction(reinterpret_cast<Action*>(&fakeAction));
+    flushDeferredDeletes();
+    EXPECT_EQ(log, (std::vector<std::string>{"action deleted", "pebble deleted"}));
+    EXPECT_EQ(theHeap.objectNamed("p"), nullptr);
+    EXPECT_EQ(gSafeDropList.count, 0);
+}
+
+TEST_F(GameWindowTest, SafeDropIgnoresNamesWithoutAScreenObject) {
+    theHeap.setObjectNamed("q", new Plain);
+    callWith(scriptSafeDrop, "q");
+    callWith(scriptSafeDrop, "nobody");
+    EXPECT_EQ(gSafeDropList.count, 0);
+    EXPECT_NE(theHeap.objectNamed("q"), nullptr);
+}
+
+// A group file with two scenes: palette and one-picture background each.
+fixgen::Bytes sceneGroup() {
+    std::vector<fixgen::GroupResource> res;
+    for (int scene : {401, 402}) {
+        std::vector<std::array<uint16_t, 3>> colors(256, {0, 0, 0});
+        colors[20] = {0xFFFF, 0xFFFF, 0xFFFF};
+        colors[21] = {0x8000, 0, 0};
+        QXMemCanvas c(640, 480, 8);
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x) c.pixels[y * c.rowBytes + x] = scene == 401 ? 20 : 21;
+        fixgen::AseqSpec spec;
+        spec.sequences.push_back(fixgen::pictureSequence(1));
+        spec.cels.push_back(fixgen::celFromCanvas(&c, 0));
+        res.push_back({"RRGB", static_cast<uint32_t>(scene), fixgen::rrgb(colors)});
+        res.push_back({"ASEQ", static_cast<uint32_t>(scene), fixgen::aseq(spec)});
+    }
+    return fixgen::groupImage(res);
+}
+
+TEST_F(GameWindowTest, SceneMakesTheBackgroundOnceThenReplacesPictureAndPalette) {
+    write("scenes.grp", sceneGroup());
+    ResourceRegistry::openGroupFile("D:\\scenes.grp");
+    for (const char* word : {"0", "abc", ""}) {
+        callWith(scriptScene, word);
+        EXPECT_EQ(gameWindow->background, nullptr) << word;
+    }
+    EXPECT_EQ(gameWindow->hidden, 1);
+    callWith(scriptScene, "401");
+    auto* bg = dynamic_cast<AOBackground*>(gameWindow->background);
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(gameWindow->hidden, 0);
+    EXPECT_EQ(bg->picture->pixels[100 * bg->picture->rowBytes + 100], 20);
+    EXPECT_EQ(gScenePalette[20], QXColor(0xFE00, 0xFE00, 0xFE00, -1));
+    callWith(scriptScene, "402");
+    EXPECT_EQ(gameWindow->background, bg);
+    EXPECT_EQ(bg->picture->pixels[100 * bg->picture->rowBytes + 100], 21);
+    EXPECT_GT(gScenePalette[21].red, 0x8000);
+}
+
+}  // namespace
