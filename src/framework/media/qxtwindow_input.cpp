@@ -179,6 +179,7 @@ void QXTrinketWindow::mouseHover(QXPoint& point) {
     if (captured) return;
     QXTrinket* t = trinketAt(point);
     if (t && t == hovered) return;
+    const bool hadHover = hovered != nullptr;
     if (QXTrinket* old = hovered) {
         // Cleared before the calls, so a hover check run from inside them
         // neither repeats the "flyOff" nor sees a deleted trinket.
@@ -191,7 +192,8 @@ void QXTrinketWindow::mouseHover(QXPoint& point) {
         if (t && !trinkets.contains(t)) t = nullptr;
     }
     if (!t) {
-        if (canvas) canvas->setCursor(normalCursor);
+        // Over no trinket the cursor changes only when one was left.
+        if (hadHover && canvas) canvas->setCursor(normalCursor);
         return;
     }
     if (cursorFeedback) t->setHoverCursor();

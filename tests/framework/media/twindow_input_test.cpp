@@ -236,6 +236,14 @@ TEST_F(TWindowInputTest, HoverRaisesFlyOffThenFlyOnAndWaitsWhileHeld) {
     EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& s) { return s.find("fly") != std::string::npos; }));
     up(25, 5);  // a now lies under the pointer too, in front of b
     EXPECT_EQ(log.back(), "a.flyOn");
+
+    // Over no trinket, with none left, the cursor stays as it is (a release
+    // away from every trinket keeps the drag cursor).
+    window->mouseHover(none);
+    ASSERT_EQ(QXTrinketWindow::hovered, nullptr);
+    window->canvas->setCursor(window->dragCursor);
+    window->mouseHover(none);
+    EXPECT_EQ(window->canvas->cursor, window->dragCursor);
 }
 
 TEST_F(TWindowInputTest, DeletingTheHoveredTrinketHandsTheHoverOn) {
