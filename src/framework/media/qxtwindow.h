@@ -126,6 +126,8 @@ private:
     void runHook(QXLink* QXTrinketWindow::*hook);
     void toBackgroundOrWindow(int32_t kind, QXPoint& point);
     void reportRaw(int32_t kind);
+    // A mouse event from the window layer: raw link, then the dispatch op.
+    void mouseEntry(int32_t kind, void (QXTrinketWindow::*op)(QXPoint&));
     void flashWait();
 };
 

@@ -26,37 +26,18 @@ void QXTrinketWindow::onKeyDown() {
     keyDown();
 }
 
-void QXTrinketWindow::onMouseDown() {
+void QXTrinketWindow::mouseEntry(int32_t kind, void (QXTrinketWindow::*op)(QXPoint&)) {
     if (inputBlocked) return;
     rawEvent.point = currentEventPoint();
-    reportRaw(kRawMouseDown);
+    reportRaw(kind);
     QXPoint p = rawEvent.point;
-    mouseDown(p);
+    (this->*op)(p);
 }
 
-void QXTrinketWindow::onMouseUp() {
-    if (inputBlocked) return;
-    rawEvent.point = currentEventPoint();
-    reportRaw(kRawMouseUp);
-    QXPoint p = rawEvent.point;
-    mouseUp(p);
-}
-
-void QXTrinketWindow::onMouseMove() {
-    if (inputBlocked) return;
-    rawEvent.point = currentEventPoint();
-    reportRaw(kRawMouseMove);
-    QXPoint p = rawEvent.point;
-    mouseDrag(p);
-}
-
-void QXTrinketWindow::onDoubleClick() {
-    if (inputBlocked) return;
-    rawEvent.point = currentEventPoint();
-    reportRaw(kRawDoubleClick);
-    QXPoint p = rawEvent.point;
-    doubleClick(p);
-}
+void QXTrinketWindow::onMouseDown() { mouseEntry(kRawMouseDown, &QXTrinketWindow::mouseDown); }
+void QXTrinketWindow::onMouseUp() { mouseEntry(kRawMouseUp, &QXTrinketWindow::mouseUp); }
+void QXTrinketWindow::onMouseMove() { mouseEntry(kRawMouseMove, &QXTrinketWindow::mouseDrag); }
+void QXTrinketWindow::onDoubleClick() { mouseEntry(kRawDoubleClick, &QXTrinketWindow::doubleClick); }
 
 void QXTrinketWindow::keyDown() {
     if (QXTrinket* t = keyFocus) {
