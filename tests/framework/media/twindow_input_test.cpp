@@ -321,6 +321,12 @@ TEST_F(TWindowInputTest, RealEventsReachTheRawLinkFirstInTheirOrder) {
                                                   "a.onMouseUp"}));
     EXPECT_EQ(window->captured, nullptr);
 
+    // Keys through the frame reach the raw link too.
+    raw.clear();
+    hl::injectKeyPress('A');
+    runTurns(3);
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), kRawKeyDown), 1);
+
     // Blocked input leaves no trace at all.
     window->inputBlocked = 1;
     raw.clear();
