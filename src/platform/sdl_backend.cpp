@@ -33,7 +33,8 @@ public:
     }
 
     ~SdlBackend() override {
-        for (auto& [key, c] : cursors_) SDL_FreeCursor(c);
+        for (auto& [key, c] : cursors_)
+            if (c.cursor) SDL_FreeCursor(c.cursor);
         for (auto& [key, c] : systemCursors_) SDL_FreeCursor(c);
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -92,9 +93,11 @@ public:
             fullRedraw_ = true;
         }
         Rect s = screenRect();
+        const int oldScale = scale_;
         scale_ = std::max(1, std::min(outW_ / s.width(), outH_ / s.height()));
         dest_ = SDL_Rect{(outW_ - s.width() * scale_) / 2, (outH_ - s.height() * scale_) / 2, s.width() * scale_,
                          s.height() * scale_};
+        if (scale_ != oldScale && wm().cursor && !wm().cursor->system) showCursor(wm().cursor);
     }
 
     void present() override {
@@ -207,15 +210,27 @@ public:
             if (it == systemCursors_.end()) it = systemCursors_.emplace(which, SDL_CreateSystemCursor(which)).first;
             c = it->second;
         } else {
+            // Resource cursors grow with the picture, nearest-neighbour.
+            const int k = std::max(1, scale_);
             auto it = cursors_.find(cursor);
-            if (it == cursors_.end()) {
-                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(cursor->argb.data(), cursor->width, cursor->height, 32,
-                                                                    cursor->width * 4, SDL_PIXELFORMAT_ARGB8888);
-                SDL_Cursor* made = s ? SDL_CreateColorCursor(s, cursor->hotSpot.x, cursor->hotSpot.y) : nullptr;
-                if (s) SDL_FreeSurface(s);
-                it = cursors_.emplace(cursor, made).first;
+            if (it != cursors_.end() && it->second.scale != k) {
+                if (it->second.cursor) SDL_FreeCursor(it->second.cursor);
+                cursors_.erase(it);
+                it = cursors_.end();
             }
-            c = it->second;
+            if (it == cursors_.end()) {
+                const int w = cursor->width * k, h = cursor->height * k;
+                std::vector<uint32_t> big(static_cast<size_t>(w) * static_cast<size_t>(h));
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        big[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                            cursor->argb[static_cast<size_t>(y / k) * static_cast<size_t>(cursor->width) + static_cast<size_t>(x / k)];
+                SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(big.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+                SDL_Cursor* made = s ? SDL_CreateColorCursor(s, cursor->hotSpot.x * k, cursor->hotSpot.y * k) : nullptr;
+                if (s) SDL_FreeSurface(s);
+                it = cursors_.emplace(cursor, ShownCursor{made, k}).first;
+            }
+            c = it->second.cursor;
         }
         if (c) SDL_SetCursor(c);
     }
@@ -223,9 +238,9 @@ public:
     void forgetCursor(Cursor cursor) override {
         auto it = cursors_.find(cursor);
         if (it == cursors_.end()) return;
-        if (it->second) {
-            if (SDL_GetCursor() == it->second) SDL_SetCursor(SDL_GetDefaultCursor());
-            SDL_FreeCursor(it->second);
+        if (it->second.cursor) {
+            if (SDL_GetCursor() == it->second.cursor) SDL_SetCursor(SDL_GetDefaultCursor());
+            SDL_FreeCursor(it->second.cursor);
         }
         cursors_.erase(it);
     }
@@ -452,7 +467,11 @@ private:
     bool shown_ = false;
     std::string title_;
     Icon icon_ = nullptr;
-    std::unordered_map<Cursor, SDL_Cursor*> cursors_;
+    struct ShownCursor {
+        SDL_Cursor* cursor;
+        int scale;
+    };
+    std::unordered_map<Cursor, ShownCursor> cursors_;
     std::unordered_map<int, SDL_Cursor*> systemCursors_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "fixgen/cursor_writer.h"
 #include "platform/backend.h"
 #include "platform/sdl_testhooks.h"
 #include "platform/win.h"
@@ -179,6 +180,21 @@ TEST_F(SdlBackendTest, RunningInstanceIsFoundByClassAndAskedToRestore) {
     EXPECT_FALSE(isMinimized(frame));
     destroyWindow(frame);
     EXPECT_FALSE(instance::findOther("SdlTestFrame"));  // gone with its last window
+}
+
+TEST_F(SdlBackendTest, ResourceAndStandardCursorsAreShown) {
+    presentScreen();
+    const std::vector<uint8_t> data = fixgen::cursorResource({"XXXX", "XooX", "XooX", "XXXX"}, 1, 1);
+    Cursor c = createCursorFromResource(data.data(), data.size(), 1924);
+    ASSERT_NE(c, nullptr);
+    setCursor(c);
+    EXPECT_EQ(currentCursor(), c);
+    setCursor(loadSystemCursor(kCursorWait));
+    setCursor(c);
+    EXPECT_TRUE(destroyCursor(c));  // while shown: the arrow takes its place
+    EXPECT_EQ(cursorNumber(currentCursor()), kCursorArrow);
+    setCursor(nullptr);
+    setCursor(loadSystemCursor(kCursorArrow));
 }
 
 TEST_F(SdlBackendTest, QuitBecomesCloseWhichEndsTheWindow) {

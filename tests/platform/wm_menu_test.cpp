@@ -1,6 +1,7 @@
 // Menus, popup tracking, message boxes, cursors and icons.
 #include <gtest/gtest.h>
 
+#include "fixgen/cursor_writer.h"
 #include "platform/headless.h"
 #include "platform/win.h"
 
@@ -147,35 +148,8 @@ TEST_F(MenuTest, MessageBoxAnswersComeFromTheQueueElseTheDefaultButton) {
     EXPECT_TRUE(headless::messageBoxLog().empty());
 }
 
-// A 2x2 cursor resource: hot spot, header, two colours, XOR then AND mask.
-std::vector<uint8_t> cursorResource(int16_t hx, int16_t hy) {
-    std::vector<uint8_t> d;
-    auto p16 = [&](uint16_t v) {
-        d.push_back(static_cast<uint8_t>(v));
-        d.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto p32 = [&](uint32_t v) {
-        p16(static_cast<uint16_t>(v));
-        p16(static_cast<uint16_t>(v >> 16));
-    };
-    p16(static_cast<uint16_t>(hx));
-    p16(static_cast<uint16_t>(hy));
-    p32(40);
-    p32(2);
-    p32(4);
-    p16(1);
-    p16(1);
-    for (int i = 0; i < 6; ++i) p32(0);
-    p32(0);  // black
-    p32(0x00FFFFFF);  // white
-    // XOR rows bottom-up (row 1, then row 0): row 0 = white, black; row 1 = black, black.
-    p32(0x00000000);
-    p32(0x00000080);
-    // AND rows: row 1 fully transparent, row 0 opaque.
-    p32(0x000000C0);
-    p32(0x00000000);
-    return d;
-}
+// A 2x2 cursor: top row white, black; bottom row transparent.
+std::vector<uint8_t> cursorResource(int16_t hx, int16_t hy) { return fixgen::cursorResource({"oX", ".."}, hx, hy); }
 
 TEST_F(MenuTest, CursorsFromResourcesAndStandardOnes) {
     std::vector<uint8_t> data = cursorResource(1, 0);
