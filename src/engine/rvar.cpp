@@ -24,7 +24,7 @@ void assertionFailed(const char* condition, const char* file, int line) {
 
 double parseDouble(const char* s, size_t n) {
   size_t i = 0;
-  while (i < n && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  while (i < n && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
   size_t signAt = i;
   bool negative = false;
   if (i < n && (s[i] == '+' || s[i] == '-')) {
@@ -57,7 +57,7 @@ double parseDouble(const char* s, size_t n) {
 
 int32_t parseInt(const char* s, size_t n) {
   size_t i = 0;
-  while (i < n && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  while (i < n && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
   bool negative = false;
   if (i < n && (s[i] == '+' || s[i] == '-')) {
     negative = s[i] == '-';
@@ -952,27 +952,75 @@ void YVariable::setTextOf(YVariable* source) {
   YVariable* src = source->target();
   if (src->type_ == kYElement) {
     YVariable* e = theHeap.at(src->elementIndex());
-    if (e && e != src && e->type_ != kYElement) src = e->target();
+    if (!e || e == src || e->type_ == kYElement) {
+      setText("", 0);
+      return;
+    }
+    source = e;  // an element reads as its element variable
+    src = e->target();
   }
-  if ((src->type_ == kYName || (src->type_ == kYLiteral && src->nameLength_ > 0 && src->name_[0] != '?' &&
-                                src->name_[0] != '\'' && src->name_[0] != '"')) &&
-      src->valueType_ == kYInteger && src->textExact_ && src->lazyText_) {
+  if (src->type_ == kYName && (src->valueType_ == kYInteger || src->valueType_ == kYDouble) && src->textExact_) {
+    // setText of a number's own text gives back the same number and text.
     YVariable* d = textTarget();
-    if (d && d != src) d->storeIntegerText(src->value_.integer);
+    if (!d || d == src) return;
+    if (src->lazyText_ && src->valueType_ == kYInteger) {
+      d->storeIntegerText(src->value_.integer);
+    } else if (!src->lazyText_ && src->text_) {
+      d->storeNumberText(src->text_, src->textLength_, src->valueType_, src->value_.real, src->value_.integer);
+    } else {
+      int32_t n;
+      const char* t = src->text(&n);
+      d->setText(t, n);
+    }
     return;
   }
   if (src->type_ == kYExpression) {
     int32_t value, n;
+    double real;
     const char* t;
-    if (src->expressionTextOrInteger(&value, &t, &n)) {
-      YVariable* d = textTarget();
-      if (d) d->storeIntegerText(value);
-    } else {
-      setText(t, n);
+    switch (src->expressionResult(&value, &real, &t, &n)) {
+      case 1:
+        if (YVariable* d = textTarget()) d->storeIntegerText(value);
+        return;
+      case 2:
+        if (YVariable* d = textTarget()) d->storeIntegralDouble(real);
+        return;
+      default:
+        setText(t, n);
+        return;
     }
-    return;
   }
   int32_t n;
   const char* t = source->text(&n);
   setText(t, n);
+}
+
+void YVariable::storeNumberText(const char* text, int32_t length, int32_t valueType, double real, int32_t integer) {
+  releaseObject();
+  storeText(text, length);
+  size_ = length;
+  link_ = 0;
+  textExact_ = true;
+  valueType_ = valueType;
+  if (valueType == kYInteger && length > 10) {
+    valueType_ = kYDouble;  // as setText: more than ten characters stay a double
+    value_.real = integer;
+  } else if (valueType == kYInteger) {
+    value_.integer = integer;
+  } else {
+    value_.real = real;
+  }
+}
+
+void YVariable::storeIntegralDouble(double value) {
+  // The "%.15g" text of an integral double below 1e15 is its digits, which
+  // read back as the same double; more than ten characters keep it a double.
+  releaseObject();
+  clearText();
+  link_ = 0;
+  textExact_ = true;
+  lazyText_ = true;
+  valueType_ = kYDouble;
+  value_.real = value;
+  size_ = -1;
 }

@@ -196,7 +196,12 @@ class YVariable {
   const char* strippedName(int32_t* length);
   // Evaluates an expression: true with an integer result, else false with
   // the text that text() would give.
-  bool expressionTextOrInteger(int32_t* value, const char** text, int32_t* length);
+  // Evaluates an expression: 1 with an integer result (value), 2 with an
+  // integral double below 1e15 that is no integer (real), else 0 with the
+  // text that text() would give.
+  int32_t expressionResult(int32_t* value, double* real, const char** text, int32_t* length);
+  void storeNumberText(const char* text, int32_t length, int32_t valueType, double real, int32_t integer);
+  void storeIntegralDouble(double value);
   bool readRecord(void* reader);
 
   static constexpr int kInline = 24;

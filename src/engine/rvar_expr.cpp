@@ -593,7 +593,7 @@ int32_t YVariable::evaluateExpression(char* buffer) {
   return scriptError;
 }
 
-bool YVariable::expressionTextOrInteger(int32_t* value, const char** text, int32_t* length) {
+int32_t YVariable::expressionResult(int32_t* value, double* real, const char** text, int32_t* length) {
   scriptError = 0;
   YWork result;
   YEval::run(this, result);
@@ -604,11 +604,15 @@ bool YVariable::expressionTextOrInteger(int32_t* value, const char** text, int32
     b[n] = '\0';
     *text = b;
     *length = n;
-    return false;
+    return 0;
   }
   if (result.vt == kYInteger) {
     *value = result.i;
-    return true;
+    return 1;
+  }
+  if (result.vt == kYDouble && std::fabs(result.d) < 1e15 && std::floor(result.d) == result.d) {
+    *real = result.d;
+    return 2;
   }
   int32_t n;
   const char* r = result.raw(&n);
@@ -618,7 +622,7 @@ bool YVariable::expressionTextOrInteger(int32_t* value, const char** text, int32
   b[n] = '\0';
   *text = stripQuotes(b, &n, true);
   *length = n;
-  return false;
+  return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -314,13 +314,26 @@ TEST_F(RvarValueTest, SetTextOfEqualsSetTextOfTheText) {
   var("big")->setInteger(-1500000000);
   var("a.3")->setInteger(9);
   var("i")->setInteger(3);
+  var("bigm")->setInteger(-1500000000);
+  (void)var("bigm")->text();  // its text now made
+  var("a.4")->setText("1.50", -1);
+  var("j")->setInteger(4);
+  for (const char* e : {"1000000*1000000", "0-1000000*1000000", "n*2", "d*3", "'ab'+n", "'x'-1"}) {
+    theHeap.compileExpression(e, static_cast<int32_t>(std::strlen(e)));
+    theHeap.intern(e, static_cast<int32_t>(std::strlen(e)), kYExpression);
+  }
   const SourceCase cases[] = {
       {"n", nullptr},     {"d", nullptr},   {"t", nullptr},   {"big", nullptr}, {"a.i", nullptr},
       {"007", nullptr},   {"'x'", nullptr}, {"undef", nullptr}, {"src", "1.50"}, {"src", "abc"},
-      {"src", "`7"},      {"n|1", nullptr},
+      {"src", "`7"},      {"n|1", nullptr},   {"bigm", nullptr}, {"a.j", nullptr},
+      {"1000000*1000000", nullptr}, {"0-1000000*1000000", nullptr}, {"n*2", nullptr},
+      {"d*3", nullptr},   {"'ab'+n", nullptr}, {"'x'-1", nullptr},
   };
   for (const SourceCase& c : cases) {
-    YVariable* s = var(c.word);
+    YVariable* s = theHeap.at(theHeap.find(c.word, -1));
+    for (int32_t k = 2; k < theHeap.count(); ++k)
+      if (std::strcmp(theHeap.at(k)->name(), c.word) == 0 && theHeap.at(k)->type() == kYExpression) s = theHeap.at(k);
+    if (!s) s = var(c.word);
     if (c.setup) s->setText(c.setup, -1);
     YVariable* x = var("x");
     YVariable* y = var("y");
@@ -329,6 +342,7 @@ TEST_F(RvarValueTest, SetTextOfEqualsSetTextOfTheText) {
     const char* t = s->text(&n);
     std::string copy(t, static_cast<size_t>(n));
     y->setText(copy.c_str(), n);
+    clearPendingScriptError();
     SCOPED_TRACE(c.word);
     EXPECT_EQ(x->valueType(), y->valueType());
     EXPECT_EQ(text(x), text(y));
