@@ -45,13 +45,17 @@ AOSoundRecord* recordOf(const AOSoundRecordList& list, int32_t soundId) {
 }
 
 // Runs fn(param) for every frame-sound entry of sequence `index` before its
-// end entry (-1: the current sequence).
+// end entry (-1: the current sequence). Another sequence is selected for the
+// walk and the current one selected again afterwards (without force: when
+// the selection changed, the current sequence starts again at entry 0).
 template <class F>
 void forEachFrameSoundEntry(QXAnimation& a, int32_t index, F&& fn) {
     if (a.sequenceCount <= 0 || !a.sequences) return;
-    const AnimEntry* e = index == -1 ? a.entries : a.sequences[std::clamp(index, 0, a.sequenceCount - 1)];
-    for (; e->cel != kAnimEnd; ++e)
+    const int32_t was = a.sequenceIndex;
+    if (index != -1) a.setSequence(index, 0);
+    for (const AnimEntry* e = a.entries; e->cel != kAnimEnd; ++e)
         if (e->cel == kAnimFrameSound) fn(e->param);
+    if (index != -1) a.setSequence(was, 0);
 }
 
 bool linkTargets(const QXLink* link, const QXAnimation* a) { return link && link->target() == a; }
