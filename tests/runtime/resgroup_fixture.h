@@ -1,5 +1,5 @@
-// Shared set-up of the resource tests: a scratch folder mapped as drive D:,
-// made the current folder and the only search-path folder; diagnostics
+// Shared set-up of the resource tests: the scratch drive D: of the stream
+// tests, also the only search-path folder; diagnostics
 // captured; the registry, the script lookup and the reader's test seams
 // reset after each test; an optional headless application for poll tasks.
 #pragma once
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fixgen/group_writer.h"
+#include "framework/core/drive_fixture.h"
 #include "framework/core/qxapp.h"
 #include "framework/core/qxpath.h"
 #include "framework/core/qxstream.h"
@@ -104,17 +105,11 @@ private:
     int entered_ = 0;
 };
 
-class GroupFixture : public ::testing::Test {
+class GroupFixture : public DriveFixture {
 protected:
     void SetUp() override {
         platform::headless::reset();
-        char tmpl[] = "/tmp/qxgroupsXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        platform::resetFileSystemDefaults();
-        ASSERT_TRUE(platform::setDriveRoot('D', root_));
-        ASSERT_TRUE(platform::setCurrentFolder("D:\\"));
-        QXPathDirectory::removeAll();
+        DriveFixture::SetUp();
         QXPathDirectory::add("D:\\");
         diagnostics().clear();
         setResourceDiagnosticSink(captureDiagnostic);
@@ -131,10 +126,8 @@ protected:
         setResourceDiagnosticSink(nullptr);
         delete app;
         app = nullptr;
-        QXPathDirectory::removeAll();
-        platform::resetFileSystemDefaults();
+        DriveFixture::TearDown();
         platform::headless::reset();
-        std::filesystem::remove_all(root_);
     }
 
     void makeApp() {
@@ -146,12 +139,9 @@ protected:
         for (int i = 0; i < n; ++i) app->turn();
     }
 
-    std::string host(const std::string& name) const { return root_ + "/" + name; }
     // Writes a file under the scratch folder; returns its name on drive D:.
     std::string save(const std::string& name, const Bytes& bytes) const {
-        const std::filesystem::path p = host(name);
-        std::filesystem::create_directories(p.parent_path());
-        EXPECT_TRUE(fixgen::saveGroupFile(p.string(), bytes));
+        write(name, bytes);
         return "D:\\" + name;
     }
     std::string saveGroup(const std::string& name, const std::vector<GroupResource>& resources,
@@ -164,7 +154,6 @@ protected:
         return false;
     }
 
-    std::string root_;
     QXApp* app = nullptr;
 };
 
