@@ -8,11 +8,15 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "e2e/process.h"
 #include "e2e/x11_driver.h"
+#include "make-sample-disc/sample_disc.h"
+#include "platform/backend.h"
 
 #ifndef BRUMELOS_BIN
 #error "BRUMELOS_BIN must name the game binary"
@@ -31,11 +35,42 @@ size_t findAfter(const std::string& s, const std::string& text, size_t from) {
 const std::vector<std::string> kQuietEnv = {"SDL_AUDIODRIVER=dummy"};
 
 // What the game needs besides to reach its message loop (settings, data
-// disc); these tests look at the application spine only.
+// disc); these tests look at the application spine only, so the disc's
+// first script shows nothing and the window stays black.
 std::vector<std::string> withGameArgs(std::vector<std::string> args) {
-    const std::vector<std::string> game = {};
+    struct Disc {
+        std::string root;
+        Disc() {
+            char tmpl[] = "/tmp/qxspineXXXXXX";
+            root = mkdtemp(tmpl) ? tmpl : "";
+            std::filesystem::create_directories(root + "/data");
+            std::ofstream(root + "/data/WS401.mps") << "# nothing to show\n";
+            platform::startBackend(platform::BackendKind::Headless);
+            std::string error;
+            sampledisc::writeSampleDisc(root + "/disc", root + "/data", &error);
+        }
+        ~Disc() {
+            std::error_code ec;
+            if (!root.empty()) std::filesystem::remove_all(root, ec);
+        }
+    };
+    static const Disc disc;
+    const std::string& root = disc.root;
+    const std::vector<std::string> game = {"--settings", root + "/disc/zebapps.ini", "--drive", "D=" + root + "/disc/cd",
+                                           "--drive", "E=" + root + "/disc/install"};
     args.insert(args.end(), game.begin(), game.end());
     return args;
+}
+
+// Answers the quit question (dialog 146, drawn in the game's window) with
+// Enter, its default button "&Sim".
+void answerQuitQuestion(e2e::X11Driver& x, unsigned long w, e2e::Process& game) {
+    for (int i = 0; i < 20 && game.running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        x.focus(w);
+        x.sendKey(w, 0xff0d /* XK_Return */);
+        if (game.waitForOutput("shut-down: term functions", 200)) return;
+    }
 }
 
 class E2eSdlTest : public ::testing::Test {
@@ -127,6 +162,7 @@ TEST_F(E2eSdlTest, WindowOpensBlackTakesKeysAndClosesWithExitZero) {
     EXPECT_TRUE(game.waitForOutput("frame message 0x0101 wParam 0x41", 10000)) << game.output();
 
     ASSERT_TRUE(x.requestClose(w));
+    answerQuitQuestion(x, w, game);
     int code = -1;
     ASSERT_TRUE(game.wait(10000, &code)) << game.output();
     EXPECT_EQ(code, 0);
@@ -154,6 +190,7 @@ TEST_F(E2eSdlTest, SecondStartRaisesTheFirstAndExitsZero) {
     EXPECT_TRUE(first.running());
 
     first.signal(SIGTERM);  // SDL turns the signal into a quit event: a close
+    answerQuitQuestion(x, w, first);
     ASSERT_TRUE(first.wait(10000, &code)) << first.output();
     EXPECT_EQ(code, 0);
 }

@@ -1,4 +1,3 @@
 # The first script of the sample disc: the title scene.
 UseResourceGroupFile wscommon.grp
 Scene 401
-say title shown

@@ -1,0 +1,282 @@
+// The game run through its command line on the headless backend: every
+// start-up failure, the sample disc's title scene, the quit question and the
+// end of a scripted run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/process.h"
+#include "make-sample-disc/sample_disc.h"
+#include "platform/backend.h"
+#include "runtime/helpers.h"
+
+#ifndef BRUMELOS_BIN
+#error "BRUMELOS_BIN must name the game binary"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// Reads the RGB image of a PNG of stored deflate blocks with filter 0 rows
+// (what the headless screenshot writes). Empty on anything else.
+std::vector<uint8_t> readStoredPng(const std::string& bytes, int32_t& width, int32_t& height) {
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+               (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    std::string z;
+    size_t at = 8;
+    width = height = 0;
+    while (at + 12 <= bytes.size()) {
+        const uint32_t n = be32(at);
+        const std::string type = bytes.substr(at + 4, 4);
+        if (at + 12 + n > bytes.size()) return {};
+        if (type == "IHDR") {
+            width = static_cast<int32_t>(be32(at + 8));
+            height = static_cast<int32_t>(be32(at + 12));
+        } else if (type == "IDAT") {
+            z += bytes.substr(at + 8, n);
+        }
+        at += 12 + n;
+    }
+    std::string raw;
+    size_t p = 2;
+    for (;;) {
+        if (p + 5 > z.size()) return {};
+        const bool last = uint8_t(z[p]) & 1;
+        const size_t len = uint8_t(z[p + 1]) | (uint8_t(z[p + 2]) << 8);
+        if (p + 5 + len > z.size()) return {};
+        raw += z.substr(p + 5, len);
+        p += 5 + len;
+        if (last) break;
+    }
+    const size_t stride = size_t(width) * 3 + 1;
+    if (raw.size() != stride * size_t(height)) return {};
+    std::vector<uint8_t> rgb;
+    for (int32_t y = 0; y < height; ++y) {
+        if (raw[y * stride] != 0) return {};
+        rgb.insert(rgb.end(), raw.begin() + y * stride + 1, raw.begin() + (y + 1) * stride);
+    }
+    return rgb;
+}
+
+class GameRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qxgameXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        platform::startBackend(platform::BackendKind::Headless);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // The sample disc with its own scripts, or with `script` as WS401.mps.
+    void makeDisc(const std::string& script = "") {
+        std::string data = (fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" /
+                            "make-sample-disc" / "data")
+                               .string();
+        if (!script.empty()) {
+            data = (root / "data").string();
+            fs::create_directories(data);
+            std::ofstream(fs::path(data) / "WS401.mps") << script;
+        }
+        std::string error;
+        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data, &error)) << error;
+    }
+    void writeEvents(const std::string& text) { std::ofstream(root / "events.txt") << text; }
+
+    // Runs the game headless on the disc; returns the exit code.
+    int run(std::vector<std::string> args, const std::string& settings = "") {
+        std::vector<std::string> all = {"--headless",
+                                        "--settings",
+                                        settings.empty() ? (root / "disc" / "zebapps.ini").string() : settings,
+                                        "--drive",
+                                        "D=" + (root / "disc" / "cd").string(),
+                                        "--drive",
+                                        "E=" + (root / "disc" / "install").string(),
+                                        "--log",
+                                        (root / "run.log").string(),
+                                        "--until",
+                                        "20000"};
+        all.insert(all.end(), args.begin(), args.end());
+        e2e::Process p;
+        EXPECT_TRUE(p.start(BRUMELOS_BIN, all));
+        int code = -1;
+        EXPECT_TRUE(p.wait(30000, &code)) << p.output();
+        output = p.output();
+        log = lines(readAll(root / "run.log"));
+        return code;
+    }
+
+    fs::path root;
+    std::string output;
+    std::vector<std::string> log;
+};
+
+TEST_F(GameRunTest, EachStartUpFailureShowsItsDialogAndExitsZero) {
+    makeDisc();
+    const fs::path emptyPath = root / "empty.ini";
+    std::ofstream(emptyPath) << "[Zirandola]\nPath1=\n";
+    const fs::path noDisc = root / "nodisc.ini";
+    std::ofstream(noDisc) << "[Zirandola]\nPath1=E:\\\nCDDrive=E:\\\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string settings;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"no wave device", {"--no-wave-device", "--depth", "4"}, "", {"dialog 129 -> 1 (default)", "exit 0"}},
+        {"four bits", {"--depth", "4"}, "", {"dialog 130 -> 1 (default)", "exit 0"}},
+        {"sixteen bits, No", {"--depth", "16", "--answer", "140=2"}, "", {"dialog 140 -> 2", "exit 0"}},
+        {"empty Path1", {}, emptyPath.string(), {"dialog 131 -> 1 (default)", "exit 0"}},
+        {"disc missing",
+         {"--answer", "133=1", "--answer", "133=1", "--answer", "133=2"},
+         noDisc.string(),
+         {"dialog 133 -> 1", "dialog 133 -> 1", "dialog 133 -> 2", "exit 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(c.args, c.settings), 0) << output;
+        EXPECT_EQ(log, c.log) << output;
+    }
+}
+
+TEST_F(GameRunTest, SixteenBitsWithSimGoesOnToTheFirstScript) {
+    makeDisc("d= DlgBox 141\r\n");
+    writeEvents("500 close\n");
+    EXPECT_EQ(run({"--depth", "16", "--answer", "140=1", "--answer", "146=1", "--events",
+                   (root / "events.txt").string()}),
+              0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 140 -> 1", "dialog 141 -> 1 (default)", "dialog 146 -> 1",
+                                             "exit 0"}))
+        << output;
+}
+
+TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
+    makeDisc();
+    writeEvents("# close the window after the first screenshot\n1000 close\n");
+    const std::string shot = (root / "title.png").string();
+    EXPECT_EQ(run({"--trace", "--screenshot", "500:" + shot, "--answer", "146=1", "--events",
+                   (root / "events.txt").string()}),
+              0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> rgb = readStoredPng(readAll(shot), w, h);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    // What the game must show: the title picture through its brightened palette.
+    QXColor palette[kPaletteSize];
+    const auto colors = sampledisc::titlePalette();
+    for (int i = 0; i < kPaletteSize; ++i) palette[i] = QXColor(colors[i][0], colors[i][1], colors[i][2], -1);
+    brightenPalette(palette);
+    const sampledisc::Bytes px = sampledisc::titlePixels();
+    size_t wrong = 0;
+    for (size_t i = 0; i < px.size(); ++i) {
+        const QXColor& c = palette[px[i]];
+        wrong += rgb[i * 3] != QXColor::toByte(c.red) || rgb[i * 3 + 1] != QXColor::toByte(c.green) ||
+                 rgb[i * 3 + 2] != QXColor::toByte(c.blue);
+    }
+    EXPECT_EQ(wrong, 0u);
+
+    // Shut-down after the loop, then the framework's term functions.
+    const size_t loopEnd = output.find("frame message 0x0010");
+    ASSERT_NE(loopEnd, std::string::npos) << output;
+    EXPECT_NE(output.find("shut-down: term functions", loopEnd), std::string::npos) << output;
+}
+
+TEST_F(GameRunTest, ClosingWithNaoKeepsTheGameRunning) {
+    makeDisc();
+    writeEvents("300 close\n600 close\n");
+    EXPECT_EQ(run({"--answer", "146=2", "--answer", "146=1", "--events", (root / "events.txt").string()}), 0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 2", "dialog 146 -> 1", "exit 0"})) << output;
+}
+
+TEST_F(GameRunTest, TheShutDownNativeAsksTheSameQuestion) {
+    makeDisc("ShutDown\r\npause 1\r\nShutDown\r\n");
+    EXPECT_EQ(run({"--answer", "146=2", "--answer", "146=1"}), 0) << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 2", "dialog 146 -> 1", "exit 0"})) << output;
+}
+
+TEST_F(GameRunTest, UntilEndsARunThatNeverCloses) {
+    makeDisc();
+    EXPECT_EQ(run({"--until", "700", "--tick-ms", "20"}), 3) << output;
+    EXPECT_NE(output.find("--until 700"), std::string::npos) << output;
+    EXPECT_EQ(log, std::vector<std::string>{"until 700 reached"}) << output;
+}
+
+TEST_F(GameRunTest, TheWindowSitsWhereTheScreenSizeSays) {
+    makeDisc();
+    writeEvents("400 close\n");
+    struct Case {
+        const char* screen;
+        int32_t w, h, x, y;
+    };
+    const Case cases[] = {{"800x600", 800, 600, 80, 60}, {"640x400", 640, 400, 0, -80}};
+    const sampledisc::Bytes px = sampledisc::titlePixels();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const std::string shot = (root / "placed.png").string();
+        EXPECT_EQ(run({"--screen", c.screen, "--screenshot", "200:" + shot, "--answer", "146=1", "--events",
+                       (root / "events.txt").string()}),
+                  0)
+            << output;
+        int32_t w = 0, h = 0;
+        const std::vector<uint8_t> rgb = readStoredPng(readAll(shot), w, h);
+        ASSERT_EQ(w, c.w);
+        ASSERT_EQ(h, c.h);
+        // The sun's centre pixel (540, 80 of the picture) lands at the window's offset.
+        const int32_t sx = 540 + c.x, sy = 80 + c.y;
+        ASSERT_EQ(px[80 * 640 + 540], sampledisc::kSun);
+        const size_t at = (size_t(sy) * size_t(w) + size_t(sx)) * 3;
+        EXPECT_GT(rgb[at], 200);
+        EXPECT_GT(rgb[at + 1], 180);
+        EXPECT_LT(rgb[at + 2], 120);
+    }
+}
+
+TEST_F(GameRunTest, BadCommandLinesAreRefused) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--answer", "146"}, {"--screen", "10x10"}, {"--depth", "x"}, {"--screenshot", "12"}, {"--drive", "1=x"}};
+    for (const auto& args : bad) {
+        e2e::Process p;
+        std::vector<std::string> all = {"--headless"};
+        all.insert(all.end(), args.begin(), args.end());
+        ASSERT_TRUE(p.start(BRUMELOS_BIN, all));
+        int code = -1;
+        ASSERT_TRUE(p.wait(10000, &code));
+        EXPECT_EQ(code, 2) << args[0] << " " << p.output();
+    }
+    std::ofstream(root / "bad.txt") << "100 jump 1 2\n";
+    e2e::Process p;
+    ASSERT_TRUE(p.start(BRUMELOS_BIN, {"--headless", "--events", (root / "bad.txt").string()}));
+    int code = -1;
+    ASSERT_TRUE(p.wait(10000, &code));
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(p.output().find("bad.txt:1: unknown event kind \"jump\""), std::string::npos) << p.output();
+}
+
+}  // namespace
