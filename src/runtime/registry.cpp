@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/qxscriptable.h"
 #include "engine/rthread.h"
 #include "framework/core/qxpath.h"
+#include "runtime/helpers.h"
 #include "runtime/resgroup.h"
 
 QXList<ResGroupSpec> ResourceRegistry::groups;
@@ -36,13 +38,9 @@ ResGroupFileSpec* fileRecord(const std::string& lowered) {
 }  // namespace
 
 std::string lowerAsciiCopy(const char* text, size_t maxChars) {
-    std::string s;
-    if (!text) return s;
-    for (size_t i = 0; text[i] && i < maxChars; ++i) {
-        const char c = text[i];
-        s.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-    }
-    return s;
+    std::vector<char> lowered(maxChars + 1);
+    lowerCopy(lowered.data(), lowered.size(), text);
+    return lowered.data();
 }
 
 void ResourceRegistry::purge() {

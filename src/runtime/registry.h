@@ -76,5 +76,5 @@ public:
 // "CloseResourceGroupFile".
 void registerResourceNatives();
 
-// A copy with the letters A to Z lower-cased, at most maxChars long.
+// lowerCopy into a string of at most maxChars characters.
 std::string lowerAsciiCopy(const char* text, size_t maxChars);

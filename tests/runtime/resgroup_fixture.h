@@ -115,10 +115,10 @@ protected:
         setResourceDiagnosticSink(captureDiagnostic);
     }
     void TearDown() override {
+        ReadGate::instance().release();  // a held read would stall the close
         ScriptFactory::destroy();
         ResourceRegistry::closeAll();
         ResourceRegistry::purge();
-        ReadGate::instance().release();
         ReaderThread::beforeServe = nullptr;
         ReaderThread::failNextStart = false;
         ResourceRegistry::openingFileHook = nullptr;
