@@ -23,6 +23,7 @@ namespace platform {
 namespace {
 
 constexpr uint16_t kToggleFullScreenUsage = 0x44;  // F11
+constexpr uint32_t kPresentIntervalMs = 8;          // at most about 120 pictures a second while busy
 
 class SdlBackend : public Backend {
 public:
@@ -67,7 +68,14 @@ public:
 
     void endTurn(uint32_t maxWaitMs) override {
         const bool worked = takeWorkNote();
-        present();
+        // While turns do work the picture is shown at most every few
+        // milliseconds (changes gather in the dirty rectangles meanwhile), so
+        // presenting does not slow the loop; an idle turn shows what is left.
+        const uint32_t now = systemMilliseconds();
+        if (!worked || now - lastPresent_ >= kPresentIntervalMs) {
+            present();
+            lastPresent_ = now;
+        }
         if (worked || maxWaitMs == 0) return;
         if (displayFd_ >= 0) {
             // Sleep on the display connection itself: one system call per
@@ -462,6 +470,7 @@ private:
     SDL_Rect dest_{0, 0, 0, 0};
     bool fullRedraw_ = true;
     bool freshFromWait_ = false;
+    uint32_t lastPresent_ = 0;
     bool ignoreRealFocus_ = false;  // tests: only pushed focus events count
     int displayFd_ = -1;  // the X display connection, -1 when not known
     bool shown_ = false;
