@@ -21,7 +21,7 @@ namespace {
 // Interned property names. Never destroyed, so objects that outlive static
 // destruction still find it.
 struct NameIds {
-  std::deque<std::string> names;  // id - 1 -> name
+  std::vector<std::string> names;  // id - 1 -> name
   rvar::FlatIndex index;
   int32_t find(const char* name, size_t length, uint32_t h) const {
     int32_t i = index.find(h, [&](int32_t k) {

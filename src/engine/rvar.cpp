@@ -902,6 +902,17 @@ int32_t YVariable::integer() {
 int32_t YVariable::elementIndex() {
   DepthGuard guard;
   if (!guard.ok || type_ != kYElement) return 0;
+  // a.i with i an integer: the same value always names the same variable
+  // (names are never removed), so the last answer is kept.
+  YVariable* single = nullptr;
+  if (size_ == 1 && indexCount_ >= 1) {
+    YVariable* part = theHeap.at(indices_[0]);
+    YVariable* pv = part ? part->target() : nullptr;
+    if (pv && pv->type_ == kYName && pv->valueType_ == kYInteger && pv->lazyText_) {
+      single = pv;
+      if (elementCacheValid_ && elementCacheValue_ == pv->value_.integer) return elementCacheIndex_;
+    }
+  }
   char small[kYBufferSize];
   std::string big;
   char* out = small;
@@ -941,7 +952,13 @@ int32_t YVariable::elementIndex() {
     put(".", 1);
     put(t, n);
   }
-  return theHeap.intern(out, len, kYName);
+  int32_t index = theHeap.intern(out, len, kYName);
+  if (single && index > 0) {
+    elementCacheValid_ = true;
+    elementCacheValue_ = single->value_.integer;
+    elementCacheIndex_ = index;
+  }
+  return index;
 }
 
 // ---------------------------------------------------------------------------

@@ -458,6 +458,7 @@ bool YVariable::readRecord(void* readerPtr) {
   type_ = type;
   valueType_ = valueType;
   value_.object = nullptr;
+  elementCacheValid_ = false;
   if (valueType == kYInteger) value_.integer = integer;
   if (valueType == kYDouble) value_.real = real;
   elementCount_ = elementCount;

@@ -256,6 +256,21 @@ TEST_F(RvarValueTest, ElementReferencesNameTheirElement) {
   EXPECT_EQ(ai->evaluate(buffer), theHeap.find("a.3", 3));
   EXPECT_STREQ(buffer, "three");
   EXPECT_EQ(ai->resolved(), var("a.3"));
+  // Changing i, and the elements, is always seen.
+  var("a.4")->setText("four", -1);
+  for (int round = 0; round < 2; ++round) {
+    var("i")->setInteger(4);
+    EXPECT_EQ(text(ai), "four");
+    var("i")->setInteger(3);
+    EXPECT_EQ(text(ai), "three");
+    var("i")->setText("4", -1);
+    EXPECT_EQ(text(ai), "four");
+    var("i")->setText("007", -1);
+    EXPECT_STREQ(theHeap.at(ai->elementIndex())->name(), "a.007");
+  }
+  var("a.3")->setText("tri", -1);
+  var("i")->setInteger(3);
+  EXPECT_EQ(text(ai), "tri");
   // Plain array names are names, not references.
   EXPECT_EQ(var("a.1")->type(), kYName);
   EXPECT_EQ(var("a.2.3")->type(), kYName);
