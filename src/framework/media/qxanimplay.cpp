@@ -113,7 +113,11 @@ Next frameSoundCommand(QXAnimation& a, int16_t soundId) {
 // the step ends (false; *gone when the animation was deleted).
 bool runCommands(QXAnimation& a, bool* gone) {
     bool jumpedBack = false;
-    for (;;) {
+    // Two passes over the sequence are the most a step needs; a handler that
+    // keeps moving the animation back before its command must not hold the
+    // step for ever.
+    for (int32_t visits = 0;; ++visits) {
+        if (visits > 2 * (a.endIndex + 1)) return false;
         a.entryIndex = std::clamp(a.entryIndex, 0, a.endIndex);
         const AnimEntry e = a.entries[a.entryIndex];
         if (e.cel >= 0) return true;

@@ -124,15 +124,17 @@ void QXAnimation::setSequenceText(std::intptr_t t) {
 
 void QXAnimation::getParamText(std::intptr_t b) {
     const int32_t selector = decimal(nextArg());
-    int16_t* field = sequenceCount > 0 ? entryField(entries[entryIndex], selector) : nullptr;
+    AnimEntry* e = entryAt(entryIndex);
+    int16_t* field = e ? entryField(*e, selector) : nullptr;
     writeInt(b, field ? *field : 0);
 }
 
 void QXAnimation::setParamText(std::intptr_t t) {
     const int32_t value = decimalArg(t);
     const int32_t selector = decimal(nextArg());
-    if (sequenceCount <= 0) return;
-    AnimEntry& e = entries[entryIndex];
+    AnimEntry* entry = entryAt(entryIndex);
+    if (!entry) return;
+    AnimEntry& e = *entry;
     int16_t* field = entryField(e, selector);
     if (!field) return;
     if (field == &e.cel) {

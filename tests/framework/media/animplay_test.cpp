@@ -239,6 +239,17 @@ TEST_F(AnimPlayTest, CommandsThatWouldJumpBackForEverEndTheStep) {
     }
 }
 
+TEST_F(AnimPlayTest, AHandlerThatKeepsMovingTheAnimationBackDoesNotHoldTheStep) {
+    QXAnimation* a = make({pic(0), special(-500), pic(1), kEnd});
+    Counter c;
+    c.then = [&] { a->seekEntry(0, 0); };  // back before the special entry, every time
+    const auto l = c.link();
+    a->setSpecialLink(&l);
+    playSteps(a, 3);  // the first step shows picture 0; the special entry comes in the other two
+    EXPECT_GE(c.calls, 2);
+    EXPECT_LE(c.calls, 2 * (2 * (a->endIndex + 1) + 1)) << "at most two passes of the sequence per step";
+}
+
 // ---- deletion from inside the call-outs ---------------------------------------
 
 struct DeleteCase {
