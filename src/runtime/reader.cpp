@@ -27,7 +27,7 @@ ReaderGlobals& globals() {
 
 }  // namespace
 
-void (*ReaderThread::beforeServe)(ReadFileTicket*) = nullptr;
+std::atomic<ReaderThread::ServeHook> ReaderThread::beforeServe{nullptr};
 bool ReaderThread::failNextStart = false;
 
 ReaderThread::ReaderThread(ReadFileTicket* first) { queue.add(first); }
@@ -90,7 +90,7 @@ void ReaderThread::run() {
 }
 
 void ReaderThread::serve(ReadFileTicket* ticket) {
-    if (beforeServe) beforeServe(ticket);
+    if (ServeHook hook = beforeServe.load()) hook(ticket);
     uint32_t error = 0;
     uint32_t got = 0;
     {

@@ -4,6 +4,7 @@
 // of its own its queue, always taken in that order.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "framework/core/qxlist.h"
@@ -27,7 +28,8 @@ public:
 
     // Test seams: called on the reader thread before each ticket is served;
     // and a switch that makes the next start fail.
-    static void (*beforeServe)(ReadFileTicket* ticket);
+    using ServeHook = void (*)(ReadFileTicket* ticket);
+    static std::atomic<ServeHook> beforeServe;
     static bool failNextStart;
 
     ReaderThread(const ReaderThread&) = delete;
