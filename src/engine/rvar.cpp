@@ -183,6 +183,7 @@ YVariable::YVariable() {
 }
 
 YVariable::~YVariable() {
+  delete[] elementCache_;
   releaseObject();
   std::free(name_);
   std::free(strippedName_);
@@ -910,7 +911,10 @@ int32_t YVariable::elementIndex() {
     YVariable* pv = part ? part->target() : nullptr;
     if (pv && pv->type_ == kYName && pv->valueType_ == kYInteger && pv->lazyText_) {
       single = pv;
-      if (elementCacheValid_ && elementCacheValue_ == pv->value_.integer) return elementCacheIndex_;
+      if (elementCache_) {
+        const int32_t* slot = elementCache_ + 2 * (static_cast<uint32_t>(pv->value_.integer) & (kElementCache - 1));
+        if (slot[1] > 0 && slot[0] == pv->value_.integer) return slot[1];
+      }
     }
   }
   char small[kYBufferSize];
@@ -954,9 +958,10 @@ int32_t YVariable::elementIndex() {
   }
   int32_t index = theHeap.intern(out, len, kYName);
   if (single && index > 0) {
-    elementCacheValid_ = true;
-    elementCacheValue_ = single->value_.integer;
-    elementCacheIndex_ = index;
+    if (!elementCache_) elementCache_ = new int32_t[2 * kElementCache]();
+    int32_t* slot = elementCache_ + 2 * (static_cast<uint32_t>(single->value_.integer) & (kElementCache - 1));
+    slot[0] = single->value_.integer;
+    slot[1] = index;
   }
   return index;
 }

@@ -230,9 +230,9 @@ class YVariable {
   // Holders of one object, linked through the object.
   YVariable* holderPrev_ = nullptr;
   YVariable* holderNext_ = nullptr;
-  bool elementCacheValid_ = false;  // a.i: last integer of i and its answer
-  int32_t elementCacheValue_ = 0;
-  int32_t elementCacheIndex_ = 0;
+  // a.i with i an integer: {value, index} pairs by value, made on first use.
+  static constexpr int kElementCache = 32;
+  int32_t* elementCache_ = nullptr;
   char* stripped_ = nullptr;      // value text without its quotes
   char* strippedName_ = nullptr;  // word without its quotes
   char inline_[kInline];

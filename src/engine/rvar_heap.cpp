@@ -458,7 +458,8 @@ bool YVariable::readRecord(void* readerPtr) {
   type_ = type;
   valueType_ = valueType;
   value_.object = nullptr;
-  elementCacheValid_ = false;
+  delete[] elementCache_;
+  elementCache_ = nullptr;
   if (valueType == kYInteger) value_.integer = integer;
   if (valueType == kYDouble) value_.real = real;
   elementCount_ = elementCount;
