@@ -198,12 +198,14 @@ void draw(const Definition& d, const Layout& l, int pressed) {
                                                                                       : l.buttons[0].top - 6};
         c.fill(panel, kWhite);
         c.frame(panel, kShadow);
-        int32_t y = panel.top + 6 + m.ascent;
+        const int32_t lineStep = m.height + 2;
+        const int32_t textHeight = static_cast<int32_t>(d.lines.size()) * lineStep - 2;
+        int32_t y = panel.top + std::max(6, (panel.bottom - panel.top - textHeight) / 2) + m.ascent;
         for (const char* line : d.lines) {
             const std::string cp = toCp1252(line);
             const int32_t tw = font::textWidth(f, cp.c_str(), static_cast<int32_t>(cp.size()));
             c.text(f, cp, panel.left + (panel.right - panel.left - tw) / 2, y, kBlack);
-            y += m.height + 2;
+            y += lineStep;
         }
     } else {
         int32_t i = 0;
