@@ -132,8 +132,16 @@ IconObj* systemIconSlot(int which) {
     return nullptr;
 }
 
-bool liveCursor(Cursor c) { return c && (c->system || wm().cursors.count(c)); }
-bool liveIcon(Icon i) { return i && (i->system || wm().icons.count(i)); }
+// A handle is live when it is one of the built-in objects or still
+// registered; a destroyed handle is never dereferenced.
+bool builtInCursor(Cursor c) {
+    for (int which : {kCursorArrow, kCursorIBeam, kCursorWait, kCursorCross})
+        if (c == systemCursorSlot(which)) return true;
+    return false;
+}
+bool builtInIcon(Icon i) { return i == systemIconSlot(kIconApplication) || i == systemIconSlot(kIconQuestion); }
+bool liveCursor(Cursor c) { return c && (builtInCursor(c) || wm().cursors.count(c)); }
+bool liveIcon(Icon i) { return i && (builtInIcon(i) || wm().icons.count(i)); }
 
 }  // namespace
 
@@ -155,7 +163,7 @@ Cursor createCursorFromResource(const uint8_t* data, size_t size, int number) {
 }
 
 bool destroyCursor(Cursor cursor) {
-    if (!cursor || cursor->system || !wm().cursors.count(cursor)) return false;
+    if (!cursor || !wm().cursors.count(cursor)) return false;
     if (wm().cursor == cursor) setCursor(loadSystemCursor(kCursorArrow));
     wm().cursors.erase(cursor);
     if (Backend* b = backendIfStarted()) b->forgetCursor(cursor);
@@ -176,7 +184,7 @@ Cursor currentCursor() { return wm().cursor; }
 
 int cursorNumber(Cursor cursor) { return liveCursor(cursor) ? cursor->number : 0; }
 
-bool isSystemCursor(Cursor cursor) { return cursor && cursor->system; }
+bool isSystemCursor(Cursor cursor) { return builtInCursor(cursor); }
 
 Point cursorHotSpot(Cursor cursor) { return liveCursor(cursor) ? cursor->hotSpot : Point{}; }
 
@@ -194,7 +202,7 @@ Icon createIconFromResource(const uint8_t* data, size_t size, int width, int hei
 }
 
 bool destroyIcon(Icon icon) {
-    if (!icon || icon->system || !wm().icons.count(icon)) return false;
+    if (!icon || !wm().icons.count(icon)) return false;
     for (WindowObj* w : wm().windows) {
         if (w->iconLarge == icon) w->iconLarge = nullptr;
         if (w->iconSmall == icon) w->iconSmall = nullptr;
@@ -204,7 +212,7 @@ bool destroyIcon(Icon icon) {
     return true;
 }
 
-bool isSystemIcon(Icon icon) { return icon && icon->system; }
+bool isSystemIcon(Icon icon) { return builtInIcon(icon); }
 
 Point iconSize(Icon icon) { return liveIcon(icon) ? Point{icon->width, icon->height} : Point{}; }
 

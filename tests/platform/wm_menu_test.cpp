@@ -162,6 +162,10 @@ TEST_F(MenuTest, CursorsFromResourcesAndStandardOnes) {
     EXPECT_EQ(headless::currentCursorNumber(), 1924);
     EXPECT_TRUE(destroyCursor(c));
     EXPECT_EQ(headless::currentCursorNumber(), kCursorArrow);  // the arrow replaces a destroyed cursor
+    // A destroyed handle is recognised without being read.
+    EXPECT_EQ(cursorNumber(c), 0);
+    EXPECT_FALSE(isSystemCursor(c));
+    EXPECT_FALSE(destroyCursor(c));
 
     Cursor wait = loadSystemCursor(kCursorWait);
     ASSERT_NE(wait, nullptr);
