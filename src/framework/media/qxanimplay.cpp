@@ -110,8 +110,8 @@ Next frameSoundCommand(QXAnimation& a, int16_t soundId) {
 }
 
 // Runs commands from entryIndex until a picture entry is reached (true) or
-// the step ends (false; *gone when the animation was deleted).
-bool runCommands(QXAnimation& a, bool* gone) {
+// the step ends (false; also when a call-out deleted the animation).
+bool runCommands(QXAnimation& a) {
     bool jumpedBack = false;
     // Two passes over the sequence are the most a step needs; a handler that
     // keeps moving the animation back before its command must not hold the
@@ -169,11 +169,7 @@ bool runCommands(QXAnimation& a, bool* gone) {
             a.stepEntry();
             break;
         }
-        if (next == Next::gone) {
-            *gone = true;
-            return false;
-        }
-        if (next == Next::endStep) return false;
+        if (next != Next::goOn) return false;
     }
 }
 
@@ -206,8 +202,7 @@ void QXAnimation::tick() {
     nextFrameTime = dueTime(base + uint32_t(stepMs(*this)));
 
     runningAnimation = this;
-    bool gone = false;
-    if (!runCommands(*this, &gone)) return;
+    if (!runCommands(*this)) return;
     showEntry(0);
     if (state != kAnimHalted) stepEntry();
     if (stopAt != -1 && entryIndex == stopAt) {
