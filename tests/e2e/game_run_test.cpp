@@ -221,6 +221,15 @@ TEST_F(GameRunTest, TheShutDownNativeAsksTheSameQuestion) {
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 2", "dialog 146 -> 1", "exit 0"})) << output;
 }
 
+TEST_F(GameRunTest, MessageBoxesAndScriptErrorsGoToTheLog) {
+    makeDisc("m= MsgBox 'Quer jogar?' 1 Pergunta\r\nScene 999\r\nShutDown\r\n");
+    EXPECT_EQ(run({"--answer", "alert=7", "--answer", "146=1"}), 0) << output;
+    ASSERT_GE(log.size(), 3u) << output;
+    EXPECT_EQ(log[0], "message box \"Quer jogar?\" -> 7");
+    EXPECT_EQ(log[1].rfind("script error: Scene 999", 0), 0u) << log[1];
+    EXPECT_EQ(log[log.size() - 2], "dialog 146 -> 1");
+}
+
 TEST_F(GameRunTest, UntilEndsARunThatNeverCloses) {
     makeDisc();
     EXPECT_EQ(run({"--until", "700", "--tick-ms", "20"}), 3) << output;
