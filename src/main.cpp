@@ -34,12 +34,12 @@ const char* const usageText =
     "  --disc FOLDER         the data disc: the same as --drive D=FOLDER\n"
     "  --answer N=B          answer dialog N with button B (repeatable, in order);\n"
     "                        alert=B answers the next message box\n"
-    "  --events FILE         scripted input: lines \"MS KIND ARGS\" (see README)\n"
+    "  --events FILE         headless: scripted input, lines \"MS KIND ARGS\" (see README)\n"
     "  --until MS            end the run at virtual time MS with exit code 3\n"
     "  --screenshot MS:FILE  write the screen as PNG at virtual time MS (repeatable)\n"
     "  --log FILE            one line per dialog, message box, alert and script error\n"
     "  --tick-ms N           headless: virtual milliseconds per loop turn (default 10)\n"
-    "  --depth N             headless: colour depth reported to the start-up check\n"
+    "  --depth N             the colour depth the start-up check sees (default 8)\n"
     "  --screen WxH          the virtual screen size (default 640x480)\n"
     "  --no-wave-device      report no wave output device\n"
     "  --trace               start-up steps and frame messages on stderr\n"
@@ -323,6 +323,11 @@ int main(int argc, char** argv) {
         if (closeAfter >= 0) platform::headless::injectClose(static_cast<uint32_t>(closeAfter));
     } else if (closeAfter >= 0) {
         std::fprintf(stderr, "%s: --headless-close-after needs the headless backend\n", program);
+        platform::stopBackend();
+        return 2;
+    }
+    if (!eventsFile.empty() && !isHeadless) {
+        std::fprintf(stderr, "%s: --events needs the headless backend\n", program);
         platform::stopBackend();
         return 2;
     }
