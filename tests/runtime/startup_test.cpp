@@ -154,3 +154,23 @@ TEST(IniTest, SectionsAndKeysIgnoreCaseAndValuesAreTrimmed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StartupTest, ABareSettingsNameIsLookedForByOptionThenHereThenInTheUserFolder) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedValue = saved ? saved : "";
+    ASSERT_EQ(setenv("XDG_CONFIG_HOME", host("config").c_str(), 1), 0);
+    write("config/brumelos/zebapps.ini", {'x'});
+    platform::ini::setSettingsFile("");
+    std::filesystem::remove(host("zebapps.ini"));
+    EXPECT_EQ(platform::ini::locate("zebapps.ini"), host("config") + "/brumelos/zebapps.ini");
+    write("zebapps.ini", {'y'});  // the current folder (D:\) comes first
+    EXPECT_EQ(std::filesystem::path(platform::ini::locate("zebapps.ini")), std::filesystem::path(host("zebapps.ini")));
+    platform::ini::setSettingsFile("/elsewhere/chosen.ini");  // the option comes before both
+    EXPECT_EQ(platform::ini::locate("zebapps.ini"), "/elsewhere/chosen.ini");
+    if (saved) setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
