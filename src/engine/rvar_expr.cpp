@@ -199,6 +199,7 @@ bool onlyOperators(const char* text, int32_t length) {
 // Working values
 
 int dollarDepth = 0;
+int dollarWork = 0;  // "$" operations under the outermost one
 
 }  // namespace
 
@@ -484,7 +485,10 @@ struct YEval {
   }
 
   static void dollar(YWork& result, YWork& operand) {
-    if (dollarDepth >= 16) {
+    // Nested texts may name themselves again (x holding $x+$x): bound both
+    // the depth and the total work, or one word could run for ever.
+    if (dollarDepth == 0) dollarWork = 0;
+    if (dollarDepth >= 16 || ++dollarWork > 4096) {
       fail(2);
       return;
     }

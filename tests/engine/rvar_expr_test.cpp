@@ -203,6 +203,9 @@ TEST_F(RvarExprTest, DollarCompilesATextAtRunTime) {
   set("loop", "$loop");
   Outcome r = eval("$loop");
   EXPECT_NE(r.error, 0);
+  // Texts that branch into themselves stop after bounded work.
+  set("fork", "$fork+$fork+$fork");
+  EXPECT_NE(eval("$fork").error, 0);
   // An outer compilation's result survives a nested "$".
   set("x", "b*2");
   YVariable* d = compile("$x");
