@@ -24,6 +24,7 @@ namespace {
 
 constexpr uint16_t kToggleFullScreenUsage = 0x44;  // F11
 constexpr uint32_t kPresentIntervalMs = 8;          // at most about 120 pictures a second while busy
+constexpr uint32_t kPumpIntervalMs = 10;            // longest time idle turns go without a real pump
 
 class SdlBackend : public Backend {
 public:
@@ -50,11 +51,17 @@ public:
 
     void pump() override {
         // An idle wait that just timed out has asked the display server
-        // already; the next look at the queue need not ask again.
-        if (freshFromWait_)
-            freshFromWait_ = false;
-        else
+        // already; the next look at the queue need not ask again. SDL turns
+        // a termination signal into its quit event, and reads what the
+        // display library has already buffered, only while pumping: a real
+        // pump still runs every few milliseconds.
+        const uint32_t now = systemMilliseconds();
+        const bool skip = freshFromWait_ && now - lastPump_ < kPumpIntervalMs;
+        freshFromWait_ = false;
+        if (!skip) {
             SDL_PumpEvents();  // one trip to the display server
+            lastPump_ = now;
+        }
         SDL_Event ev;
         while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(ev);
     }
@@ -471,6 +478,7 @@ private:
     bool fullRedraw_ = true;
     bool freshFromWait_ = false;
     uint32_t lastPresent_ = 0;
+    uint32_t lastPump_ = 0;
     bool ignoreRealFocus_ = false;  // tests: only pushed focus events count
     int displayFd_ = -1;  // the X display connection, -1 when not known
     bool shown_ = false;
