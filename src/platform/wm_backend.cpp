@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/audio.h"
 #include "platform/wm_internal.h"
 
 namespace platform {
@@ -101,6 +102,8 @@ bool startBackend(BackendKind kind) {
 void stopBackend() {
     auto& b = current();
     if (!b) return;
+    // Sound outputs first, while the backend that chose them still runs.
+    shutdownAudio();
     resetWindowManager();
     b.reset();
 }

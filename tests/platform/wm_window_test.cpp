@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/win.h"
@@ -573,6 +574,22 @@ TEST_F(WmTest, ClockWrapsAndStepsPerTurn) {
     EXPECT_EQ(milliseconds(), 1u);
     headless::advanceTime(10);
     EXPECT_EQ(milliseconds(), 11u);
+}
+
+TEST_F(WmTest, StoppingTheBackendClosesSoundOutputsAndWindows) {
+    ASSERT_TRUE(startBackend(BackendKind::Headless));
+    headless_audio::reset();
+    Window f = frame();
+    WaveOut* out = openWaveOut(22050);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(headless_audio::openDeviceCount(), 1);
+    stopBackend();
+    EXPECT_FALSE(backendStarted());
+    EXPECT_EQ(headless_audio::openDeviceCount(), 0);
+    EXPECT_EQ(headless_audio::log().back(), "close");
+    EXPECT_EQ(waveOutRate(out), 0u);  // the stale handle reads nothing
+    EXPECT_FALSE(isWindow(f));
+    headless_audio::reset();
 }
 
 using WmDeathTest = WmTest;
