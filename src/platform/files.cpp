@@ -466,6 +466,20 @@ FileHandle openWrite(const char* path) {
     return fd < 0 ? kInvalidFile : fd;
 }
 
+FileHandle openReadWrite(const char* path, bool create) {
+    const std::string h = hostPath(path);
+    if (h.empty() || h.back() == '/') {
+        errno = h.empty() ? ENOENT : EISDIR;
+        return kInvalidFile;
+    }
+    const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
+    int fd;
+    do {
+        fd = ::open(h.c_str(), flags, 0644);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? kInvalidFile : fd;
+}
+
 void closeFile(FileHandle file) {
     if (file >= 0) ::close(file);
 }

@@ -96,6 +96,14 @@ inline FileHandle openRead(const std::string& path, bool sequential = false) {
 // folder must exist.
 FileHandle openWrite(const char* path);
 inline FileHandle openWrite(const std::string& path) { return openWrite(path.c_str()); }
+// Opens a file for reading and writing at one shared file position. With
+// `create` the file is created anew (an existing file is replaced; the parent
+// folder must exist), otherwise it must exist already. On failure errno tells
+// why (ENOENT for a path that does not map to the host, EISDIR for a folder).
+FileHandle openReadWrite(const char* path, bool create = false);
+inline FileHandle openReadWrite(const std::string& path, bool create = false) {
+    return openReadWrite(path.c_str(), create);
+}
 void closeFile(FileHandle file);
 
 // Reads up to `count` bytes at the file position; returns the count read

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -144,6 +145,54 @@ TEST_F(FilesTest, WriteReadSeekSizeDelete) {
     EXPECT_FALSE(deleteFile("D:\\f.bin"));
     EXPECT_EQ(readFile(kInvalidFile, buf, 1), -1);
     EXPECT_EQ(fileSize(kInvalidFile), -1);
+}
+
+// Read-write files share one position: what is written is read back after a
+// seek, and an existing file keeps its bytes unless created anew.
+TEST_F(FilesTest, ReadWriteOpenKeepsOrReplacesContent) {
+    hostFile("Data/Old.bin", "0123456789");
+    FileHandle f = openReadWrite("D:\\data\\old.bin");
+    ASSERT_NE(f, kInvalidFile);
+    EXPECT_EQ(fileSize(f), 10);
+    ASSERT_TRUE(seekFile(f, 4));
+    EXPECT_EQ(writeFile(f, "ab", 2), 2);
+    char buf[16] = {};
+    EXPECT_EQ(readFile(f, buf, 2), 2);
+    EXPECT_EQ(std::string(buf, 2), "67");
+    ASSERT_TRUE(seekFile(f, 12));  // writing past the end extends the file
+    EXPECT_EQ(writeFile(f, "Z", 1), 1);
+    EXPECT_EQ(fileSize(f), 13);
+    ASSERT_TRUE(seekFile(f, 0));
+    EXPECT_EQ(readFile(f, buf, sizeof buf), 13);
+    EXPECT_EQ(std::string(buf, 13), std::string("0123ab6789\0\0Z", 13));
+    closeFile(f);
+
+    f = openReadWrite("D:\\Data\\old.bin", true);
+    ASSERT_NE(f, kInvalidFile);
+    EXPECT_EQ(fileSize(f), 0);
+    EXPECT_EQ(writeFile(f, "xy", 2), 2);
+    ASSERT_TRUE(seekFile(f, 0));
+    EXPECT_EQ(readFile(f, buf, sizeof buf), 2);
+    closeFile(f);
+
+    const struct {
+        const char* path;
+        bool create;
+        int err;
+    } failures[] = {
+        {"D:\\data\\missing.bin", false, ENOENT},
+        {"D:\\nofolder\\new.bin", true, ENOENT},
+        {"D:\\data", false, EISDIR},
+        {"D:\\data\\", true, EISDIR},
+        {"Q:\\unmapped.bin", true, ENOENT},
+        {"", true, ENOENT},
+    };
+    for (const auto& c : failures) {
+        errno = 0;
+        EXPECT_EQ(openReadWrite(c.path, c.create), kInvalidFile) << c.path;
+        EXPECT_EQ(errno, c.err) << c.path;
+    }
+    EXPECT_FALSE(fileExists("D:\\data\\missing.bin"));
 }
 
 TEST_F(FilesTest, FoldersAreNotFiles) {
