@@ -246,6 +246,7 @@ void QXAnimation::place(int32_t x, int32_t y) {
     if (x == kUseRegPoint) x = useRegistration ? regX : 0;
     if (y == kUseRegPoint) y = useRegistration ? regY : 0;
     if (useRegistration) setZ(regZ);
+    const QXRect before = rect;
     for (int32_t i = std::max(entryIndex, 0); i < endIndex; ++i) {
         const AnimEntry& e = entries[i];
         if (e.cel < 0 || e.cel >= celCount) continue;
@@ -254,7 +255,7 @@ void QXAnimation::place(int32_t x, int32_t y) {
         rect = QXRect{x + e.dx, y + e.dy, x + e.dx + celWidthOf(currentCel), y + e.dy + celHeightOf(currentCel)};
         break;
     }
-    recheckHover();
+    recheckHoverAfterChange(before);
     setDirtyState(kTrinketClean);
 }
 
@@ -270,6 +271,7 @@ void QXAnimation::showEntry(int32_t force) {
     const int32_t ddy = hadPicture ? e.dy - old.dy : 0;
     shownIndex = entryIndex;
     invalidate();
+    const QXRect before = rect;
     currentCel = cel;
     if (hadPicture && !rect.isEmpty()) {
         rect.left += ddx;
@@ -280,7 +282,7 @@ void QXAnimation::showEntry(int32_t force) {
     }
     rect.right = rect.left + celWidthOf(cel);
     rect.bottom = rect.top + celHeightOf(cel);
-    recheckHover();
+    recheckHoverAfterChange(before);
 }
 
 void QXAnimation::setSequence(int32_t index, int32_t force) {

@@ -470,6 +470,16 @@ void QXTrinket::recheckHover() {
     window->mouseHover(p);
 }
 
+void QXTrinket::recheckHoverAfterChange(const QXRect& before) {
+    if (!window || !window->hwnd) return;
+    QXPoint p = window->mousePoint(nullptr);
+    const auto inside = [&p](const QXRect& r) {
+        return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+    };
+    if (inside(before) || inside(rect)) window->mouseHover(p);
+    else window->hoverCheckPending = 1;
+}
+
 int32_t QXTrinket::indexInWindow() const {
     if (!window) return -1;
     int32_t i = 0;

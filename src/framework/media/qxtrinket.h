@@ -121,6 +121,11 @@ public:
     void setTouchy(int32_t v);
     // Reruns the window's hover check at the present mouse position.
     void recheckHover();
+    // After this trinket's rectangle changed from `before`: the hover check
+    // runs at once when the pointer lies in the old or the new rectangle
+    // (only then can this change alter the trinket under it); otherwise the
+    // window runs one check for all such changes at the end of its ticks.
+    void recheckHoverAfterChange(const QXRect& before);
     int32_t indexInWindow() const;
 
     // Key focus (one for the program).

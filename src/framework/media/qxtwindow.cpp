@@ -133,6 +133,13 @@ void QXTrinketWindow::update() {
 void QXTrinketWindow::tickAll() {
     passClock = milliseconds();
     trinkets.forEach([](QXTrinket* t) { t->tick(); });
+    if (hoverCheckPending) {
+        hoverCheckPending = 0;
+        if (hwnd) {
+            QXPoint p = mousePoint(nullptr);
+            mouseHover(p);
+        }
+    }
 }
 
 void QXTrinketWindow::flashWait() {

@@ -112,6 +112,8 @@ public:
     int32_t cursorFeedback = 1;
     uint32_t defaultFlags = 0;
     int32_t closing = 0;  // set while the destructor deletes the trinkets
+    // A picture changed away from the pointer: one hover check after the ticks.
+    int32_t hoverCheckPending = 0;
 
     // Input state shared by every trinket window.
     static QXTrinket* keyFocus;

@@ -352,5 +352,67 @@ TEST_F(AnimPlayTest, CopiesShareTheDataAndTheLastOneReleasesIt) {
     EXPECT_TRUE(gone);
 }
 
+
+// A trinket that counts how often it is hit-tested: placed away from the
+// pointer at the back, it is tested once per hover check.
+class CountingBox : public trinkettest::Box {
+public:
+    using Box::Box;
+    int32_t hitTest(const QXPoint& p) override {
+        ++tests;
+        return Box::hitTest(p);
+    }
+    int tests = 0;
+};
+
+// Changes of picture under the pointer are answered at once; changes away
+// from it share one hover check at the end of the ticks, which still
+// catches up with a hover left stale by other changes.
+TEST_F(AnimPlayTest, HoverFollowsPictureChangesWithOneCheckPerPassAwayFromThePointer) {
+    CountingBox counter(window, {60, 44, 62, 46}, 1);
+    counter.setZ(-5);
+    const platform::Point s = platform::clientToScreen(window->hwnd, platform::Point{1, 1});
+    platform::headless::injectMouseMove(s.x, s.y);
+    runTurns(2);
+
+    // Under the pointer: the picture moving away raises "flyOff" at once,
+    // moving back "flyOn".
+    QXAnimation* near = make({pic(0), pic(0, 30, 0), kEnd});
+    QXPoint pointer{1, 1};
+    window->mouseHover(pointer);
+    ASSERT_EQ(QXTrinketWindow::hovered, near);
+    near->seekEntry(1, 0);
+    near->showEntry(0);
+    EXPECT_EQ(QXTrinketWindow::hovered, nullptr);
+    near->seekEntry(0, 0);
+    near->showEntry(0);
+    EXPECT_EQ(QXTrinketWindow::hovered, near);
+    near->seekEntry(1, 0);
+    near->showEntry(0);
+    ASSERT_EQ(QXTrinketWindow::hovered, nullptr);
+
+    // Ten pictures changing away from the pointer (now over no trinket) in
+    // one pass: one check, which tests the trinket at the back once.
+    std::vector<QXAnimation*> far;
+    for (int i = 0; i < 10; ++i) {
+        far.push_back(make({pic(0), pic(1), kLoop, kEnd}));
+        far.back()->moveTo(10 + 4 * i, 30);
+        far.back()->play();
+    }
+    passAt(0);
+    counter.tests = 0;
+    passAt(125);
+    for (QXAnimation* a : far) EXPECT_EQ(shown(a), 1);
+    EXPECT_EQ(counter.tests, 1);
+    EXPECT_EQ(QXTrinketWindow::hovered, nullptr);
+
+    // A hover left stale (a trinket made under the pointer without a check)
+    // is caught up by the next pass in which a picture changes.
+    trinkettest::Box under(window, {0, 0, 4, 4}, 1);
+    EXPECT_EQ(QXTrinketWindow::hovered, nullptr);
+    passAt(250);
+    EXPECT_EQ(QXTrinketWindow::hovered, &under);
+}
+
 }  // namespace
 }  // namespace animtest
