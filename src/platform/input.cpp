@@ -352,7 +352,11 @@ void key(const KeyInfo& k, bool down) {
 void character(uint8_t ch) {
     WindowObj* target = keyTarget();
     if (!target || ch == 0) return;
-    postInputMessage(target, kMsgChar, ch, state().lastDownLParam);
+    // Text typed with the left Alt held (and no Control) is a system
+    // character, as translated key-downs give; the right Alt stays a
+    // character key, as layouts use it to type letters and signs.
+    const bool sys = rawDown(kVkLeftAlt) && !isKeyDown(kVkControl);
+    postInputMessage(target, sys ? kMsgSysChar : kMsgChar, ch, state().lastDownLParam);
 }
 
 void focus(bool focused) {

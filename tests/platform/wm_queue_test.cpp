@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless.h"
+#include "platform/input.h"
 #include "platform/win.h"
 #include "wm_recorder.h"
 
@@ -214,6 +215,32 @@ TEST_F(TranslateTest, AltKeysBecomeSystemKeys) {
     ASSERT_FALSE(got.empty());
     for (const Seen& s : got) {
         EXPECT_TRUE(s.message == kMsgSysKeyDown || s.message == kMsgSysKeyUp || s.message == kMsgSysChar) << s.message;
+    }
+}
+
+TEST_F(TranslateTest, TextTypedWithLeftAltIsASystemCharacter) {
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> held;  // device keys (HID usages) held around the text
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"no modifier", {}, kMsgChar},
+        {"left alt", {0xE2}, kMsgSysChar},
+        {"right alt (AltGr on many layouts)", {0xE6}, kMsgChar},
+    };
+    headless::setTextInputMode(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint16_t u : c.held) input::key(*input::keyByUsage(u), true);
+        input::key(*input::keyByUsage(0x1B), true);  // X
+        input::character('x');
+        input::key(*input::keyByUsage(0x1B), false);
+        for (uint16_t u : c.held) input::key(*input::keyByUsage(u), false);
+        std::vector<uint32_t> chars;
+        for (const Seen& s : drain())
+            if (s.message == kMsgChar || s.message == kMsgSysChar) chars.push_back(s.message);
+        EXPECT_EQ(chars, (std::vector<uint32_t>{c.expected}));
     }
 }
 
