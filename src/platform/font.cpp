@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,28 +52,51 @@ struct Registered {
 struct State {
     FT_Library lib = nullptr;
     bool fcReady = false;
+    bool exiting = false;       // the exit-time shutdown ran: no new fontconfig set-up
+    bool exitHookSet = false;
+    uint32_t generation = 1;    // counts shutdowns; fonts re-resolve when it moves
     std::map<std::string, std::unique_ptr<SizedFace>> sized;  // path|ppem|b|i
     std::multimap<std::string, Registered> registered;         // key -> faces
     std::map<std::string, std::string> matched;                // fontconfig answers
-    ~State() {
-        for (auto& [k, s] : sized)
-            if (s->face) FT_Done_Face(s->face);
-        sized.clear();
-        if (lib) FT_Done_FreeType(lib);
-        if (fcReady) FcFini();
-    }
 };
 
+void releaseAtExit();
+
+// Never destroyed by static destruction: fonts may be measured from other
+// objects' destructors. shutdown() releases what it holds.
+State& holder() {
+    static auto* s = new State;
+    return *s;
+}
+
+// The state with FreeType and fontconfig set up.
 State& state() {
-    static State s;
+    State& s = holder();
     if (!s.lib && FT_Init_FreeType(&s.lib) != 0) s.lib = nullptr;
-    if (!s.fcReady) s.fcReady = FcInit() == FcTrue;
+    if (!s.fcReady && !s.exiting) s.fcReady = FcInit() == FcTrue;
+    if (!s.exitHookSet) {
+        s.exitHookSet = true;
+        std::atexit(releaseAtExit);
+    }
     return s;
 }
 
+// Frees every face, FreeType and fontconfig; fonts re-resolve on next use.
+void releaseAll(State& s) {
+    for (auto& [k, sf] : s.sized)
+        if (sf->face) FT_Done_Face(sf->face);
+    s.sized.clear();
+    s.matched.clear();
+    if (s.lib) FT_Done_FreeType(s.lib);
+    s.lib = nullptr;
+    if (s.fcReady) FcFini();
+    s.fcReady = false;
+    ++s.generation;
+}
+
 std::mutex& lock() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 const uint16_t kCp1252High[32] = {
@@ -277,9 +301,40 @@ CachedGlyph& loadGlyph(SizedFace* sf, uint8_t ch) {
 
 struct Font {
     SizedFace* sized = nullptr;
+    uint32_t generation = 0;  // of the state that sized belongs to
+    std::string face;
+    bool hasFace = false;
+    int32_t ppem = 16;
+    bool bold = false;
+    bool italic = false;
     bool underline = false;
     bool stock = false;
 };
+
+namespace {
+
+// The font's face at its size; looked up again after a shutdown. Caller
+// holds the lock.
+SizedFace* sizedOf(Font* f) {
+    if (!f) return nullptr;
+    State& s = state();
+    if (f->generation != s.generation || !f->sized) {
+        f->sized = sizedFace(f->hasFace ? f->face.c_str() : nullptr, f->ppem, f->bold, f->italic);
+        f->generation = s.generation;
+    }
+    return f->sized;
+}
+
+// At exit fontconfig is released and not set up again: destructors that
+// still measure text get faces from registered files only.
+void releaseAtExit() {
+    std::lock_guard<std::mutex> g(lock());
+    State& s = holder();
+    s.exiting = true;
+    releaseAll(s);
+}
+
+}  // namespace
 
 uint32_t cp1252ToUnicode(uint8_t b) {
     if (b >= 0x80 && b < 0xA0) return kCp1252High[b - 0x80];
@@ -290,8 +345,13 @@ Font* createFont(int32_t pixelHeight, int32_t weight, bool italic, bool underlin
     std::lock_guard<std::mutex> g(lock());
     auto* f = new Font;
     const int32_t ppem = std::clamp(pixelHeight < 0 ? -pixelHeight : pixelHeight, 1, 1000);
-    f->sized = sizedFace(face, pixelHeight == 0 ? 16 : ppem, weight >= 600, italic);
+    f->hasFace = face != nullptr;
+    if (face) f->face = face;
+    f->ppem = pixelHeight == 0 ? 16 : ppem;
+    f->bold = weight >= 600;
+    f->italic = italic;
     f->underline = underline;
+    sizedOf(f);
     return f;
 }
 
@@ -299,8 +359,12 @@ Font* systemFont() {
     static Font* sys = [] {
         std::lock_guard<std::mutex> g(lock());
         auto* f = new Font;
-        f->sized = sizedFace("System font", 13, true, false);
+        f->hasFace = true;
+        f->face = "System font";
+        f->ppem = 13;
+        f->bold = true;
         f->stock = true;
+        sizedOf(f);
         return f;
     }();
     return sys;
@@ -311,16 +375,18 @@ void deleteFont(Font* f) {
 }
 
 Metrics metrics(Font* f) {
-    if (!f || !f->sized) return {};
-    Metrics m = f->sized->metrics;
+    std::lock_guard<std::mutex> g(lock());
+    SizedFace* sf = sizedOf(f);
+    if (!sf) return {};
+    Metrics m = sf->metrics;
     m.underline = f->underline;
     return m;
 }
 
 const Glyph* glyphFor(Font* f, uint8_t ch) {
-    if (!f || !f->sized) return nullptr;
     std::lock_guard<std::mutex> g(lock());
-    return &loadGlyph(f->sized, ch).glyph;
+    SizedFace* sf = sizedOf(f);
+    return sf ? &loadGlyph(sf, ch).glyph : nullptr;
 }
 
 int32_t textWidth(Font* f, const char* text, int32_t len) {
@@ -333,14 +399,25 @@ int32_t textWidth(Font* f, const char* text, int32_t len) {
 }
 
 Abc abcWidths(Font* f, uint8_t ch) {
-    if (!f || !f->sized) return {};
     std::lock_guard<std::mutex> g(lock());
-    return loadGlyph(f->sized, ch).abc;
+    SizedFace* sf = sizedOf(f);
+    return sf ? loadGlyph(sf, ch).abc : Abc{};
 }
 
 std::string resolvedFamily(Font* f) {
-    if (!f || !f->sized) return {};
-    return f->sized->family;
+    std::lock_guard<std::mutex> g(lock());
+    SizedFace* sf = sizedOf(f);
+    return sf ? sf->family : std::string();
+}
+
+void shutdown() {
+    std::lock_guard<std::mutex> g(lock());
+    releaseAll(holder());
+}
+
+bool fontconfigActive() {
+    std::lock_guard<std::mutex> g(lock());
+    return holder().fcReady;
 }
 
 std::string fileForFace(const char* face, bool bold, bool italic) {

@@ -72,6 +72,12 @@ bool removeFontFile(const std::string& key);
 // Whether a TrueType family of exactly this name (case counting) is
 // available: registered files and the resolvable standard desktop faces.
 bool familyInstalled(const char* name);
+// Releases every face, FreeType and fontconfig (also done at exit). Fonts
+// stay valid and load their faces again on next use; glyph pointers from
+// before do not stay valid.
+void shutdown();
+// Whether fontconfig is set up now (tests).
+bool fontconfigActive();
 // The code page 1252 byte as a Unicode code point.
 uint32_t cp1252ToUnicode(uint8_t b);
 

@@ -122,6 +122,28 @@ TEST_F(FontTest, StandardFacesResolveToMetricCompatibleFonts) {
     EXPECT_EQ(platform::font::resolvedFamily(times.handle), "Liberation Serif");
 }
 
+// Shutting the font layer down releases fontconfig; fonts made before it
+// keep measuring the same, from their installed file or a standard face.
+TEST_F(FontTest, ShutdownReleasesFontconfigAndFontsComeBack) {
+    QXTTFont serif("Liberation Serif", "SerifT", "D:\\fonts", "D:\\fonts");
+    QXTTFont arial("Arial", nullptr, nullptr, nullptr);
+    QXSysFont sys;
+    const int32_t serifAscent = serif.ascent(), serifWidth = serif.textWidth("Olá, mundo");
+    const int32_t arialWidth = arial.textWidth("Olá"), sysWidth = sys.textWidth("Olá");
+    EXPECT_TRUE(platform::font::fontconfigActive());
+    platform::font::shutdown();
+    EXPECT_FALSE(platform::font::fontconfigActive());
+    EXPECT_EQ(serif.ascent(), serifAscent);
+    EXPECT_EQ(serif.textWidth("Olá, mundo"), serifWidth);
+    EXPECT_EQ(platform::font::resolvedFamily(serif.handle), "Liberation Serif") << "the installation is kept";
+    EXPECT_EQ(arial.textWidth("Olá"), arialWidth);
+    EXPECT_EQ(sys.textWidth("Olá"), sysWidth);
+    EXPECT_TRUE(platform::font::fontconfigActive()) << "set up again on demand";
+    platform::font::shutdown();
+    platform::font::shutdown();  // a second one finds nothing to release
+    EXPECT_EQ(platform::font::resolvedFamily(arial.handle), "Liberation Sans");
+}
+
 TEST_F(FontTest, TrueTypeTextSitsOnTheBaseline) {
     QXTTFont f("Liberation Serif", "SerifT", "D:\\fonts", "D:\\fonts");
     f.setSize(20);
