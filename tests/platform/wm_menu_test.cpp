@@ -4,6 +4,7 @@
 #include "fixgen/cursor_writer.h"
 #include "platform/headless.h"
 #include "platform/win.h"
+#include "platform/wm_internal.h"
 
 using namespace platform;
 
@@ -146,6 +147,33 @@ TEST_F(MenuTest, MessageBoxAnswersComeFromTheQueueElseTheDefaultButton) {
     EXPECT_EQ(headless::messageBoxLog().back().title, "Error");
     headless::clearMessageBoxLog();
     EXPECT_TRUE(headless::messageBoxLog().empty());
+}
+
+// What the real backend's box gives for Enter and for Escape (0: Escape
+// does nothing), and its buttons in order.
+TEST(MessageBoxKeysTest, EnterGivesTheDefaultEscapeTheCancellingButton) {
+    struct Case {
+        uint32_t flags;
+        std::vector<int> buttons;
+        int enter;
+        int escape;
+    } cases[] = {
+        {kBoxOk, {kIdOk}, kIdOk, kIdOk},
+        {kBoxOkCancel, {kIdOk, kIdCancel}, kIdOk, kIdCancel},
+        {kBoxOkCancel | kBoxDefault2, {kIdOk, kIdCancel}, kIdCancel, kIdCancel},
+        {kBoxYesNo, {kIdYes, kIdNo}, kIdYes, 0},
+        {kBoxYesNo | kBoxDefault2, {kIdYes, kIdNo}, kIdNo, 0},
+        {kBoxYesNoCancel | kBoxDefault3, {kIdYes, kIdNo, kIdCancel}, kIdCancel, kIdCancel},
+        {kBoxAbortRetryIgnore | kBoxDefault2, {kIdAbort, kIdRetry, kIdIgnore}, kIdRetry, 0},
+        {kBoxRetryCancel | kBoxIconStop, {kIdRetry, kIdCancel}, kIdRetry, kIdCancel},
+        {kBoxOk | kBoxDefault3, {kIdOk}, kIdOk, kIdOk},  // no third button: the first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(boxButtons(c.flags), c.buttons);
+        EXPECT_EQ(defaultBoxButton(c.flags), c.enter);
+        EXPECT_EQ(escapeBoxButton(c.flags), c.escape);
+    }
 }
 
 // A 2x2 cursor: top row white, black; bottom row transparent.
