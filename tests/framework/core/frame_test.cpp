@@ -276,3 +276,101 @@ TEST_F(FrameTest, FrameAltTabSuspendsThenDeactivates) {
     EXPECT_EQ(app->blocking, 1);
     EXPECT_TRUE(sink.downs.empty());  // nothing of it reached the child
 }
+
+// ---------------------------------------------------------------- suspension
+
+namespace {
+
+struct SuspendCase {
+    const char* name;
+    bool modal;
+    uint32_t message;
+    WParam wParam;
+    LParam lParam;
+    std::vector<std::string> log;
+    int32_t suspendedAfter;
+};
+
+class FrameSuspendTest : public FrameTest, public ::testing::WithParamInterface<SuspendCase> {};
+
+}  // namespace
+
+TEST_P(FrameSuspendTest, ModalLoopsSuspendAndResumeOnce) {
+    const SuspendCase& c = GetParam();
+    std::vector<std::string> log;
+    qxtest::Recorder sus("suspend", &log), res("resume", &log);
+    QXLinkToObj<qxtest::Recorder> a(&sus, &qxtest::Recorder::hit), b(&res, &qxtest::Recorder::hit);
+    app->setSuspendLink(&a);
+    app->setResumeLink(&b);
+    if (c.modal) child->beginModal();
+    sendMessage(app->frameWindow, c.message, c.wParam, c.lParam);
+    // Repeating the message adds no second suspend.
+    if (c.suspendedAfter) sendMessage(app->frameWindow, c.message, c.wParam, c.lParam);
+    EXPECT_EQ(log, c.log);
+    EXPECT_EQ(app->suspended, c.suspendedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, FrameSuspendTest,
+    ::testing::Values(
+        SuspendCase{"TitleClick", false, kMsgNcLButtonDown, kHitCaption, pointLParam(5, 5), {"suspend", "resume"}, 0},
+        SuspendCase{"TitleClickWhileModal", true, kMsgNcLButtonDown, kHitCaption, pointLParam(5, 5), {}, 0},
+        SuspendCase{"CancelMode", false, kMsgCancelMode, 0, 0, {"suspend"}, 1},
+        SuspendCase{"AltTab", false, kMsgSysKeyDown, kVkTab, keyLParam(15, 1, kKeyAltDown), {"suspend"}, 1},
+        SuspendCase{"AltOtherKey", false, kMsgSysKeyDown, kVkA, keyLParam(30, 1, kKeyAltDown), {}, 0},
+        SuspendCase{"TaskSwitchCommand", false, kMsgSysCommand, kScNextWindow, 0, {}, 0}),
+    [](const ::testing::TestParamInfo<SuspendCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FrameTest, FrameAltReleaseEndsTheSuspension) {
+    std::vector<std::string> log;
+    qxtest::Recorder sus("suspend", &log), res("resume", &log);
+    QXLinkToObj<qxtest::Recorder> a(&sus, &qxtest::Recorder::hit), b(&res, &qxtest::Recorder::hit);
+    app->setSuspendLink(&a);
+    app->setResumeLink(&b);
+    sendMessage(app->frameWindow, kMsgCancelMode, 0, 0);
+    sendMessage(app->frameWindow, kMsgKeyUp, kVkA, keyLParam(30, 1, kKeyReleasing | kKeyWasDown));
+    EXPECT_EQ(app->suspended, 1);  // only Alt ends it
+    sendMessage(app->frameWindow, kMsgSysKeyUp, kVkAlt, keyLParam(56, 1, kKeyReleasing | kKeyWasDown));
+    EXPECT_EQ(log, (std::vector<std::string>{"suspend", "resume"}));
+    EXPECT_EQ(app->suspended, 0);
+}
+
+// ---------------------------------------------------------------- position
+
+namespace {
+
+class FramePositionTest : public qxtest::AppFixtureBase, public ::testing::WithParamInterface<int32_t> {};
+
+// The flags the frame leaves on a proposed move and resize.
+uint32_t proposedFlags(Window frame) {
+    WindowPos pos;
+    pos.window = frame;
+    pos.x = 10;
+    pos.y = 10;
+    pos.cx = 100;
+    pos.cy = 100;
+    sendMessage(frame, kMsgWindowPosChanging, 0, reinterpret_cast<LParam>(&pos));
+    return pos.flags & (kPosNoMove | kPosNoSize);
+}
+
+}  // namespace
+
+TEST_P(FramePositionTest, OnlyTheOverlappedStyleMovesExceptWhileRestoring) {
+    const int32_t style = GetParam();
+    makeApp(style, QXRect{0, 0, 300, 200}, QXColor(0, 0, 0, -1));
+    const uint32_t locked = style == kAppStyleOverlapped ? 0u : (kPosNoMove | kPosNoSize);
+    EXPECT_EQ(proposedFlags(app->frameWindow), locked);
+    // The restore command may place the frame.
+    uint32_t duringRestore = 0xFFFF;
+    qxtest::Recorder restore;
+    restore.onCall = [&] { duringRestore = proposedFlags(app->frameWindow); };
+    QXLinkToObj<qxtest::Recorder> link(&restore, &qxtest::Recorder::hit);
+    app->setRestoreLink(&link);
+    sendMessage(app->frameWindow, kMsgSysCommand, kScRestore, 0);
+    EXPECT_EQ(restore.calls, 1);
+    EXPECT_EQ(duringRestore, 0u);
+    EXPECT_EQ(proposedFlags(app->frameWindow), locked);  // and no longer afterwards
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, FramePositionTest, ::testing::Values(0, 1, 2, 3));
+
