@@ -43,6 +43,14 @@ void termCachedFiles() {
 QXAppInitTerm gInitTerm{initCachedFiles, termCachedFiles, kStartupCachedFiles};
 const bool gRegistered = registerInitTerm(&gInitTerm);
 
+// Whether the source found on the path is the cache file itself (a copy left
+// in a cache folder that is also on the search path, or a cache name that
+// names the data file): opening the cache for writing would truncate it.
+bool isCacheItself(const std::string& source, const std::string& cache) {
+    const std::string hs = platform::hostPath(source);
+    return !hs.empty() && hs == platform::hostPath(cache);
+}
+
 // A file size the copy can hold, or -1.
 int32_t sizeOf(platform::FileHandle f) {
     const int64_t n = platform::fileSize(f);
@@ -238,11 +246,19 @@ QXCachedFile::~QXCachedFile() {
     platform::freePages(memory);
     memory = nullptr;
     writePtr = nullptr;
-    if (!cacheName.empty() && platform::fileExists(cacheName)) platform::deleteFile(cacheName);
+    // Only a cache file this copy created is removed, never a file it did not
+    // write (such as the source itself).
+    if (ownsCacheFile_ && platform::fileExists(cacheName)) platform::deleteFile(cacheName);
     gAll.remove(this);
     unregisterPump(this);
     delete doneLink;
     doneLink = nullptr;
+}
+
+platform::FileHandle QXCachedFile::openCacheFile() {
+    const platform::FileHandle f = openFile(cacheName, true);
+    if (f != platform::kInvalidFile) ownsCacheFile_ = true;
+    return f;
 }
 
 void QXCachedFile::closeFiles() {
@@ -260,7 +276,11 @@ void QXCachedFile::finish(bool ok) {
 
 void QXCachedFile::copySync() {
     const std::string resolved = findFileOnPath(sourceName.c_str());
-    cacheFile = openFile(cacheName, true);
+    if (isCacheItself(resolved, cacheName)) {
+        finish(false);
+        return;
+    }
+    cacheFile = openCacheFile();
     sourceFile = openFile(resolved, false);
     bool ok = cacheFile != platform::kInvalidFile && sourceFile != platform::kInvalidFile;
     if (ok) {
@@ -349,7 +369,8 @@ void QXCachedFile::workerLoop() {
 bool QXCachedFile::openForCopy() {
     const std::string resolved = findFileOnPath(sourceName.c_str());
     if (!isMemoryLoad()) {
-        cacheFile = openFile(cacheName, true);
+        if (isCacheItself(resolved, cacheName)) return false;
+        cacheFile = openCacheFile();
         if (cacheFile == platform::kInvalidFile) return false;
     }
     sourceFile = openFile(resolved, false);
@@ -474,5 +495,8 @@ void QXCachedFile::stopWorker() {
 }
 
 void QXCachedFile::waitUntilDone() {
-    while (!done && !failed && worker) step(true);
+    while (!done && !failed && worker) {
+        step(true);
+        if (!gAll.contains(this)) return;  // its done link deleted it
+    }
 }

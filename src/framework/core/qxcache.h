@@ -101,7 +101,7 @@ public:
     QXCachedFile& operator=(const QXCachedFile&) = delete;
 
     // Steps an unfinished copy on the calling (main) thread until it is done
-    // or failed.
+    // or failed (or its done link deleted it).
     void waitUntilDone();
     // One main-thread step; with `block` it waits for the worker's current
     // step instead of returning while the worker is busy.
@@ -155,10 +155,13 @@ private:
     void workerStep();
     void closeFiles();
     bool openForCopy();
+    platform::FileHandle openCacheFile();
     void finish(bool ok);
     static void registerPump(QXCachedFile* file);
     static void unregisterPump(QXCachedFile* file);
     static void destroyIfUnused(QXCachedFile* file);
     static void requestSync(const char* source, const char* cache);
     static platform::FileHandle openFile(const std::string& path, bool forWriting);
+
+    bool ownsCacheFile_ = false;  // this copy created the cache file
 };

@@ -307,6 +307,62 @@ TEST_F(CacheTest, SyncRequestFinishesAsyncCopy) {
     QXCachedFile::release("a.bin");
 }
 
+// A cache name that is the source itself (directly, or a copy left in a
+// cache folder searched before the data) is never opened for writing: the
+// copy fails and the file keeps its bytes.
+TEST_F(CacheTest, CacheFileThatIsTheSourceIsLeftAlone) {
+    const struct {
+        const char* what;
+        const char* source;
+        const char* cache;
+        const char* hostFile;  // the file both names reach
+    } cases[] = {
+        {"cache name is the data file", "a.bin", "D:\\a.bin", "a.bin"},
+        {"same file in other case", "D:\\A.BIN", "D:\\a.bin", "a.bin"},
+        {"left-over copy found first", "b.bin", "D:\\cache\\b.bin", "cache/b.bin"},
+    };
+    QXPathDirectory::add("D:\\cache");
+    QXPathDirectory::add("D:\\");
+    for (const auto& c : cases) {
+        for (bool async : {false, true}) {
+            gDone.clear();
+            write(c.hostFile, pattern(5000));
+            if (async) {
+                static const char* watched;
+                watched = c.source;
+                const QXLinkToFct link([](intptr_t) {
+                    const QXCachedFile* f = QXCachedFile::find(watched);
+                    gDone.push_back({0, f ? f->done : -1, f ? f->failed : -1});
+                });
+                QXCachedFile::cacheToFileAsync(c.source, c.cache, &link, 0, false);
+                ASSERT_TRUE(pumpUntil([] { return !gDone.empty(); })) << c.what;
+                EXPECT_EQ(gDone[0].failed, 1) << c.what;
+            } else {
+                QXCachedFile::cacheToFile(c.source, c.cache);
+            }
+            EXPECT_FALSE(QXCachedFile::isCached(c.source)) << c.what << " async " << async;
+            EXPECT_EQ(hostBytes(c.hostFile), pattern(5000)) << c.what << " async " << async;
+        }
+    }
+}
+
+// A done link may release the file it reports on, also while a synchronous
+// request steps the copy to its end.
+TEST_F(CacheTest, DoneLinkMayDeleteTheFileDuringASyncRequest) {
+    write("a.bin", pattern(20000));
+    static int calls;
+    calls = 0;
+    const QXLinkToFct link([](intptr_t) {
+        ++calls;
+        QXCachedFile::release("a.bin");
+    });
+    QXCachedFile::cacheInMemoryAsync("a.bin", &link, 0, false);
+    QXCachedFile::cacheInMemory("a.bin");  // one reference, dropped by the link
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(QXCachedFile::isCached("a.bin"));
+    EXPECT_EQ(QXCachedFile::pumpTask(), nullptr);
+}
+
 TEST_F(CacheTest, DeletingWhileTheWorkerRuns) {
     write("a.bin", pattern(400000));
     QXCachedFile::cacheToFileAsync("a.bin", "D:\\cache\\a.bin", nullptr, 0, true);
