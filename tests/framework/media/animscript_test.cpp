@@ -6,12 +6,10 @@
 #include <cstring>
 
 #include "engine/rthread.h"
+#include "engine/support/script_driver.h"
 #include "framework/core/qxstream.h"
 #include "framework/media/animplay_fixture.h"
 #include "framework/media/qxbackground.h"
-
-// The script-engine tests' driver, built into this binary as well.
-#include "engine/support/script_driver.cpp"  // NOLINT(bugprone-suspicious-include)
 
 namespace animtest {
 namespace {
