@@ -1,6 +1,8 @@
 // The application object and its message loop, on the headless backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -492,6 +494,37 @@ TEST_F(WinMainTest, SecondInstanceRaisesTheFirstAndRunsNothing) {
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.front(), "restore");
     EXPECT_EQ(asked.back(), "raise");
+}
+
+TEST_F(WinMainTest, InitsAndTermsRunInRankOrderWhateverTheRegistrationOrder) {
+    static std::vector<int>* order = nullptr;
+    std::vector<int> seen;
+    order = &seen;
+    // Each record logs its rank (+100 for its term function).
+    static QXAppInitTerm late{[] { order->push_back(kStartupFileStreams); },
+                              [] { order->push_back(100 + kStartupFileStreams); }, kStartupFileStreams};
+    static QXAppInitTerm first{nullptr, [] { order->push_back(100 + kStartupSearchPath); }, kStartupSearchPath};
+    static QXAppInitTerm middle{[] { order->push_back(kStartupMenus); }, [] { order->push_back(100 + kStartupMenus); },
+                                kStartupMenus};
+    clearStartupList();
+    for (QXAppInitTerm* r : {&late, &middle, &first, &middle}) registerInitTerm(r);  // the repeat is ignored
+    gameMainRoutine = [] { order->push_back(-1); };
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    EXPECT_EQ(seen, (std::vector<int>{kStartupMenus, kStartupFileStreams, -1, 100 + kStartupSearchPath,
+                                      100 + kStartupMenus, 100 + kStartupFileStreams}));
+    order = nullptr;
+}
+
+TEST(StartupTest, FrameworkModulesAreListedInTheirFixedOrder) {
+    std::vector<int> ranks;
+    for (const QXAppInitTerm* r = startupListHead(); r; r = r->next) ranks.push_back(r->rank);
+    EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end()));
+    // The modules this program links: search path first, menus with both
+    // functions.
+    ASSERT_FALSE(ranks.empty());
+    EXPECT_EQ(ranks.front(), kStartupSearchPath);
+    for (int rank : {kStartupSystemUtilities, kStartupResourceFiles, kStartupMenus})
+        EXPECT_NE(std::find(ranks.begin(), ranks.end(), rank), ranks.end()) << rank;
 }
 
 TEST(AppNameTest, FrameClassNameFormat) {
