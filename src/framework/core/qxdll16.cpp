@@ -61,7 +61,8 @@ struct Library {
 
     // The cached memory still exists as it was when the library took it.
     bool memoryValid() const {
-        return memBase && QXCachedFile::all().contains(cache) && cache->ready() && cache->memory == memBase;
+        return memBase && QXCachedFile::all().contains(cache) && cache->ready() && cache->memory == memBase &&
+               cache->sourceName == path;
     }
 
     // Exactly `size` bytes at `offset`, or false.

@@ -232,6 +232,49 @@ TEST_F(Dll16Test, CachedMemoryIsReadInPlace) {
     EXPECT_FALSE(QXCachedFile::isCached("font.dll"));
 }
 
+// The kept library takes no lock on a cached copy in memory: once the copy
+// is released it opens the file again instead of reading freed memory.
+TEST_F(Dll16Test, KeptLibraryLetsGoOfReleasedMemoryCopy) {
+    QXIStreamDLL16::keepLibraryOpen = true;
+    QXCachedFile::cacheInMemory("font.dll");
+    ASSERT_TRUE(QXCachedFile::isCached("font.dll"));
+    EXPECT_EQ(QXIStreamDLL16::locate(300, "NFNT", "font.dll").size, 10000);
+    EXPECT_EQ(QXIStreamDLL16::libraryOpens, 1);
+    QXCachedFile::release("font.dll");
+    ASSERT_FALSE(QXCachedFile::isCached("font.dll"));
+    write("other.dll", pattern(bytes_.size(), 9));  // may reuse the freed memory
+    QXCachedFile::cacheInMemory("other.dll");
+    EXPECT_EQ(QXIStreamDLL16::locate(301, "NFNT", "font.dll").size, 48);
+    EXPECT_EQ(QXIStreamDLL16::libraryOpens, 2);
+    QXIStreamDLL16 s(300, "NFNT", "font.dll", QXIStream::kWhole);
+    EXPECT_EQ(drain(s, big_), (std::vector<int32_t>{10000, 0}));
+    QXCachedFile::release("other.dll");
+}
+
+// A stream over a cached copy on disk lets the kept library close that copy
+// when it is the last stream on it, so the copy can be released.
+TEST_F(Dll16Test, LastStreamOnDiskCopyClosesTheKeptLibrary) {
+    ASSERT_TRUE(platform::makeFolder("D:\\cache"));
+    QXCachedFile::cacheToFile("font.dll", "D:\\cache\\font.dll");
+    ASSERT_TRUE(QXCachedFile::isCached("font.dll"));
+    std::filesystem::remove(host("font.dll"));  // only the copy is left
+    QXIStreamDLL16::keepLibraryOpen = true;
+    const size_t fds = openFds();
+    {
+        QXIStreamDLL16 s(300, "NFNT", "font.dll", QXIStream::kWhole);
+        EXPECT_EQ(QXCachedFile::find("font.dll")->streamLocks, 1);
+        EXPECT_EQ(drain(s, big_), (std::vector<int32_t>{10000, 0}));
+        EXPECT_EQ(openFds(), fds + 1);  // the kept library holds the copy open
+    }
+    EXPECT_EQ(openFds(), fds);
+    EXPECT_TRUE(QXIStreamDLL16::keepLibraryOpen);
+    EXPECT_EQ(QXIStreamDLL16::locate(301, "NFNT", "font.dll").size, 48);
+    EXPECT_EQ(QXIStreamDLL16::libraryOpens, 2);
+    QXIStreamDLL16::dropLibrary();
+    QXCachedFile::release("font.dll");
+    EXPECT_FALSE(platform::fileExists("D:\\cache\\font.dll"));
+}
+
 // Cut and corrupted libraries find nothing, or only the bytes that exist.
 TEST_F(Dll16Test, MalformedLibrariesNeverReadOutOfBounds) {
     std::vector<std::pair<std::string, fixgen::Bytes>> variants;
