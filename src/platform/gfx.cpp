@@ -2,6 +2,7 @@
 #include "platform/gfx.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/font.h"
@@ -273,24 +274,47 @@ bool pointDrawable(const DrawContext* dc, const Target& t, int32_t x, int32_t y)
     return false;
 }
 
-// Accumulates the touched area of a window for the presenter.
+// Accumulates the touched area of a window for the presenter: a few
+// rectangles, so that a copy through a clip region of distant pieces marks
+// only those pieces. Pieces that join without waste are merged; when the
+// list is full a piece joins the rectangle it grows least.
 struct DirtyArea {
-    IRect box;
-    bool any = false;
+    static constexpr int kMax = 8;
+    IRect rects[kMax];
+    int count = 0;
+
+    static int64_t area(const IRect& r) { return int64_t(r.width()) * r.height(); }
+    static IRect bounds(const IRect& a, const IRect& b) {
+        return IRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                     std::max(a.bottom, b.bottom)};
+    }
     void add(const IRect& r) {
         if (r.empty()) return;
-        if (!any) {
-            box = r;
-            any = true;
+        for (int i = 0; i < count; ++i) {
+            const IRect u = bounds(rects[i], r);
+            if (area(u) <= area(rects[i]) + area(r) - area(intersect(rects[i], r))) {
+                rects[i] = u;
+                return;
+            }
+        }
+        if (count < kMax) {
+            rects[count++] = r;
             return;
         }
-        box.left = std::min(box.left, r.left);
-        box.top = std::min(box.top, r.top);
-        box.right = std::max(box.right, r.right);
-        box.bottom = std::max(box.bottom, r.bottom);
+        int best = 0;
+        int64_t growth = INT64_MAX;
+        for (int i = 0; i < count; ++i) {
+            const int64_t g = area(bounds(rects[i], r)) - area(rects[i]);
+            if (g < growth) {
+                growth = g;
+                best = i;
+            }
+        }
+        rects[best] = bounds(rects[best], r);
     }
     void flush(const Target& t) {
-        if (any && t.window) windowDrawn(t.window, box);
+        if (!t.window) return;
+        for (int i = 0; i < count; ++i) windowDrawn(t.window, rects[i]);
     }
 };
 

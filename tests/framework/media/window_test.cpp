@@ -266,6 +266,33 @@ TEST_F(WindowTest, WindowCanvasDrawsIntoTheScreenAndRealisesItsPalette) {
     EXPECT_EQ(screenAt(39, 29), 61);
 }
 
+// A copy into a window through a clip region of distant pieces marks only
+// those pieces dirty on the screen, not the box around them.
+TEST_F(WindowTest, CopyThroughClipMarksOnlyThePiecesDirty) {
+    a = make(QXRect{100, 50, 300, 250});
+    a->show();
+    runTurns(3);
+    QXMemCanvas src(200, 200, 8);
+    QXRegion clip, second;
+    clip.setRect(QXRect{0, 0, 10, 10});
+    second.setRect(QXRect{150, 150, 160, 160});
+    clip |= second;
+    platform::presentScreen();
+    ASSERT_TRUE(platform::dirtyScreenRects().empty());
+    a->canvas->copyBits(&src, 0, 0, 200, 200, 0, 0, kRopSrcCopy, &clip);
+    const platform::Point o = onScreen(*a, 0, 0);
+    auto dirtyAt = [](int32_t x, int32_t y) {
+        for (const platform::Rect& r : platform::dirtyScreenRects())
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+        return false;
+    };
+    EXPECT_TRUE(dirtyAt(o.x, o.y));
+    EXPECT_TRUE(dirtyAt(o.x + 9, o.y + 9));
+    EXPECT_TRUE(dirtyAt(o.x + 159, o.y + 159));
+    EXPECT_FALSE(dirtyAt(o.x + 80, o.y + 80)) << "the gap between the pieces is not dirty";
+    EXPECT_FALSE(dirtyAt(o.x + 10, o.y + 10));
+}
+
 TEST_F(WindowTest, CursorOfTheActiveCanvasIsShown) {
     a = make(QXRect{0, 0, 100, 100});
     b = make(QXRect{200, 0, 300, 100});
