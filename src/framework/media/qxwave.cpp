@@ -82,6 +82,18 @@ QXWaveHeader parseSoundResource(const uint8_t* b, size_t n) {
     return h;
 }
 
+// Takes the sound off the starting, ending and resuming lists of every
+// queue record.
+void leaveQueueRecords(QXWaveSound* s) {
+    QXWaveMixer& m = waveMixer();
+    if (!m.queue) return;
+    for (int32_t i = 0; i < m.bufferCount; ++i) {
+        m.queue[i].starting.remove(s);
+        m.queue[i].ending.remove(s);
+        m.queue[i].resuming.remove(s);
+    }
+}
+
 }  // namespace
 
 QXWaveHeader parseWaveHeader(const uint8_t* block, size_t n) {
@@ -212,13 +224,7 @@ void QXWaveSound::play(int async) {
 
 void QXWaveSound::stop() {
     QXWaveMixer& m = waveMixer();
-    if (m.queue) {
-        for (int32_t i = 0; i < m.bufferCount; ++i) {
-            m.queue[i].starting.remove(this);
-            m.queue[i].ending.remove(this);
-            m.queue[i].resuming.remove(this);
-        }
-    }
+    leaveQueueRecords(this);
     m.playing.remove(this);
     m.draining.remove(this);
     m.paused.remove(this);
@@ -238,13 +244,7 @@ void QXWaveSound::pause() {
         return;
     }
     if (!m.playing.contains(this) && !m.draining.contains(this)) return;
-    if (m.queue) {
-        for (int32_t i = 0; i < m.bufferCount; ++i) {
-            m.queue[i].starting.remove(this);
-            m.queue[i].ending.remove(this);
-            m.queue[i].resuming.remove(this);
-        }
-    }
+    leaveQueueRecords(this);
     m.playing.remove(this);
     m.draining.remove(this);
     m.paused.append(this);
