@@ -374,3 +374,21 @@ TEST_P(FramePositionTest, OnlyTheOverlappedStyleMovesExceptWhileRestoring) {
 
 INSTANTIATE_TEST_SUITE_P(Styles, FramePositionTest, ::testing::Values(0, 1, 2, 3));
 
+
+TEST_F(FramePositionTest, MaximisedChildFollowsTheFrameSize) {
+    makeApp(kAppStyleOverlapped, QXRect{0, 0, 400, 300}, QXColor(0, 0, 0, -1));
+    platform::headless::injectFocus(true);
+    for (int i = 0; i < 5; ++i) app->turn();
+    QXWindow child(QXRect{20, 20, 120, 100}, 3, 1);
+    child.show();
+    sendMessage(child.hwnd, kMsgSysCommand, kScMaximize, 0);
+    ASSERT_TRUE(child.maximized());
+    ASSERT_EQ(::activeWindow, &child);
+    setWindowPos(app->frameWindow, nullptr, 0, 0, 520, 380, kPosNoMove | kPosNoZOrder);
+    const Rect client = clientRect(app->frameWindow);
+    const int32_t border = clientRectOnScreen(child.hwnd).left - windowRect(child.hwnd).left;
+    ASSERT_GT(border, 0);
+    const Rect now = windowRect(child.hwnd);
+    EXPECT_EQ(now.width(), client.width() + 2 * border);
+    EXPECT_EQ(now.height(), client.height() + 2 * border);
+}
