@@ -1,9 +1,10 @@
 // Finding a running instance of the program by its frame class name.
 //
 // SDL backend: every class that has a top-level window listens on an
-// abstract-namespace unix socket named "brumelos:<uid>:<class name>"; a
-// later instance connects to it and writes one request line ("restore" or
-// "raise"). Headless backend: a process-local registry that tests seed.
+// abstract-namespace unix socket named "brumelos:<uid>:<display>:<class
+// name>"; a later instance on the same display connects to it and writes one
+// request line ("restore" or "raise"). Headless backend: a process-local
+// registry that tests seed.
 // When BRUMELOS_INSTANCE_SCOPE is set, its value goes into the socket name,
 // so that only instances started with the same value find each other.
 #include <fcntl.h>
@@ -39,12 +40,26 @@ bool realBackend() {
     return b && b->kind() == BackendKind::Sdl;
 }
 
+// The display the program shows on: each display (each desktop session) has
+// instances of its own. ":0.0" and ":0" are the same display.
+std::string displayName() {
+    std::string x11;
+    if (const char* d = std::getenv("DISPLAY")) x11 = d;
+    const size_t colon = x11.rfind(':');
+    const size_t dot = x11.rfind('.');
+    if (colon != std::string::npos && dot != std::string::npos && dot > colon) x11.resize(dot);
+    std::string name = x11;
+    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) name += "/" + std::string(w);
+    return name;
+}
+
 socklen_t socketAddress(const std::string& className, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
     std::string name = "brumelos:" + std::to_string(static_cast<unsigned long>(getuid())) + ":";
     // Test runs that start real instances side by side keep them apart.
     if (const char* scope = std::getenv("BRUMELOS_INSTANCE_SCOPE")) name += std::string(scope) + ":";
+    name += displayName() + ":";
     name += className;
     const size_t room = sizeof(addr.sun_path) - 1;  // first byte 0: abstract namespace
     if (name.size() > room) name.resize(room);

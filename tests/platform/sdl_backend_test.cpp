@@ -183,6 +183,24 @@ TEST_F(SdlBackendTest, RunningInstanceIsFoundByClassAndAskedToRestore) {
     EXPECT_FALSE(instance::findOther("SdlTestFrame"));  // gone with its last window
 }
 
+TEST_F(SdlBackendTest, InstancesOnOtherDisplaysAreNotFound) {
+    const std::string display = std::getenv("DISPLAY");
+    struct Case {
+        std::string display;
+        bool found;
+    } cases[] = {
+        {display, true},
+        {display + ".0", display.find('.', display.rfind(':')) == std::string::npos},  // screen 0 of the same display
+        {":4242", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        setenv("DISPLAY", c.display.c_str(), 1);
+        EXPECT_EQ(instance::findOther("SdlTestFrame"), c.found);
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+}
+
 TEST_F(SdlBackendTest, ResourceAndStandardCursorsAreShown) {
     presentScreen();
     const std::vector<uint8_t> data = fixgen::cursorResource({"XXXX", "XooX", "XooX", "XXXX"}, 1, 1);
