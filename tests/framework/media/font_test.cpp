@@ -241,9 +241,13 @@ TEST_F(FontTest, FactoryMakesBothKinds) {
     EXPECT_TRUE(static_cast<QXNFNTFont*>(far)->hasRecord()) << "no length limit on the library path";
     delete far;
     setFontsFolder("D:\\fonts");
+    testing::internal::CaptureStderr();
     QXFont* none = makeFontFromSpec(QXFontSpec{0, 999, nullptr, nullptr, 0});
+    const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_NE(none, nullptr);
     EXPECT_FALSE(static_cast<QXNFNTFont*>(none)->hasRecord());
+    EXPECT_NE(said.find("999"), std::string::npos) << "the diagnostic names the resource: " << said;
+    EXPECT_NE(said.find("D:\\fonts\\font.dll"), std::string::npos) << "and the library: " << said;
     delete none;
 }
 
