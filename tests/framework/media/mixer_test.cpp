@@ -260,6 +260,42 @@ TEST_F(WaveMixerTest, PauseAndResumeFromTheBufferThatWasPlaying) {
     EXPECT_EQ(events().back(), "F1");
 }
 
+// Pausing one of two sounds takes it out of the buffers not yet played; its
+// resume joins lead buffers after the one playing and goes on from the start
+// of the buffer that was playing at the pause.
+TEST_F(WaveMixerTest, PauseOneOfTwoUnmixesAndResumesFromThePlayingBuffer) {
+    const Bytes a = pattern(40000, 80, 50), b = pattern(40000, 100, 40);  // sums never clip
+    MemSound s1(fixgen::riffWave(a, 22050), 1), s2(fixgen::riffWave(b, 22050), 2);
+    s1.sound.play(1);
+    s2.sound.play(1);
+    ASSERT_EQ(s2.sound.leadIn, 4);
+    for (int t = 0; t < 300; ++t) turn(1);
+    const size_t p = played();
+    const size_t k = p / kBuf;  // the buffer playing at the pause
+    ASSERT_GE(k, 5u);
+    s2.sound.pause();
+    EXPECT_EQ(size_t(s2.sound.position), (k - 4) * kBuf) << "back to the start of the playing buffer";
+    EXPECT_EQ(waveMixer().playing.count, 1);
+    for (int t = 0; t < 100; ++t) turn(1);
+    const size_t p2 = played();
+    s2.sound.resume();
+    const size_t join = p2 / kBuf + size_t(s2.sound.leadIn);
+    EXPECT_EQ(join, p2 / kBuf + 4) << "joins lead buffers after the one playing";
+    EXPECT_EQ(std::count(events().begin(), events().end(), "R2"), 0) << "not before its first buffer plays";
+    runUntilQuiet();
+    const size_t from = (k - 4) * kBuf, end = join * kBuf + (b.size() - from);
+    Bytes want((end + kBuf - 1) / kBuf * kBuf, 128);
+    for (size_t i = 0; i < want.size(); ++i) {
+        int v = 128;
+        if (i < a.size()) v += a[i] - 128;
+        if (i >= 4 * kBuf && i < p) v += b[i - 4 * kBuf] - 128;
+        if (i >= join * kBuf && i < end) v += b[i - join * kBuf + from] - 128;
+        want[i] = uint8_t(v);
+    }
+    EXPECT_EQ(captured(), want);
+    EXPECT_EQ(events(), (std::vector<std::string>{"S1", "S2", "P2", "R2", "F1", "F2"}));
+}
+
 TEST_F(WaveMixerTest, PauseBeforeAnyMixingKeepsTheSoundsState) {
     QXWaveSound::setMinQueuedBuffers(2);
     MemSound s1(fixgen::riffWave(pattern(40000, 80, 50), 22050), 1);
