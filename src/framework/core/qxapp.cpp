@@ -256,7 +256,7 @@ void QXApp::setMenubar(QXMenubar* bar) {
 
 void QXApp::resetMenubar() {
     platform::setMenu(frameWindow, nullptr);
-    if (menubar == defaultMenubar) defaultMenubar = new QXMenubar();
+    if (menubar == defaultMenubar || !defaultMenubar) defaultMenubar = new QXMenubar();
     setMenubar(defaultMenubar);
 }
 

@@ -354,6 +354,9 @@ QXMenubar::~QXMenubar() {
     if (handle) platform::destroyMenu(handle);
     handle = nullptr;
     if (theApp && theApp->menubar == this) theApp->resetMenubar();
+    // A default bar deleted while another one is shown is not kept; the
+    // next reset makes a fresh one.
+    if (defaultMenubar == this) defaultMenubar = nullptr;
 }
 
 bool QXMenubar::isApplicationBar() const { return theApp && theApp->menubar == this; }

@@ -188,6 +188,19 @@ TEST_F(MenuTest, MenuBarGoneFallsBackToDefault) {
     EXPECT_EQ(app->menubar, defaultMenubar);
 }
 
+TEST_F(MenuTest, MenuDefaultBarDeletedWhileAnotherIsShownIsNotUsedAgain) {
+    // The default bar goes away while the application shows its own bar:
+    // the application must neither show nor delete it again.
+    delete defaultMenubar;
+    EXPECT_EQ(defaultMenubar, nullptr);
+    EXPECT_EQ(app->menubar, bar);
+    delete bar;  // falls back to a fresh default bar
+    bar = nullptr;
+    ASSERT_NE(defaultMenubar, nullptr);
+    EXPECT_EQ(app->menubar, defaultMenubar);
+    EXPECT_EQ(platform::windowMenu(app->frameWindow), defaultMenubar->handle);
+}
+
 TEST_F(MenuTest, MenuUpdateLinksRunDepthFirstBeforeOpening) {
     std::vector<std::string> log;
     Recorder uf("file", &log), ur("recent", &log), ue("edit", &log);
