@@ -293,6 +293,35 @@ TEST_F(CacheTest, PriorityAndDoneLinkCanChange) {
     QXCachedFile::release("b.bin");
 }
 
+// An empty source is a complete copy of nothing, in every kind of request.
+TEST_F(CacheTest, EmptySourcesCopyAsEmpty) {
+    write("a.bin", {});
+    for (int kind = 0; kind < 4; ++kind) {
+        const bool async = kind >= 2, memory = kind % 2 == 1;
+        if (memory && async)
+            QXCachedFile::cacheInMemoryAsync("a.bin", nullptr, 0, false);
+        else if (memory)
+            QXCachedFile::cacheInMemory("a.bin");
+        else if (async)
+            QXCachedFile::cacheToFileAsync("a.bin", "D:\\cache\\a.bin", nullptr, 0, false);
+        else
+            QXCachedFile::cacheToFile("a.bin", "D:\\cache\\a.bin");
+        QXCachedFile* f = QXCachedFile::find("a.bin");
+        ASSERT_NE(f, nullptr) << kind;
+        ASSERT_TRUE(pumpUntil([f] { return f->done || f->failed; })) << kind;
+        EXPECT_TRUE(f->ready()) << kind;
+        EXPECT_EQ(f->size, 0) << kind;
+        {
+            QXIStreamFile s("a.bin", QXIStream::kWhole);
+            EXPECT_EQ(s.cachedFile, f) << kind;
+            EXPECT_EQ(s.length, 0) << kind;
+            EXPECT_EQ(s.fill(), 0) << kind;
+        }
+        QXCachedFile::release("a.bin");
+        EXPECT_FALSE(QXCachedFile::isCached("a.bin")) << kind;
+    }
+}
+
 // A synchronous request for a copy in progress steps it to the end.
 TEST_F(CacheTest, SyncRequestFinishesAsyncCopy) {
     write("a.bin", pattern(70000));
