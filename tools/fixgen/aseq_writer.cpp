@@ -1,6 +1,9 @@
 // "ASEQ" and "RRGB" writers.
 #include "fixgen/aseq_writer.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace fixgen {
 
 namespace {
@@ -34,9 +37,11 @@ std::array<uint8_t, 4> regRecord(int32_t x, int32_t y, uint8_t depth) {
 }
 
 Bytes cel(int16_t width, int16_t height, const Bytes& rows, uint16_t kind) {
-    Bytes b{uint8_t(kind), uint8_t(kind >> 8), uint8_t(width), uint8_t(uint16_t(width) >> 8), uint8_t(height),
-            uint8_t(uint16_t(height) >> 8)};
-    b.insert(b.end(), rows.begin(), rows.end());
+    const uint8_t header[6] = {uint8_t(kind),  uint8_t(kind >> 8),  uint8_t(width),
+                               uint8_t(uint16_t(width) >> 8), uint8_t(height), uint8_t(uint16_t(height) >> 8)};
+    Bytes b(sizeof header + rows.size());
+    std::copy(std::begin(header), std::end(header), b.begin());
+    std::copy(rows.begin(), rows.end(), b.begin() + sizeof header);
     return b;
 }
 
