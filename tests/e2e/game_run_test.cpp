@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,10 +202,57 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
     }
     EXPECT_EQ(wrong, 0u);
 
+    // The script came from "Scripts.grp" and the art from a group: no group
+    // file was missing.
+    EXPECT_EQ(output.find("cannot open the group file"), std::string::npos) << output;
+
     // Shut-down after the loop, then the framework's term functions.
     const size_t loopEnd = output.find("frame message 0x0010");
     ASSERT_NE(loopEnd, std::string::npos) << output;
     EXPECT_NE(output.find("shut-down: term functions", loopEnd), std::string::npos) << output;
+}
+
+TEST_F(GameRunTest, TheDiscKeepsItsScriptsInScriptsGrpAndItsArtInAGroup) {
+    makeDisc();
+    // Nothing loose: the scripts are "MPS " resources behind the index.
+    for (const auto& e : fs::recursive_directory_iterator(root / "disc" / "cd"))
+        EXPECT_NE(e.path().extension(), ".mps") << e.path();
+    ASSERT_TRUE(fs::exists(root / "disc" / "cd" / "Scripts" / "Scripts.grp"));
+
+    // The title art is in group 401 only: opening the file without loading
+    // the group finds no palette, loading it shows the scene.
+    struct Case {
+        const char* script;
+        bool found;
+    };
+    const Case cases[] = {
+        {"UseResourceGroupFile wscommon.grp\r\nScene 401\r\nShutDown\r\n", false},
+        {"LoadResourceGroup 401\r\nScene 401\r\nShutDown\r\n", false},
+        {"UseResourceGroupFile wscommon.grp\r\nLoadResourceGroup 401\r\nScene 401\r\nShutDown\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        makeDisc(c.script);
+        EXPECT_EQ(run({"--answer", "146=1"}), 0) << output;
+        const std::vector<std::string> shown = {"dialog 146 -> 1", "exit 0"};
+        if (c.found) {
+            EXPECT_EQ(log, shown) << output;
+        } else {
+            ASSERT_EQ(log.size(), 4u) << output;
+            EXPECT_EQ(log[0], "script error: Scene 401: no palette resource");
+            EXPECT_EQ(log[1], "script error: Scene 401: no background picture");
+        }
+    }
+}
+
+TEST(SampleDiscTest, ScriptNumbersComeFromTheNameWhenFree) {
+    const std::map<std::string, uint32_t> numbers =
+        sampledisc::scriptNumbers({"WS401.mps", "hub.mps", "ws401.mps", "map.mps", "s99999.mps", "t40000.mps"});
+    // Sorted names: "WS401.mps" takes 401 before "ws401.mps"; names without
+    // free digits take numbers from 1000 on, in name order.
+    const std::map<std::string, uint32_t> want = {{"WS401.mps", 401}, {"hub.mps", 1000},   {"map.mps", 1001},
+                                                  {"s99999.mps", 1002}, {"t40000.mps", 1003}, {"ws401.mps", 1004}};
+    EXPECT_EQ(numbers, want);
 }
 
 TEST_F(GameRunTest, ClosingWithNaoKeepsTheGameRunning) {

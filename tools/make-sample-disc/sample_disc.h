@@ -1,12 +1,18 @@
 // The sample disc: a small data disc and install folder made entirely by
 // the project's own code, so that the game has something to boot.
 //
-//   <out>/cd/assets/wscommon.grp   palette 401, background 401 (the title
+//   <out>/cd/Assets/wscommon.grp   group 401 (an "RGrp" resource, written
+//                                  big-endian inside the little-endian file):
+//                                  palette 401, background 401 (the title
 //                                  picture drawn below) and sound 401
-//   <out>/cd/scripts/WS401.mps     the first script (from data/)
+//   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
+//                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder (empty fonts folder)
 //   <out>/zebapps.ini              Path1=E:\ CDDrive=D:\ (the runner maps
 //                                  D: to <out>/cd and E: to <out>/install)
+//
+// No script lies loose on the disc: the game finds them through the index,
+// and the scripts open the art's group file and load its groups themselves.
 //
 // Header-only, so that the end-to-end tests make the same disc and know the
 // picture the game must show.
@@ -15,7 +21,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -33,6 +43,7 @@ using Bytes = std::vector<uint8_t>;
 inline constexpr int32_t kWidth = 640;
 inline constexpr int32_t kHeight = 480;
 inline constexpr int16_t kTitleScene = 401;
+inline constexpr uint32_t kFirstFreeScript = 1000;  // numbers of scripts without digits
 
 // Palette slots of the title picture (all scene entries, 10..245).
 inline constexpr uint8_t kSkyFirst = 10;   // 10..41 sky from top to horizon
@@ -175,41 +186,102 @@ inline bool writeBytes(const std::filesystem::path& p, const Bytes& b) {
     return static_cast<bool>(out);
 }
 
+// The group file of the title scene's art: group 401, nested big-endian in
+// a little-endian file, so a run of the disc reads both byte orders.
+inline Bytes commonGroupFile() {
+    const std::vector<fixgen::GroupResource> art = {
+        {"RRGB", static_cast<uint32_t>(kTitleScene), fixgen::rrgb(titlePalette())},
+        {"ASEQ", static_cast<uint32_t>(kTitleScene), titleAnimation()},
+        {"WAVE", static_cast<uint32_t>(kTitleScene), fixgen::riffWave(chimeSamples(), 11025)},
+    };
+    fixgen::GroupOptions big;
+    big.bigEndian = true;
+    return fixgen::groupImage({{"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}});
+}
+
+// Script numbers by file name: the digits of a name when it has some and
+// they make a free number up to 32767 ("WS401.mps" is 401), else the next
+// free number from kFirstFreeScript on. Names are taken in sorted order, so
+// the same folder always gives the same numbers.
+inline std::map<std::string, uint32_t> scriptNumbers(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    std::map<std::string, uint32_t> numbers;
+    std::set<uint32_t> used;
+    std::vector<std::string> rest;
+    for (const std::string& name : names) {
+        std::string digits;
+        for (char c : name)
+            if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+        const uint32_t n = digits.empty() || digits.size() > 5 ? 0 : static_cast<uint32_t>(std::stoul(digits));
+        if (n == 0 || n > 32767 || used.count(n)) {
+            rest.push_back(name);
+            continue;
+        }
+        numbers[name] = n;
+        used.insert(n);
+    }
+    uint32_t next = kFirstFreeScript;
+    for (const std::string& name : rest) {
+        while (used.count(next)) ++next;
+        numbers[name] = next;
+        used.insert(next);
+    }
+    return numbers;
+}
+
+// "Scripts.grp" of the "*.mps" files in `dataFolder`: one "MPS " resource per
+// script and the index ("ScIx", 0) of lines "number name". Empty when the
+// folder holds no script.
+inline Bytes scriptsGroupFile(const std::string& dataFolder, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dataFolder, ec)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= 4 && name.substr(name.size() - 4) == ".mps") names.push_back(name);
+    }
+    if (names.empty()) {
+        if (error) *error = "no scripts in " + dataFolder;
+        return {};
+    }
+    std::string index = "# The scripts of the sample disc: number and file name.\r\n";
+    std::vector<fixgen::GroupResource> resources;
+    for (const auto& [name, number] : scriptNumbers(names)) {
+        const bool blank = name.find_first_of(" \t") != std::string::npos;
+        index += std::to_string(number) + (blank ? " \"" + name + "\"" : " " + name) + "\r\n";
+        resources.push_back({"MPS ", number, readText((fs::path(dataFolder) / name).string())});
+    }
+    resources.push_back({"ScIx", 0, Bytes(index.begin(), index.end())});
+    return fixgen::groupImage(resources);
+}
+
 // Writes the disc, the install folder and the settings file below `out`;
 // the scripts come from `dataFolder`. False with a message in *error.
 inline bool writeSampleDisc(const std::string& out, const std::string& dataFolder, std::string* error) {
     namespace fs = std::filesystem;
     const fs::path root(out);
     std::error_code ec;
+    // The disc is all generated: what an earlier run left there goes, so
+    // that no stale loose file stands in for a resource.
+    fs::remove_all(root / "cd", ec);
     fs::create_directories(root / "install" / "fonts", ec);
-    const std::vector<fixgen::GroupResource> common = {
-        {"RRGB", static_cast<uint32_t>(kTitleScene), fixgen::rrgb(titlePalette())},
-        {"ASEQ", static_cast<uint32_t>(kTitleScene), titleAnimation()},
-        {"WAVE", static_cast<uint32_t>(kTitleScene), fixgen::riffWave(chimeSamples(), 11025)},
+    const Bytes scripts = scriptsGroupFile(dataFolder, error);
+    if (scripts.empty()) return false;
+    const std::string ini = "[Zirandola]\r\nPath1=E:\\\r\nCDDrive=D:\\\r\n";
+    const struct {
+        fs::path path;
+        Bytes bytes;
+    } files[] = {
+        {root / "cd" / "Assets" / "wscommon.grp", commonGroupFile()},
+        {root / "cd" / "Scripts" / "Scripts.grp", scripts},
+        {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
     };
-    if (!writeBytes(root / "cd" / "assets" / "wscommon.grp", fixgen::groupImage(common))) {
-        if (error) *error = "cannot write " + (root / "cd" / "assets" / "wscommon.grp").string();
-        return false;
-    }
-    bool any = false;
-    for (const auto& entry : fs::directory_iterator(dataFolder, ec)) {
-        if (!entry.is_regular_file()) continue;
-        const std::string name = entry.path().filename().string();
-        if (name.size() < 4 || name.substr(name.size() - 4) != ".mps") continue;
-        if (!writeBytes(root / "cd" / "scripts" / name, readText(entry.path().string()))) {
-            if (error) *error = "cannot write script " + name;
+    for (const auto& f : files) {
+        if (!writeBytes(f.path, f.bytes)) {
+            if (error) *error = "cannot write " + f.path.string();
             return false;
         }
-        any = true;
-    }
-    if (!any) {
-        if (error) *error = "no scripts in " + dataFolder;
-        return false;
-    }
-    const std::string ini = "[Zirandola]\r\nPath1=E:\\\r\nCDDrive=D:\\\r\n";
-    if (!writeBytes(root / "zebapps.ini", Bytes(ini.begin(), ini.end()))) {
-        if (error) *error = "cannot write the settings file";
-        return false;
     }
     return true;
 }
