@@ -121,16 +121,26 @@ void QXCanvas::copyBits(QXCanvas* source, int32_t sourceX, int32_t sourceY, int3
     if (!s.isEmpty()) {
         platform::Region* handle = clip.handle;
         QXRegion temp;
+        bool clipsAll = false;
         if (clipArg) {
             if (!handle) {
                 handle = clipArg->handle;
+                selectHandle(handle);
             } else {
                 temp = *clipArg & clip;
                 handle = temp.handle;
+                // Clips that do not meet leave nothing to draw; the null
+                // handle of the empty result must not lift the clipping.
+                clipsAll = handle == nullptr;
+                if (clipsAll && dc)
+                    gfx::setClipRects(dc, nullptr, 0);
+                else
+                    selectHandle(handle);
             }
-            selectHandle(handle);
         }
-        if (sourceIsMem && kindTag() == QXMemCanvas::classTag && !handle) {
+        if (clipsAll) {
+            // nothing passes the clip
+        } else if (sourceIsMem && kindTag() == QXMemCanvas::classTag && !handle) {
             copyRows(static_cast<QXMemCanvas*>(source), s, static_cast<QXMemCanvas*>(this), QXPoint{d.left, d.top});
         } else {
             gfx::bitBlt(dc, d.left, d.top, d.width(), d.height(), source->dc, s.left, s.top, rasterOp);

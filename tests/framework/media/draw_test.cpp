@@ -89,6 +89,33 @@ TEST(DrawTest, CopyWithClipGoesThroughRasterOp) {
     EXPECT_EQ(snapshot(dst), (std::vector<uint8_t>{0x0F, 0x0F, 0x0F, 0x0F})) << "byte copy, no raster op";
 }
 
+// A clip argument is intersected with the destination's own clip; where
+// the two do not meet (or the argument is empty) nothing is copied.
+TEST(DrawTest, ClipArgumentOutsideTheCanvasClipCopiesNothing) {
+    struct Case {
+        const char* what;
+        QXRect argument;  // emptyRect: an argument with a null handle
+        std::vector<uint8_t> want;
+    };
+    const Case cases[] = {
+        {"disjoint", QXRect{0, 0, 2, 1}, {0x30, 0x30, 0x30, 0x30}},
+        {"null argument", QXRect::emptyRect, {0x30, 0x30, 0x30, 0x30}},
+        {"overlapping", QXRect{1, 0, 4, 1}, {0x30, 0x30, 0x0F, 0x30}},
+    };
+    for (const Case& c : cases) {
+        QXMemCanvas src(4, 1, 8), dst(4, 1, 8);
+        for (int x = 0; x < 4; ++x) src.pixels[x] = 0x0F;
+        for (int x = 0; x < 4; ++x) dst.pixels[x] = 0x30;
+        dst.clip.setRect(QXRect{2, 0, 3, 1});
+        QXRegion argument;
+        if (c.argument != QXRect::emptyRect) argument.setRect(c.argument);
+        dst.copyBits(&src, 0, 0, 4, 1, 0, 0, kRopSrcCopy, &argument);
+        EXPECT_EQ(snapshot(dst), c.want) << c.what;
+        EXPECT_EQ(dst.drawDepth, 0) << c.what;
+        EXPECT_FALSE(dst.dc->clipped) << c.what;
+    }
+}
+
 TEST(DrawTest, ClipArgumentStaysWhileCallerHoldsTheLock) {
     QXMemCanvas src(2, 1, 8), dst(2, 1, 8);
     QXRegion region;
