@@ -252,12 +252,20 @@ void QXWaveSound::pause() {
     // mixed anywhere keeps its state as it is.
     if (firstRecord != -1 && mixRecords) {
         const QXWaveMixRecord& r = mixRecords[firstRecord];
+        const bool samePass = r.loopsDone == loopsDone;
+        const int32_t filledBefore = ringCount;
         position = r.position;
         loopsDone = r.loopsDone;
         preloadIndex = r.preloadIndex;
         ringReadIndex = r.ringReadIndex;
-        if (ringBlockCount > 0)
+        if (ringBlockCount > 0) {
             ringCount = ((ringWriteIndex - ringReadIndex) % ringBlockCount + ringBlockCount) % ringBlockCount;
+            // Equal indices are also a full ring: blocks still to hand out
+            // plus those handed out since that buffer fill every block (a
+            // minimum queued near the buffer count). Counting it empty would
+            // skip a whole ring of data.
+            if (ringCount == 0 && samePass && filledBefore > 0) ringCount = ringBlockCount;
+        }
     }
     if (m.playing.count == 0 && m.draining.count == 0)
         resetWaveQueue();
