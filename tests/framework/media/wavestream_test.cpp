@@ -17,6 +17,8 @@ namespace {
 
 using WaveStreamTest = WaveFixture;
 
+constexpr size_t kBuf = 1024;
+
 TEST_F(WaveStreamTest, FortyKilobytesReadAheadOneBlockPerTurn) {
     const Bytes a = fixgen::ramp(40 * 1024, 5, 3);
     StreamSound s(fixgen::riffWave(a, 22050), 1);
@@ -84,6 +86,33 @@ TEST_F(WaveStreamTest, TwoEmptyRingsTakeTurnsAtTheCursor) {
     EXPECT_EQ(s2.stream.fills, f2 + 1) << "the other sound's empty ring comes next";
     turn(1);
     EXPECT_EQ(s1.stream.fills + s2.stream.fills, f1 + f2 + 3);
+}
+
+// A streamed sound paused after its preload was used up goes on, once
+// resumed, from the start of the buffer that was playing: the blocks handed
+// out since then come again from the ring, the rest from the stream.
+TEST_F(WaveStreamTest, PauseAndResumeOfAStreamedSoundRepeatsNoBlockAndSkipsNone) {
+    for (int32_t minQueued : {6, 10, 16}) {
+        for (int pauseAtMs : {300, 1500}) {
+            SetUp();
+            QXWaveSound::setMinQueuedBuffers(minQueued);
+            const Bytes a = fixgen::ramp(100000, 3, 7);
+            StreamSound s(fixgen::riffWave(a, 22050), 1);
+            s.sound.play(1);
+            for (int t = 0; t < pauseAtMs; ++t) turn(1);
+            const size_t p = played();
+            s.sound.pause();
+            for (int t = 0; t < 50; ++t) turn(1);
+            s.sound.resume();
+            runUntilQuiet();
+            Bytes want(a.begin(), a.begin() + long(p));
+            const Bytes rest = alone(Bytes(a.begin() + long(p / kBuf * kBuf), a.end()));
+            want.insert(want.end(), rest.begin(), rest.end());
+            EXPECT_EQ(captured(), want) << "minimum queued " << minQueued << ", paused at " << pauseAtMs << " ms";
+            EXPECT_EQ(events(), (std::vector<std::string>{"S1", "P1", "R1", "F1"}));
+            TearDown();
+        }
+    }
 }
 
 TEST_F(WaveStreamTest, HeldWholeBlocksStartAtTheirOffset) {
