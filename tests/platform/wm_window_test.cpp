@@ -478,6 +478,27 @@ TEST_F(WmTest, CloseByDefaultDestroysAndDestroyReachesChildren) {
     EXPECT_TRUE(unregisterClass("WmChild"));
 }
 
+TEST_F(WmTest, AltF4ByDefaultClosesTheTopLevelWindowOfTheFocus) {
+    Window f = frame();
+    Window c = child(f, {10, 10, 100, 100});
+    headless::injectFocus(true);
+    pumpAll();
+    setFocus(c);
+    headless::injectKeyPress(kVkF4);  // without Alt: an ordinary key
+    pumpAll();
+    ASSERT_TRUE(isWindow(f));
+    headless::injectKey(kVkAlt, true);
+    headless::injectKeyPress(kVkF4);
+    headless::injectKey(kVkAlt, false);
+    pumpAll();
+    std::vector<Call> sys = callsOf(kMsgSysCommand);
+    ASSERT_EQ(sys.size(), 1u);
+    EXPECT_EQ(sys[0].window, f);
+    EXPECT_EQ(sysCommand(sys[0].wParam), kScClose);
+    EXPECT_EQ(callsOf(kMsgClose).size(), 1u);
+    EXPECT_FALSE(isWindow(f));
+}
+
 TEST_F(WmTest, ClassesRefuseDuplicatesAndStayWhileWindowsLive) {
     WindowClass c;
     c.name = "wmframe";  // names are case-insensitive
