@@ -465,11 +465,13 @@ void QXWaveSound::startMixing(bool resuming) {
         if (!canJoin) start = (m.tail + 1) % N;
     }
     if (canJoin) {
-        platform::WaveOutLock lock;
         for (int32_t b = start;; b = (b + 1) % N) {
             const uint8_t* src = nullptr;
+            // Outside the device lock: the next block may be read from the
+            // stream here.
             const int32_t n = passPiece(this, b, src);
             if (n > 0) {
+                platform::WaveOutLock lock;
                 if (volumePercent == 100)
                     addBytes(bufferData(b), src, size_t(n));
                 else
