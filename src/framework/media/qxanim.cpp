@@ -226,7 +226,8 @@ void QXAnimation::releaseData() {
     data = nullptr;
 }
 
-int32_t QXAnimation::updateRate() { return state == kAnimRunning ? frameRate : 1; }
+// The rate the frame step really uses (0 or below counts as 1).
+int32_t QXAnimation::updateRate() { return state == kAnimRunning && frameRate > 0 ? frameRate : 1; }
 
 // ---- positioning -----------------------------------------------------------
 

@@ -81,6 +81,7 @@ TEST_F(AnimPlayTest, FrameRateOfZeroOrBelowStepsOncePerSecond) {
         a->setFrameRate(rate);
         platform::headless::setTime(0);
         a->play();
+        EXPECT_EQ(a->updateRate(), 1) << "rate " << rate;
         EXPECT_EQ(stepTimes(a, every(0, 2250, 250)), (std::vector<uint32_t>{0, 1000, 2000})) << "rate " << rate;
         delete a;
     }
