@@ -309,6 +309,24 @@ TEST_F(AudioDeviceTest, SystemSoundsValidateAndLog) {
 // Hz, which the physical output at 22050 Hz plays with every byte twice.
 uint8_t toneA(size_t i) { return (i / 10) % 2 ? 200 : 56; }
 uint8_t toneB(size_t i) { return uint8_t(60 + i % 100); }
+// The system sound of the disk test: 600 frames of 16-bit stereo at 22050 Hz,
+// both channels equal, each sample the high byte of an 8-bit value.
+uint8_t toneC(size_t i) { return uint8_t(30 + (i * 3) % 190); }
+fixgen::Bytes systemSoundFile() {
+    fixgen::RiffOptions o;
+    o.rate = 22050;
+    o.channels = 2;
+    o.bits = 16;
+    fixgen::Bytes s;
+    for (size_t i = 0; i < 600; ++i) {
+        const uint8_t hi = uint8_t(toneC(i) - 128);  // signed high byte
+        for (int c = 0; c < 2; ++c) {
+            s.push_back(0);
+            s.push_back(hi);
+        }
+    }
+    return fixgen::riffWave(s, o);
+}
 
 bool playTone(uint32_t rate, size_t n, uint8_t (*tone)(size_t)) {
     WaveOut* d = openWaveOut(rate);
@@ -332,6 +350,10 @@ TEST(AudioDiskTest, ChildPlaysTone) {
     // Open and close logically again and again: the output stays open.
     for (int i = 0; i < 20; ++i) closeWaveOut(openWaveOut(i % 2 ? 11025 : 22050));
     EXPECT_TRUE(playTone(11025, 1000, toneB));
+    // A system sound, played synchronously on its own output.
+    const fixgen::Bytes sys = systemSoundFile();
+    EXPECT_EQ(playSystemSoundMemory(sys.data(), sys.size(), false), 0);
+    EXPECT_EQ(stopSystemSoundOutput(), 0);
     shutdownAudio();
 }
 
@@ -351,7 +373,8 @@ TEST(AudioDiskTest, RealBackendWritesTone) {
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
     std::remove(out.c_str());
     // The file holds silence, the first tone byte for byte, silence, the
-    // second tone with every byte doubled, then silence.
+    // second tone with every byte doubled, silence, the system sound as
+    // 8-bit mono, then silence.
     size_t at = 0;
     auto skipSilence = [&] {
         while (at < bytes.size() && bytes[at] == 128) ++at;
@@ -362,6 +385,9 @@ TEST(AudioDiskTest, RealBackendWritesTone) {
     skipSilence();
     ASSERT_GE(bytes.size(), at + 2000);
     for (size_t i = 0; i < 2000; ++i, ++at) ASSERT_EQ(bytes[at], toneB(i / 2)) << "second tone at " << i;
+    skipSilence();
+    ASSERT_GE(bytes.size(), at + 600);
+    for (size_t i = 0; i < 600; ++i, ++at) ASSERT_EQ(bytes[at], toneC(i)) << "system sound at " << i;
     for (; at < bytes.size(); ++at) ASSERT_EQ(bytes[at], 128) << "at " << at;
 }
 
