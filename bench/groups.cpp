@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "fixgen/group_writer.h"
 #include "framework/core/qxapp.h"
 #include "framework/core/qxpath.h"
 #include "framework/core/qxutil.h"
@@ -37,44 +38,6 @@ constexpr int kFiles = 10;
 constexpr int kEntries = 2000;
 
 void quiet(const char*) {}
-
-// A little-endian group image (the benchmarks link no fixture writers):
-// header, index sorted as given, then the data.
-namespace fixgen {
-using Bytes = std::vector<uint8_t>;
-struct GroupResource {
-    std::string type;
-    uint32_t number;
-    Bytes data;
-};
-void put32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-Bytes groupImage(const std::vector<GroupResource>& rs) {
-    size_t total = 16 + 16 * rs.size();
-    for (const GroupResource& r : rs) total += r.data.size();
-    Bytes b(total, 0);
-    put32(b, 0, kGroupTag);
-    put32(b, 8, static_cast<uint32_t>(rs.size()));
-    put32(b, 12, 16);
-    size_t at = 16 + 16 * rs.size();
-    for (size_t i = 0; i < rs.size(); ++i) {
-        put32(b, 16 + 16 * i, packResourceType(rs[i].type.c_str()));
-        put32(b, 20 + 16 * i, rs[i].number);
-        put32(b, 24 + 16 * i, static_cast<uint32_t>(rs[i].data.size()));
-        put32(b, 28 + 16 * i, static_cast<uint32_t>(at));
-        std::copy(rs[i].data.begin(), rs[i].data.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
-        at += rs[i].data.size();
-    }
-    return b;
-}
-bool saveGroupFile(const std::string& host, const Bytes& b) {
-    std::FILE* f = std::fopen(host.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    return std::fclose(f) == 0 && ok;
-}
-}  // namespace fixgen
 
 std::string scratch(const std::string& name) {
     return "/tmp/qx_bench_groups_" + std::to_string(getpid()) + "_" + name;
