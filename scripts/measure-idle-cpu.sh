@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Measures the CPU time an idle game takes.
 #
-# Starts brumelos with the real (SDL) backend under a private Xvfb display,
-# lets it sit idle for a while, and reads utime+stime of the process from
+# Writes the sample disc to a temporary folder, starts brumelos on it with
+# the real (SDL) backend under a private Xvfb display, lets it sit idle on
+# its title scene for a while, and reads utime+stime of the process from
 # /proc/<pid>/stat before and after. Prints the share of one core used over
 # the interval and fails when it is not below the limit.
 #
 #   scripts/measure-idle-cpu.sh [BINARY] [SECONDS] [LIMIT_PERCENT] [-- GAME ARGS...]
 #
-# Defaults: build/release/brumelos, 10 seconds, 5 percent. Arguments after
-# "--" go to the game (for example --settings and --disc of a sample disc).
+# Defaults: build/release/brumelos, 10 seconds, 5 percent. The disc
+# generator is the one of the same build (tools/make-sample-disc beside the
+# binary). Arguments after "--" go to the game after the disc's own.
 # Needs Xvfb unless DISPLAY is already set (then that display is used).
 set -euo pipefail
 pos=()
@@ -21,9 +23,12 @@ secs=${pos[1]:-10}
 limit=${pos[2]:-5}
 
 [ -x "$bin" ] || { echo "no executable: $bin" >&2; exit 2; }
+gen="$(dirname "$bin")/tools/make-sample-disc"
+[ -x "$gen" ] || { echo "no disc generator: $gen" >&2; exit 2; }
 
 xvfb_pid=""
 game_pid=""
+disc=""
 cleanup() {
   # The game first (a terminate signal is a close request), its display last.
   if [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; then
@@ -31,8 +36,22 @@ cleanup() {
     kill -9 "$game_pid" 2>/dev/null || true
   fi
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$disc" ] && rm -rf "$disc"
 }
 trap cleanup EXIT
+
+disc=$(mktemp -d /tmp/brumelos-idle-XXXXXX)
+"$gen" "$disc" >/dev/null
+disc_args=(--settings "$disc/zebapps.ini" --drive "D=$disc/cd" --drive "E=$disc/install")
+
+# Idle means the title scene stands and nothing asks: a headless run of the
+# same disc and options must show no dialog and no script error.
+"$bin" --headless "${disc_args[@]}" "${game_args[@]}" --log "$disc/check.log" --until 2000 >/dev/null 2>&1 || true
+if [ "$(cat "$disc/check.log" 2>/dev/null)" != "until 2000 reached" ]; then
+  echo "the game does not idle on the sample disc's title scene; its run log:" >&2
+  cat "$disc/check.log" >&2 2>/dev/null || true
+  exit 1
+fi
 
 if [ -z "${DISPLAY:-}" ]; then
   command -v Xvfb >/dev/null || { echo "Xvfb not installed" >&2; exit 2; }
@@ -48,12 +67,12 @@ fi
 # A game already running for this user would make this start a second
 # instance, which ends at once and is reported below.
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-"$bin" --backend sdl "${game_args[@]}" >/dev/null 2>&1 &
+"$bin" --backend sdl "${disc_args[@]}" "${game_args[@]}" >"$disc/game.out" 2>&1 &
 game_pid=$!
 
 sleep 1   # start-up is not idle time
 ticks() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }
-kill -0 "$game_pid" 2>/dev/null || { echo "the game ended during start-up" >&2; exit 1; }
+kill -0 "$game_pid" 2>/dev/null || { echo "the game ended during start-up:" >&2; cat "$disc/game.out" >&2; exit 1; }
 hz=$(getconf CLK_TCK)
 t0=$(ticks)
 sleep "$secs"
