@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/core/qxapp.h"
+#include "framework/core/qxres.h"
 #include "framework/core/qxutil.h"
 #include "platform/headless.h"
 
@@ -37,6 +38,19 @@ struct TempFile {
 
     std::string path;
     std::string name;
+};
+
+// A resource pack written to a temporary file and opened as a resource
+// file; the file is closed before it is removed.
+struct PackFile {
+    PackFile(const std::string& fileName, const std::vector<uint8_t>& bytes)
+        : temp(fileName, bytes), file(new QXResFile(temp.name.c_str())) {}
+    ~PackFile() { delete file; }
+    PackFile(const PackFile&) = delete;
+    PackFile& operator=(const PackFile&) = delete;
+
+    TempFile temp;
+    QXResFile* file;
 };
 
 // Counts calls of its member `hit`; optionally logs its name, runs a

@@ -282,16 +282,15 @@ protected:
         std::vector<uint8_t> cut = gameMenu();
         cut.resize(cut.size() - 3);
         b.add(platform::ResId::num(platform::kResTypeMenu), platform::ResId::num(6), cut);
-        pack = std::make_unique<qxtest::TempFile>("menu_test.pak", b.bytes());
-        file = new QXResFile(pack->name.c_str());
+        pack = std::make_unique<qxtest::PackFile>("menu_test.pak", b.bytes());
+        file = pack->file;
         ASSERT_EQ(file->error, kResOk);
     }
     void TearDown() override {
-        delete file;
         pack.reset();
         MenuTest::TearDown();
     }
-    std::unique_ptr<qxtest::TempFile> pack;
+    std::unique_ptr<qxtest::PackFile> pack;
     QXResFile* file = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fixgen/cursor_writer.h"
 #include "framework/core/app_fixture.h"
 #include "framework/core/qxapp.h"
 #include "framework/core/qxres.h"
@@ -20,29 +21,9 @@ using namespace platform;
 
 namespace {
 
-// "CURSOR" resource data: hot spot, then a 1-bit 16 x 16 bitmap with its
-// AND mask below (all opaque black).
-std::vector<uint8_t> cursorData(uint16_t hotX, uint16_t hotY) {
-    const uint32_t w = 16, h = 16, stride = 4;
-    std::vector<uint8_t> d(4 + 40 + 8 + 2 * stride * h, 0);
-    auto put16 = [&](size_t at, uint32_t v) {
-        d[at] = static_cast<uint8_t>(v);
-        d[at + 1] = static_cast<uint8_t>(v >> 8);
-    };
-    auto put32 = [&](size_t at, uint32_t v) {
-        put16(at, v & 0xFFFF);
-        put16(at + 2, v >> 16);
-    };
-    put16(0, hotX);
-    put16(2, hotY);
-    put32(4, 40);
-    put32(8, w);
-    put32(12, 2 * h);
-    put16(16, 1);
-    put16(18, 1);
-    put32(36, 2);
-    d[4 + 40 + 4] = d[4 + 40 + 5] = d[4 + 40 + 6] = 0xFF;  // colour 1 white
-    return d;
+// A 16 x 16 opaque black cursor with its hot spot.
+std::vector<uint8_t> cursorData(int16_t hotX, int16_t hotY) {
+    return fixgen::cursorResource(std::vector<std::string>(16, std::string(16, 'X')), hotX, hotY);
 }
 
 class CursorTest : public ::testing::Test {
@@ -59,16 +40,15 @@ protected:
         ResPackBuilder b;
         b.add(ResId::num(kResTypeCursor), ResId::num(1), cursorData(3, 4));
         b.add(ResId::num(kResTypeCursor), ResId::num(2), std::vector<uint8_t>{9, 9});  // malformed
-        pack = std::make_unique<qxtest::TempFile>("cursor_test.pak", b.bytes());
-        file = new QXResFile(pack->name.c_str());
+        pack = std::make_unique<qxtest::PackFile>("cursor_test.pak", b.bytes());
+        file = pack->file;
         ASSERT_EQ(file->error, kResOk);
     }
     void TearDown() override {
-        delete file;
         pack.reset();
         CursorTest::TearDown();
     }
-    std::unique_ptr<qxtest::TempFile> pack;
+    std::unique_ptr<qxtest::PackFile> pack;
     QXResFile* file = nullptr;
 };
 
