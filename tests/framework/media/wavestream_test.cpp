@@ -115,6 +115,30 @@ TEST_F(WaveStreamTest, PauseAndResumeOfAStreamedSoundRepeatsNoBlockAndSkipsNone)
     }
 }
 
+// The same for a looping sound paused while the buffers of one pass are
+// still queued and the mixer is already in the next pass.
+TEST_F(WaveStreamTest, PauseOfALoopingStreamedSoundAcrossAPassEnd) {
+    for (int pauseAtMs : {500, 700, 800, 880, 1000}) {
+        SetUp();
+        QXWaveSound::setMinQueuedBuffers(10);
+        const Bytes a = fixgen::ramp(20000, 11, 5);  // about 907 ms a pass
+        StreamSound s(fixgen::riffWave(a, 22050), 1);
+        s.sound.setLoops(3);
+        s.sound.play(1);
+        for (int t = 0; t < pauseAtMs; ++t) turn(1);
+        const size_t p = played();
+        s.sound.pause();
+        for (int t = 0; t < 50; ++t) turn(1);
+        s.sound.resume();
+        runUntilQuiet();
+        const Bytes full = repeated(alone(a), 3);
+        Bytes want(full.begin(), full.begin() + long(p));
+        want.insert(want.end(), full.begin() + long(p / kBuf * kBuf), full.end());
+        EXPECT_EQ(captured(), want) << "paused at " << pauseAtMs << " ms";
+        TearDown();
+    }
+}
+
 TEST_F(WaveStreamTest, HeldWholeBlocksStartAtTheirOffset) {
     const Bytes a = fixgen::ramp(5000, 0, 1);
     MemSound s(fixgen::riffWave(a, 22050));
