@@ -62,8 +62,12 @@ protected:
         }
     }
 
+    void logSuspension();
+
     QXWindow* child = nullptr;
     KeySink sink;
+    std::vector<std::string> log;
+    qxtest::Recorder suspendSlot{"suspend", &log}, resumeSlot{"resume", &log};
 };
 
 // One key action of a case.
@@ -295,13 +299,20 @@ class FrameSuspendTest : public FrameTest, public ::testing::WithParamInterface<
 
 }  // namespace
 
-TEST_P(FrameSuspendTest, ModalLoopsSuspendAndResumeOnce) {
-    const SuspendCase& c = GetParam();
-    std::vector<std::string> log;
-    qxtest::Recorder sus("suspend", &log), res("resume", &log);
-    QXLinkToObj<qxtest::Recorder> a(&sus, &qxtest::Recorder::hit), b(&res, &qxtest::Recorder::hit);
+// Logs the suspend and resume slots into `log`.
+void FrameTest::logSuspension() {
+    QXLinkToObj<qxtest::Recorder> a(&suspendSlot, &qxtest::Recorder::hit), b(&resumeSlot, &qxtest::Recorder::hit);
     app->setSuspendLink(&a);
     app->setResumeLink(&b);
+}
+
+namespace {
+
+}  // namespace
+
+TEST_P(FrameSuspendTest, ModalLoopsSuspendAndResumeOnce) {
+    const SuspendCase& c = GetParam();
+    logSuspension();
     if (c.modal) child->beginModal();
     sendMessage(app->frameWindow, c.message, c.wParam, c.lParam);
     // Repeating the message adds no second suspend.
@@ -322,11 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SuspendCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FrameTest, FrameAltReleaseEndsTheSuspension) {
-    std::vector<std::string> log;
-    qxtest::Recorder sus("suspend", &log), res("resume", &log);
-    QXLinkToObj<qxtest::Recorder> a(&sus, &qxtest::Recorder::hit), b(&res, &qxtest::Recorder::hit);
-    app->setSuspendLink(&a);
-    app->setResumeLink(&b);
+    logSuspension();
     sendMessage(app->frameWindow, kMsgCancelMode, 0, 0);
     sendMessage(app->frameWindow, kMsgKeyUp, kVkA, keyLParam(30, 1, kKeyReleasing | kKeyWasDown));
     EXPECT_EQ(app->suspended, 1);  // only Alt ends it
