@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "e2e/process.h"
+#include "e2e/title_picture.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
-#include "runtime/helpers.h"
 
 #ifndef BRUMELOS_BIN
 #error "BRUMELOS_BIN must name the game binary"
@@ -188,18 +188,12 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
     const std::vector<uint8_t> rgb = readStoredPng(readAll(shot), w, h);
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 480);
-    // What the game must show: the title picture through its brightened palette.
-    QXColor palette[kPaletteSize];
-    const auto colors = sampledisc::titlePalette();
-    for (int i = 0; i < kPaletteSize; ++i) palette[i] = QXColor(colors[i][0], colors[i][1], colors[i][2], -1);
-    brightenPalette(palette);
-    const sampledisc::Bytes px = sampledisc::titlePixels();
+    const std::vector<uint32_t> want = e2e::expectedTitleRgb();
+    ASSERT_EQ(rgb.size(), want.size() * 3);
     size_t wrong = 0;
-    for (size_t i = 0; i < px.size(); ++i) {
-        const QXColor& c = palette[px[i]];
-        wrong += rgb[i * 3] != QXColor::toByte(c.red) || rgb[i * 3 + 1] != QXColor::toByte(c.green) ||
-                 rgb[i * 3 + 2] != QXColor::toByte(c.blue);
-    }
+    for (size_t i = 0; i < want.size(); ++i)
+        wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
+                 rgb[i * 3 + 2] != uint8_t(want[i]);
     EXPECT_EQ(wrong, 0u);
 
     // The script came from "Scripts.grp" and the art from a group: no group

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "e2e/process.h"
+#include "e2e/title_picture.h"
 #include "e2e/x11_driver.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
@@ -70,14 +71,24 @@ TEST(GameSdlTest, TitleIsVisibleAndDialog146EndsTheGame) {
     }
     ASSERT_NE(w, 0u) << game.output();
 
-    // The title: a picture of many colours, the sun's yellow among them.
+    // The title picture, pixel for pixel, once it is drawn.
+    const std::vector<uint32_t> want = e2e::expectedTitleRgb();
+    auto mismatches = [&](const std::vector<uint32_t>& got) {
+        if (got.size() != want.size()) return want.size();
+        size_t n = 0;
+        for (size_t i = 0; i < want.size(); ++i) n += (got[i] & 0xFFFFFF) != want[i];
+        return n;
+    };
     std::vector<uint32_t> px;
     int width = 0, height = 0;
-    for (int i = 0; i < 100 && varied(px) < 0.5; ++i) {
+    for (int i = 0; i < 100 && mismatches(px) != 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         px = x.capture(w, &width, &height);
     }
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
     EXPECT_GT(varied(px), 0.5) << game.output();
+    EXPECT_EQ(mismatches(px), 0u) << game.output();
 
     // Closing shows dialog 146 over the title: its grey face appears.
     ASSERT_TRUE(x.requestClose(w));

@@ -1,0 +1,30 @@
+// What the game must show for the sample disc's title scene: the title
+// picture through its palette as the game brightens it, one 0xRRGGBB per
+// pixel, 640 x 480, row by row.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/media/qxcolor.h"
+#include "make-sample-disc/sample_disc.h"
+#include "runtime/helpers.h"
+
+namespace e2e {
+
+inline std::vector<uint32_t> expectedTitleRgb() {
+    QXColor palette[kPaletteSize];
+    const auto colors = sampledisc::titlePalette();
+    for (int i = 0; i < kPaletteSize; ++i) palette[i] = QXColor(colors[i][0], colors[i][1], colors[i][2], -1);
+    brightenPalette(palette);
+    const sampledisc::Bytes px = sampledisc::titlePixels();
+    std::vector<uint32_t> rgb(px.size());
+    for (size_t i = 0; i < px.size(); ++i) {
+        const QXColor& c = palette[px[i]];
+        rgb[i] = (uint32_t{QXColor::toByte(c.red)} << 16) | (uint32_t{QXColor::toByte(c.green)} << 8) |
+                 QXColor::toByte(c.blue);
+    }
+    return rgb;
+}
+
+}  // namespace e2e
