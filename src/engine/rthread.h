@@ -370,6 +370,10 @@ private:
     void execSay(int32_t a, char* detail, int32_t detailSize);
     void execReturn(char* detail, int32_t detailSize, int32_t* opcodeShown);
     void execAssignment(int32_t a, char* detail, int32_t detailSize);
+    // Run-on without trace: runs the cells from pc on that only move pc,
+    // loop rows and numbers, as step would one by one. The count run.
+    int32_t runPlainCells();
+    bool plainAssignment(int32_t a);
     void execDrop(int32_t a, char* detail, int32_t detailSize);
     void execRunTimeCall(int32_t a, char* detail, int32_t detailSize);
     void execTimer(int32_t a, bool idle, char* detail, int32_t detailSize);

@@ -302,6 +302,7 @@ int32_t YThread::run() {
             if (status < -1) pendingVariable = -status;
             return 1;
         }
+        if (status == kStatusRunOn && !tracing && runPlainCells() > 0) continue;
         step(nullptr);
         if (stalled) break;
     } while (status != kStatusStep && status != kStatusTurnOver && status != kStatusEventDone);

@@ -607,6 +607,81 @@ static void createInto(YVariable* target, const char* className, const YThread* 
     else target->setInteger(0);
 }
 
+int32_t YThread::runPlainCells() {
+    // The checks at the start of step, which none of these cells changes.
+    if (!running || blocked || !cells || pauseSet || waiting) return 0;
+    int32_t done = 0;
+    char none[1] = {0};
+    while (pc >= 0 && pc < cellCount) {
+        const YCell cell = cells[pc];
+        const int32_t a = cell.argument;
+        switch (cell.opcode) {
+        case kOpAssignment:
+            if (!plainAssignment(a)) goto out;
+            ++pc;
+            break;
+        case kOpJump:
+            ++pc;
+            execJump(a, none, 1);
+            if (cells[pc].opcode == kOpLoopIteration && cells[pc + 1].opcode == kOpBranchIfFalse) {
+                execLoopIteration(cells[pc].argument, none, 1);
+                pc += 2;
+                if (condition == 0) execJump(cells[pc - 1].argument, none, 1);
+            }
+            break;
+        case kOpLoopIteration:
+            if (wordIndex(a) < 0 || wordIndex(a + 1) < 0) goto out;
+            ++pc;
+            execLoopIteration(a, none, 1);
+            break;
+        case kOpBranchIfFalse:
+            ++pc;
+            if (condition == 0) execJump(a, none, 1);
+            break;
+        case kOpEndBlock:
+            ++pc;
+            break;
+        default:
+            goto out;
+        }
+        ++done;
+    }
+out:
+    if (done) {
+        refused = 0;
+        stalled = 0;
+        if (scriptError) clearPendingScriptError();
+    }
+    return done;
+}
+
+bool YThread::plainAssignment(int32_t a) {
+    // execAssignment of a number into an owner-mode name that holds no
+    // object: no class name to look for, no event record to drop.
+    YVariable* word = wordAt(a);
+    YVariable* value = wordAt(a + 1);
+    if (!word || !value) return false;
+    YVariable* target = word->type() == kYElement ? word->resolved() : word;
+    if (target->type() != kYName || target->mode() != kYOwner || target->heldObject()) return false;
+    int32_t type = value->type();
+    if (type == kYExpression) {
+        double number;
+        if (value->mode() == kYAlias || !value->numericResult(&number)) return false;
+        target->storeNumberResult(number);
+        return true;
+    }
+    if (type == kYElement) {
+        value = value->resolved();
+        type = value->type();
+    }
+    if ((type == kYName || type == kYLiteral) && value->mode() != kYAlias &&
+        (value->valueType() == kYInteger || value->valueType() == kYDouble)) {
+        if (target != value) target->setTextOf(value);
+        return true;
+    }
+    return false;
+}
+
 void YThread::execAssignment(int32_t a, char* d, int32_t ds) {
     YVariable* target = resolve(wordAt(a));
     YVariable* value = wordAt(a + 1);

@@ -92,6 +92,40 @@ int32_t formatDouble(char* buffer, double value) {
   return static_cast<int32_t>(res.ptr - buffer);
 }
 
+bool roundTo15Digits(double value, double* out) {
+  // For 1e-4 <= |value| < 1e15 "%.15g" writes m / 10^k with m the value
+  // times 10^k rounded to 15 digits. m and 10^k are exact doubles, so the
+  // text reads back as their correctly rounded quotient.
+  static constexpr double kPow10[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+  if (!std::isfinite(value) || value == 0.0) return false;
+  double a = std::fabs(value);
+  int e2 = 0;
+  std::frexp(a, &e2);
+  int k = 14 - static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+  for (int tries = 0; tries < 4; ++tries) {
+    if (k < 0 || k > 18) return false;
+    double p = kPow10[k];
+    double hi = a * p;
+    double lo = std::fma(a, p, -hi);  // hi + lo is the exact product
+    double m = std::nearbyint(hi);
+    double fraction = (hi - m) + lo;
+    if (!(std::fabs(fraction) < 0.4999)) return false;  // too near a tie to be sure
+    if (m < 1e14) {
+      ++k;
+      continue;
+    }
+    if (m >= 1e15) {
+      --k;
+      continue;
+    }
+    double r = m / p;
+    *out = value < 0 ? -r : r;
+    return true;
+  }
+  return false;
+}
+
 int32_t intTextLength(int32_t value) {
   int64_t v = value;
   int32_t n = 1;
@@ -308,8 +342,10 @@ void YVariable::classify() {
 // Storage helpers
 
 void YVariable::clearText() {
-  std::free(stripped_);
-  stripped_ = nullptr;
+  if (stripped_) {
+    std::free(stripped_);
+    stripped_ = nullptr;
+  }
   if (text_ && text_ != inline_) std::free(text_);
   text_ = nullptr;
   textLength_ = 0;
@@ -558,12 +594,12 @@ void YVariable::setInteger(int32_t value) {
 
 void YVariable::storeIntegerText(int32_t value) {
   // As setText with the "%ld" text of value, without making the text.
-  releaseObject();
-  clearText();
+  if (valueType_ == kYObject) releaseObject();
+  if (text_ || stripped_) clearText();
   link_ = 0;
   textExact_ = true;
   lazyText_ = true;
-  if (intTextLength(value) <= 10) {
+  if (value >= -999999999) {  // at most ten characters
     valueType_ = kYInteger;
     value_.integer = value;
   } else {
@@ -997,6 +1033,11 @@ void YVariable::setTextOf(YVariable* source) {
     return;
   }
   if (src->type_ == kYExpression) {
+    double number;
+    if (src->numericResult(&number)) {
+      storeNumberResult(number);
+      return;
+    }
     int32_t value, n;
     double real;
     const char* t;
@@ -1032,6 +1073,60 @@ void YVariable::storeNumberText(const char* text, int32_t length, int32_t valueT
   } else {
     value_.real = real;
   }
+}
+
+void YVariable::storeNumberResult(double value) {
+  // As setText with the number's "%.15g" text.
+  int32_t i;
+  if (doubleToInt(value, &i)) {
+    YVariable* d = type_ == kYName && mode_ == kYOwner ? this : textTarget();
+    if (d) d->storeIntegerText(i);
+    return;
+  }
+  if (std::fabs(value) < 1e15 && std::floor(value) == value) {
+    if (YVariable* d = textTarget()) d->storeIntegralDouble(value);
+    return;
+  }
+  double shown;
+  if (roundTo15Digits(value, &shown)) {
+    if (shown == std::floor(shown)) {
+      // The digits before the point only: a whole number text.
+      storeNumberResult(shown);
+      return;
+    }
+    setShownDouble(shown);
+    return;
+  }
+  char buf[32];
+  int32_t n = formatDouble(buf, value);
+  setText(buf, n);
+}
+
+void YVariable::setShownDouble(double value) {
+  // The way setText goes with a number text.
+  if (mode_ == kYReference && name_) return;
+  if (type_ != kYName) return;
+  if (mode_ == kYAlias && link_ != 0) {
+    YVariable* t = theHeap.at(link_);
+    if (t && t != this) {
+      DepthGuard guard;
+      if (guard.ok) t->setShownDouble(value);
+    }
+    return;
+  }
+  storeShownDouble(value);
+}
+
+void YVariable::storeShownDouble(double value) {
+  // value reads back from its own "%.15g" text; the text is made on read.
+  if (valueType_ == kYObject) releaseObject();
+  if (text_ || stripped_) clearText();
+  link_ = 0;
+  textExact_ = true;
+  lazyText_ = true;
+  valueType_ = kYDouble;
+  value_.real = value;
+  size_ = -1;
 }
 
 void YVariable::storeIntegralDouble(double value) {

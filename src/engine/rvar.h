@@ -139,6 +139,12 @@ class YVariable {
   // Runs this expression variable's code; writes the raw result into buffer
   // (kYBufferSize bytes) when no error occurred. Returns scriptError.
   int32_t evaluateExpression(char* buffer);
+  // setText with the "%.15g" text of value, without making it when it can.
+  void storeNumberResult(double value);
+  // Evaluates an expression made only of numbers and numeric operators:
+  // true with its value; false (nothing changed) when the full evaluation
+  // is needed.
+  bool numericResult(double* value);
 
   // ---- fields -------------------------------------------------------------
   int32_t type() const { return type_; }
@@ -202,6 +208,8 @@ class YVariable {
   int32_t expressionResult(int32_t* value, double* real, const char** text, int32_t* length);
   void storeNumberText(const char* text, int32_t length, int32_t valueType, double real, int32_t integer);
   void storeIntegralDouble(double value);
+  void storeShownDouble(double value);
+  void setShownDouble(double value);
   bool readRecord(void* reader);
 
   static constexpr int kInline = 24;
@@ -264,7 +272,10 @@ class YHeap {
   // First variable whose name is exactly these bytes; -1 when none.
   int32_t find(const char* name, int32_t length) const;
   // Null when not ready or out of range.
-  YVariable* at(int32_t index) const;
+  YVariable* at(int32_t index) const {
+    if (!ready_ || static_cast<uint32_t>(index) >= static_cast<uint32_t>(count_)) return nullptr;
+    return items_[index];
+  }
   // First variable with the same type and name; -1 when none.
   int32_t indexOf(const YVariable* variable) const;
   // index: found index, else count. True when not found.

@@ -301,6 +301,14 @@ struct YEval {
       w.len = v->text_ ? v->textLength_ : 0;
     }
   }
+  static bool termNumber(YVariable* term, double* out);
+  static bool literalCopyable(YVariable* src) {
+    return (src->valueType_ == kYInteger || src->valueType_ == kYDouble) && src->nameLength_ < kYBufferSize &&
+           src->size_ == src->nameLength_;
+  }
+  static double numberOf(YVariable* v) {
+    return v->valueType_ == kYInteger ? static_cast<double>(v->value_.integer) : v->value_.real;
+  }
   static bool numberCopyable(YVariable* v) {
     return (v->valueType_ == kYInteger || v->valueType_ == kYDouble) && v->textExact_ &&
            (v->lazyText_ || (v->text_ && v->textLength_ < kYBufferSize));
@@ -344,8 +352,7 @@ struct YEval {
         else w.setText("", 0);
         return;
       case kYLiteral:
-        if ((src->valueType_ == kYInteger || src->valueType_ == kYDouble) && src->nameLength_ < kYBufferSize &&
-            src->size_ == src->nameLength_) {
+        if (literalCopyable(src)) {
           w.vt = src->valueType_;
           if (w.vt == kYInteger) w.i = src->value_.integer;
           else w.d = src->value_.real;
@@ -582,6 +589,135 @@ struct YEval {
     e.eval(result);
   }
 };
+
+namespace {
+
+// The number of a term that reads as a number without side effects, as
+// YEval::assignFrom would copy it; false otherwise.
+inline bool termNumber(YVariable* term, double* out) { return YEval::termNumber(term, out); }
+}  // namespace
+
+bool YEval::termNumber(YVariable* term, double* out) {
+  YVariable* src = term->mode_ == kYAlias ? term->target() : term;
+  const int32_t type = src->type();
+  if (type == kYName) {
+    if (!YEval::numberCopyable(src)) return false;
+  } else if (type == kYLiteral) {
+    if (!YEval::literalCopyable(src)) return false;
+  } else {
+    return false;
+  }
+  *out = YEval::numberOf(src);
+  return true;
+}
+
+namespace {
+
+// applyOperator on two numbers; false where it would fail.
+inline bool applyNumeric(char op, double l, double r, double* out) {
+  switch (op) {
+    case '+': *out = l + r; break;
+    case '-': *out = l - r; break;
+    case '<': *out = l < r; break;
+    case '>': *out = l > r; break;
+    case '=': *out = l == r; break;
+    case '#': *out = l != r; break;
+    case '*': *out = l * r; break;
+    case '/':
+      if (r * r < 0.00000001) return false;
+      *out = l / r;
+      break;
+    case '\\':
+    case '%': {
+      int32_t rt = truncateToInt(r);
+      if (rt == 0) return false;
+      int64_t lt = truncateToInt(l);
+      *out = static_cast<double>(op == '\\' ? lt / rt : lt % rt);
+      break;
+    }
+    case '^':
+      if (l < 0 && r != std::floor(r)) return false;
+      *out = std::pow(l, r);
+      break;
+    default:  // '!'
+      *out = 0.0;
+      break;
+  }
+  return true;
+}
+
+// YEval::eval for code of numbers and numeric operators only. Any other
+// case gives false before anything with an effect has been done.
+struct YNumericEval {
+  const char* p;
+  const char* end;
+  const int16_t* terms;
+  int32_t remaining;
+  int32_t depth;
+
+  static bool whole(double v) {
+    int32_t k;
+    return doubleToInt(v, &k);
+  }
+
+  bool eval(double* out) {
+    if (++depth > 200 || p >= end) return false;
+    char b = *p++;
+    if (b == 't') {
+      if (remaining <= 0) return false;
+      --remaining;
+      YVariable* v = theHeap.at(terms[remaining]);
+      return v && termNumber(v, out);
+    }
+    if (b == 'z') {
+      *out = 0.0;
+      return true;
+    }
+    if (b != 's' || p >= end) return false;
+    char op = *p++;
+    double r, l;
+    switch (op) {
+      case '+': case '-': case '<': case '>': case '=': case '#':
+      case '*': case '/': case '\\': case '%': case '^': case '!':
+        break;
+      default:
+        return false;  // texts, prefix operators, faults
+    }
+    if (!eval(&r) || !eval(&l)) return false;
+    --depth;
+    return applyNumeric(op, l, r, out);
+  }
+};
+
+}  // namespace
+
+bool YVariable::numericResult(double* value) {
+  if (type_ != kYExpression || !text_) return false;
+  double v;
+  const char* code = text_;
+  if (textLength_ == 4 && code[0] == 's' && code[2] == 't' && code[3] == 't' && std::min(size_, indexCount_) == 2) {
+    // One operator on two terms, the right one read first.
+    YVariable* right = theHeap.at(indices_[1]);
+    YVariable* left = theHeap.at(indices_[0]);
+    double l, r;
+    if (!right || !left || !YEval::termNumber(right, &r) || !YEval::termNumber(left, &l)) return false;
+    switch (code[1]) {
+      case '+': case '-': case '<': case '>': case '=': case '#':
+      case '*': case '/': case '\\': case '%': case '^': case '!':
+        break;
+      default:
+        return false;
+    }
+    if (!applyNumeric(code[1], l, r, &v)) return false;
+  } else {
+    YNumericEval e{code, code + textLength_, indices_, std::min(size_, indexCount_), 0};
+    if (!e.eval(&v)) return false;
+  }
+  if (!std::isfinite(v)) return false;
+  scriptError = 0;
+  *value = v;
+  return true;
+}
 
 int32_t YVariable::evaluateExpression(char* buffer) {
   scriptError = 0;

@@ -138,11 +138,6 @@ int32_t YHeap::find(const char* name, int32_t length) const {
   });
 }
 
-YVariable* YHeap::at(int32_t index) const {
-  if (!ready_ || index < 0 || index >= count_) return nullptr;
-  return items_[index];
-}
-
 int32_t YHeap::indexOf(const YVariable* variable) const {
   if (!ready_ || !variable || !variable->name_) return -1;
   return internFind(variable->name_, variable->nameLength_, variable->type_);

@@ -24,6 +24,9 @@ int32_t parseInt(const char* text, size_t length);
 // "%ld" and "%.15g" texts. The buffer must hold 32 bytes; returns the length.
 int32_t formatInt(char* buffer, int32_t value);
 int32_t formatDouble(char* buffer, double value);
+// The number the "%.15g" text of value reads back as, without making the
+// text. False when the quick way cannot decide (the text is then needed).
+bool roundTo15Digits(double value, double* out);
 // Length of the "%ld" text of value.
 int32_t intTextLength(int32_t value);
 

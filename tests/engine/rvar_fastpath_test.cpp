@@ -1,0 +1,159 @@
+// The quick number paths against the paths through texts they stand for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "engine/rvar.h"
+#include "engine/rvar_internal.h"
+
+namespace {
+
+// What setText of the "%.15g" text gives: the number it reads back as.
+double viaText(double value, std::string* text) {
+  char buf[32];
+  int32_t n = rvar::formatDouble(buf, value);
+  text->assign(buf, static_cast<size_t>(n));
+  return rvar::parseDouble(buf, static_cast<size_t>(n));
+}
+
+double randomDouble(std::mt19937_64& rng) {
+  switch (rng() % 4) {
+    case 0: {  // any bit pattern
+      uint64_t bits = rng();
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      return d;
+    }
+    case 1:  // spread over the magnitudes the quick way covers
+      return std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 120) - 100) *
+             (rng() & 1 ? -1 : 1);
+    case 2: {  // near 15-digit ties and powers of ten
+      double m = static_cast<double>(100000000000000ULL + rng() % 900000000000000ULL) + 0.5;
+      return m / std::pow(10.0, static_cast<double>(rng() % 19));
+    }
+    default: {  // sums and products as scripts make them
+      double a = static_cast<double>(static_cast<int64_t>(rng() % 2000001) - 1000000) / 1000.0;
+      double b = static_cast<double>(rng() % 100000) / 997.0;
+      return rng() & 1 ? a * b + 0.25 : a - b;
+    }
+  }
+}
+
+TEST(RvarFastPathTest, RoundingTo15DigitsMatchesTheText) {
+  std::mt19937_64 rng(20261221);
+  int quick = 0;
+  for (int i = 0; i < 400000; ++i) {
+    double value = randomDouble(rng);
+    double shown;
+    if (!rvar::roundTo15Digits(value, &shown)) continue;
+    ++quick;
+    std::string text;
+    double expected = viaText(value, &text);
+    ASSERT_EQ(std::memcmp(&shown, &expected, sizeof shown), 0) << text << " from " << value;
+    std::string again;
+    viaText(shown, &again);
+    ASSERT_EQ(again, text) << "the kept number must print as the value did";
+  }
+  EXPECT_GT(quick, 100000);  // the quick way is taken for most values
+}
+
+TEST(RvarFastPathTest, RoundingRefusesWhatItCannotDecide) {
+  const double refused[] = {0.0, INFINITY, -INFINITY, NAN, 1e15, 1e300, 1e-5, 5e-324, 9.999999999999999e14};
+  for (double value : refused) {
+    double shown = 0;
+    EXPECT_FALSE(rvar::roundTo15Digits(value, &shown)) << value;
+  }
+  double shown = 0;
+  ASSERT_TRUE(rvar::roundTo15Digits(0.1 + 0.2, &shown));
+  EXPECT_EQ(shown, 0.3);
+  ASSERT_TRUE(rvar::roundTo15Digits(-2.9999999999999996, &shown));
+  EXPECT_EQ(shown, -3.0);
+}
+
+class RvarFastPathExprTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    theHeap.clear();
+    theHeap.init();
+    scriptError = 0;
+  }
+  void TearDown() override {
+    theHeap.clear();
+    scriptError = 0;
+  }
+  static YVariable* var(const char* word) { return theHeap.at(theHeap.findOrCreate(word, -1)); }
+  static YVariable* compile(const std::string& word) {
+    scriptError = 0;
+    int32_t n = static_cast<int32_t>(word.size());
+    theHeap.compileExpression(word.c_str(), n);
+    if (scriptError || YHeap::compiledCode()[0] != 's') return nullptr;
+    return theHeap.at(theHeap.intern(word.c_str(), n, kYExpression));
+  }
+};
+
+// Assigning an expression (quick where it can) gives what setText of its
+// evaluated text gives: the same text, value type and number, and the same
+// results when read again by later expressions.
+TEST_F(RvarFastPathExprTest, AssignmentMatchesTheTextPath) {
+  std::mt19937_64 rng(7);
+  const char* names[] = {"a", "b", "c", "d"};
+  const char* ops = "+-*/\\%^<>=#";
+  const char* literals[] = {"0.999", "0.25", "3", "1e3", "007", "1.50", "-2", "12345678901", "0.1", "2000000000"};
+  int quick = 0;
+  for (int round = 0; round < 3000; ++round) {
+    for (const char* name : names) {
+      char text[40];
+      switch (rng() % 4) {
+        case 0: std::snprintf(text, sizeof text, "%d", static_cast<int>(rng() % 2000) - 1000); break;
+        case 1: std::snprintf(text, sizeof text, "%.17g", randomDouble(rng)); break;
+        case 2: std::snprintf(text, sizeof text, "%s", literals[rng() % 10]); break;
+        default: std::snprintf(text, sizeof text, "%.6f", static_cast<double>(rng() % 100000) / 7.0); break;
+      }
+      var(name)->setText(text, -1);
+    }
+    std::string word;
+    int terms = 2 + static_cast<int>(rng() % 3);
+    for (int k = 0; k < terms; ++k) {
+      if (k) word += ops[rng() % std::strlen(ops)];
+      word += rng() % 3 ? names[rng() % 4] : literals[rng() % 10];
+    }
+    YVariable* expr = compile(word);
+    if (!expr) continue;
+    double number;
+    if (expr->numericResult(&number)) ++quick;
+
+    YVariable* fast = var("fast_");
+    fast->setTextOf(expr);
+    int fastError = scriptError;
+    char buffer[kYBufferSize];
+    int slowError = expr->evaluateExpression(buffer);
+    YVariable* slow = var("slow_");
+    if (slowError == 0) slow->setText(buffer, -1);
+    else slow->setText(expr->name(), -1);
+    clearPendingScriptError();
+    ASSERT_EQ(fastError, slowError) << word;
+    ASSERT_STREQ(fast->text(), slow->text()) << word;
+    ASSERT_EQ(fast->valueType(), slow->valueType()) << word;
+    double f = fast->number(), s = slow->number();
+    ASSERT_EQ(std::memcmp(&f, &s, sizeof f), 0) << word;
+    // Read back by the next expression exactly like its text would be.
+    YVariable* next = compile("fast_*3+slow_");
+    YVariable* check = compile("slow_*3+slow_");
+    ASSERT_TRUE(next && check);
+    char got[kYBufferSize], want[kYBufferSize];
+    int nextError = next->evaluateExpression(got);
+    int checkError = check->evaluateExpression(want);
+    clearPendingScriptError();
+    ASSERT_EQ(nextError, checkError) << word;
+    if (nextError == 0) {
+      ASSERT_STREQ(got, want) << word;
+    }
+  }
+  EXPECT_GT(quick, 1000);
+}
+
+}  // namespace
