@@ -67,6 +67,15 @@ socklen_t socketAddress(const std::string& className, sockaddr_un& addr) {
     return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 }
 
+// Abstract sockets carry no file permissions: any local user may bind or
+// connect to a name. Only this user's processes count as instances and have
+// their requests served.
+bool sameUser(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred && cred.uid == getuid();
+}
+
 // Connects without blocking. An instance that is listening but has not
 // taken earlier connections yet (its queue full) still counts as running:
 // `busy` is then set and no socket is returned.
@@ -78,6 +87,10 @@ int connectTo(const std::string& className, bool* busy) {
     if (fd < 0) return -1;
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0) {
         if (busy && (errno == EAGAIN || errno == EWOULDBLOCK)) *busy = true;
+        close(fd);
+        return -1;
+    }
+    if (!sameUser(fd)) {
         close(fd);
         return -1;
     }
@@ -103,6 +116,12 @@ void serve(const std::string& className, const std::string& what) {
 }
 
 }  // namespace
+
+std::string socketName(const std::string& className) {
+    sockaddr_un addr;
+    const socklen_t len = socketAddress(className, addr);
+    return std::string(addr.sun_path + 1, len - offsetof(sockaddr_un, sun_path) - 1);
+}
 
 void announce(const std::string& className) {
     if (!realBackend() || reg().listening.count(className)) return;
@@ -162,6 +181,10 @@ void poll() {
         for (;;) {
             int c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (c < 0) break;
+            if (!sameUser(c)) {
+                close(c);
+                continue;
+            }
             // The client writes its short line right after connecting.
             timeval tv{0, 200000};
             setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);

@@ -186,6 +186,8 @@ void announce(const std::string& className);
 void withdraw(const std::string& className);
 bool findOther(const std::string& className);
 void request(const std::string& className, const std::string& what);
+// The abstract socket name (without its leading zero byte) of a class.
+std::string socketName(const std::string& className);
 // Headless registry.
 void seed(const std::string& className);
 const std::vector<std::string>& requests();

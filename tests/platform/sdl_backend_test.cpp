@@ -3,7 +3,9 @@
 // ends it.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "fixgen/cursor_writer.h"
 #include "platform/backend.h"
@@ -13,6 +15,9 @@
 #include "platform/wm_internal.h"
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -181,6 +186,65 @@ TEST_F(SdlBackendTest, RunningInstanceIsFoundByClassAndAskedToRestore) {
     EXPECT_FALSE(isMinimized(frame));
     destroyWindow(frame);
     EXPECT_FALSE(instance::findOther("SdlTestFrame"));  // gone with its last window
+}
+
+// A child process of another user that binds or connects to an instance
+// socket name. Returns its pid; it has done its part when this returns.
+pid_t asOtherUser(const std::string& name, bool listen, const char* line) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid != 0) {
+        close(ready[1]);
+        char c = 0;
+        const bool ok = read(ready[0], &c, 1) == 1 && c == 'y';
+        close(ready[0]);
+        if (!ok && pid > 0) {
+            waitpid(pid, nullptr, 0);
+            return -1;
+        }
+        return pid;
+    }
+    close(ready[0]);
+    char answer = 'n';
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (setuid(65534) == 0 && fd >= 0) {
+        if (listen)
+            answer = (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(fd, 4) == 0) ? 'y' : 'n';
+        else
+            answer = (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
+                      send(fd, line, std::strlen(line), MSG_NOSIGNAL) > 0) ? 'y' : 'n';
+    }
+    if (write(ready[1], &answer, 1) != 1) _exit(1);
+    if (listen) pause();  // until killed
+    _exit(0);
+}
+
+TEST_F(SdlBackendTest, OtherUsersNeitherCountAsInstancesNorAreServed) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+    // Another user's listener under our name is no running instance.
+    const pid_t squatter = asOtherUser(instance::socketName("SdlSquatted"), true, nullptr);
+    ASSERT_GT(squatter, 0);
+    EXPECT_FALSE(instance::findOther("SdlSquatted"));
+    kill(squatter, SIGKILL);
+    waitpid(squatter, nullptr, 0);
+
+    // Another user's request is not served.
+    showWindow(frame, kShowMinimize);
+    runFor(200);
+    if (!isMinimized(frame)) GTEST_SKIP() << "the display restored the window by itself";
+    const pid_t asker = asOtherUser(instance::socketName("SdlTestFrame"), false, "restore\n");
+    ASSERT_GT(asker, 0);
+    waitpid(asker, nullptr, 0);
+    runFor(300);
+    EXPECT_TRUE(isMinimized(frame));
+    instance::request("SdlTestFrame", "restore");  // ours is
+    runFor(300);
+    EXPECT_FALSE(isMinimized(frame));
 }
 
 TEST_F(SdlBackendTest, InstancesOnOtherDisplaysAreNotFound) {
