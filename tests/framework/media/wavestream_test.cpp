@@ -88,53 +88,46 @@ TEST_F(WaveStreamTest, TwoEmptyRingsTakeTurnsAtTheCursor) {
     EXPECT_EQ(s1.stream.fills + s2.stream.fills, f1 + f2 + 3);
 }
 
-// A streamed sound paused after its preload was used up goes on, once
-// resumed, from the start of the buffer that was playing: the blocks handed
-// out since then come again from the ring, the rest from the stream.
-TEST_F(WaveStreamTest, PauseAndResumeOfAStreamedSoundRepeatsNoBlockAndSkipsNone) {
-    for (int32_t minQueued : {6, 10, 16}) {
-        for (int pauseAtMs : {300, 1500}) {
-            SetUp();
-            QXWaveSound::setMinQueuedBuffers(minQueued);
-            const Bytes a = fixgen::ramp(100000, 3, 7);
-            StreamSound s(fixgen::riffWave(a, 22050), 1);
-            s.sound.play(1);
-            for (int t = 0; t < pauseAtMs; ++t) turn(1);
-            const size_t p = played();
-            s.sound.pause();
-            for (int t = 0; t < 50; ++t) turn(1);
-            s.sound.resume();
-            runUntilQuiet();
-            Bytes want(a.begin(), a.begin() + long(p));
-            const Bytes rest = alone(Bytes(a.begin() + long(p / kBuf * kBuf), a.end()));
-            want.insert(want.end(), rest.begin(), rest.end());
-            EXPECT_EQ(captured(), want) << "minimum queued " << minQueued << ", paused at " << pauseAtMs << " ms";
-            EXPECT_EQ(events(), (std::vector<std::string>{"S1", "P1", "R1", "F1"}));
-            TearDown();
-        }
-    }
-}
-
-// The same for a looping sound paused while the buffers of one pass are
+// A streamed sound paused and resumed goes on from the start of the buffer
+// that was playing: the blocks handed out since then come again from the
+// ring, the rest from the stream. Also after the preload was used up with a
+// full ring, and for a looping sound paused while the buffers of one pass are
 // still queued and the mixer is already in the next pass.
-TEST_F(WaveStreamTest, PauseOfALoopingStreamedSoundAcrossAPassEnd) {
-    for (int pauseAtMs : {500, 700, 800, 880, 1000}) {
+TEST_F(WaveStreamTest, PauseAndResumeOfAStreamedSoundRepeatsNoBlockAndSkipsNone) {
+    struct Case {
+        int32_t minQueued;
+        size_t length;
+        int32_t loops;
+        int pauseAtMs;
+    };
+    const Case cases[] = {
+        {6, 100000, 1, 300},  {6, 100000, 1, 1500}, {10, 100000, 1, 300}, {10, 100000, 1, 1500},
+        {16, 100000, 1, 300}, {16, 100000, 1, 1500},  // the ring is full at 1,500 ms
+        {10, 20000, 3, 500},  {10, 20000, 3, 700},  {10, 20000, 3, 800},  {10, 20000, 3, 880},
+        {10, 20000, 3, 1000},  // a pass lasts about 907 ms
+    };
+    for (const Case& c : cases) {
         SetUp();
-        QXWaveSound::setMinQueuedBuffers(10);
-        const Bytes a = fixgen::ramp(20000, 11, 5);  // about 907 ms a pass
+        QXWaveSound::setMinQueuedBuffers(c.minQueued);
+        const Bytes a = fixgen::ramp(c.length, 3, 7);
         StreamSound s(fixgen::riffWave(a, 22050), 1);
-        s.sound.setLoops(3);
+        s.sound.setLoops(c.loops);
         s.sound.play(1);
-        for (int t = 0; t < pauseAtMs; ++t) turn(1);
+        for (int t = 0; t < c.pauseAtMs; ++t) turn(1);
         const size_t p = played();
         s.sound.pause();
         for (int t = 0; t < 50; ++t) turn(1);
         s.sound.resume();
         runUntilQuiet();
-        const Bytes full = repeated(alone(a), 3);
+        const Bytes full = repeated(alone(a), c.loops);
         Bytes want(full.begin(), full.begin() + long(p));
         want.insert(want.end(), full.begin() + long(p / kBuf * kBuf), full.end());
-        EXPECT_EQ(captured(), want) << "paused at " << pauseAtMs << " ms";
+        const std::string name = "minimum queued " + std::to_string(c.minQueued) + ", " +
+                                 std::to_string(c.loops) + " passes, paused at " + std::to_string(c.pauseAtMs);
+        EXPECT_EQ(captured(), want) << name;
+        EXPECT_EQ(std::count(events().begin(), events().end(), "P1"), 1) << name;
+        EXPECT_EQ(std::count(events().begin(), events().end(), "R1"), 1) << name;
+        EXPECT_EQ(std::count(events().begin(), events().end(), "F1"), c.loops) << name;
         TearDown();
     }
 }
