@@ -24,6 +24,7 @@
 
 #include "framework/core/qxlink.h"
 #include "framework/core/qxlist.h"
+#include "engine/rvar.h"
 
 class QXScriptableObject;
 class QXIStream;
@@ -184,6 +185,12 @@ public:
     int32_t indexCount = 0;
     int16_t* stack = nullptr;    // block stack while compiling, call stack at run time
     YVariable** words = nullptr; // the variable of each index entry, null for -1
+    // Run-on forms of the cells, made on first use while words are bound.
+    struct QuickCell {
+        uint8_t kind = 0;  // 0 not looked at, 1 none, 2 assignment
+        YQuickAssign assign;
+    };
+    std::vector<QuickCell> quick;
     int32_t sp = 0;
     int32_t pc = 0;
     char scriptName[512] = {};

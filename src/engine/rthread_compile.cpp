@@ -502,6 +502,7 @@ bool YThread::compile() {
     delete[] indices;
     delete[] words;
     words = nullptr;
+    quick.clear();
     indexCount = indexPos;
     indices = new int16_t[static_cast<size_t>(indexCount)];
     std::memcpy(indices, workIndices, sizeof(int16_t) * static_cast<size_t>(indexCount));

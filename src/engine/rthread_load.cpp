@@ -326,6 +326,7 @@ bool YThread::compiledFrom(const uint8_t* data, int64_t size, bool swap) {
     delete[] indices;
     delete[] words;
     words = nullptr;
+    quick.clear();
     cells = newCells;
     cellCount = static_cast<int32_t>(n);
     indices = newIndices;

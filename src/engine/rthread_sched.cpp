@@ -244,6 +244,7 @@ void YThread::freeCode() {
     indices = nullptr;
     stack = nullptr;
     words = nullptr;
+    quick.clear();
     cellCount = indexCount = 0;
 }
 

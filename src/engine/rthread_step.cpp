@@ -116,6 +116,7 @@ void YThread::bindWords() {
     delete[] words;
     words = new YVariable*[static_cast<size_t>(indexCount > 0 ? indexCount : 1)];
     for (int32_t i = 0; i < indexCount; ++i) words[i] = indices[i] >= 0 ? theHeap.at(indices[i]) : nullptr;
+    quick.assign(static_cast<size_t>(cellCount), QuickCell{});
 }
 
 int32_t YThread::wordIndex(int32_t position) const {
@@ -610,23 +611,52 @@ static void createInto(YVariable* target, const char* className, const YThread* 
 int32_t YThread::runPlainCells() {
     // The checks at the start of step, which none of these cells changes.
     if (!running || blocked || !cells || pauseSet || waiting) return 0;
+    QuickCell* const table = words && quick.size() == static_cast<size_t>(cellCount) ? quick.data() : nullptr;
     int32_t done = 0;
     char none[1] = {0};
+    // execJump without trace.
+    auto jump = [this](int32_t target) {
+        pc = (target < 0 || target > cellCount) ? cellCount : target;
+        if (loopTop >= 0 && target == loops[loopTop].exitPc) --loopTop;
+    };
     while (pc >= 0 && pc < cellCount) {
         const YCell cell = cells[pc];
         const int32_t a = cell.argument;
         switch (cell.opcode) {
-        case kOpAssignment:
-            if (!plainAssignment(a)) goto out;
+        case kOpAssignment: {
+            QuickCell* q = table ? table + pc : nullptr;
+            if (q && q->kind == 0)
+                q->kind = YVariable::prepareQuick(wordAt(a), wordAt(a + 1), &q->assign) ? 2 : 1;
+            if (!(q && q->kind == 2 && YVariable::runQuick(q->assign)) && !plainAssignment(a)) goto out;
             ++pc;
             break;
+        }
         case kOpJump:
             ++pc;
-            execJump(a, none, 1);
+            jump(a);
             if (cells[pc].opcode == kOpLoopIteration && cells[pc + 1].opcode == kOpBranchIfFalse) {
-                execLoopIteration(cells[pc].argument, none, 1);
+                QuickCell* q = table ? table + pc : nullptr;
+                if (q && q->kind == 0) q->kind = wordIndex(cells[pc].argument) >= 0 && wordIndex(cells[pc].argument + 1) >= 0 ? 3 : 1;
+                if (q && q->kind == 3 && loopTop >= 0) {
+                    // execLoopIteration of a counted loop without trace.
+                    YLoopRow& row = loops[loopTop];
+                    row.counter = static_cast<int16_t>(row.counter + row.step);
+                    if (YVariable* counter = wordAt(cells[pc].argument)) counter->setInteger(row.counter);
+                    if (row.direction == 0) {
+                        condition = 0;
+                    } else if (row.counter == row.limit) {
+                        condition = 1;
+                        row.direction = 0;
+                    } else if (row.direction > 0) {
+                        condition = row.counter < row.limit;
+                    } else {
+                        condition = row.counter > row.limit;
+                    }
+                } else {
+                    execLoopIteration(cells[pc].argument, none, 1);
+                }
                 pc += 2;
-                if (condition == 0) execJump(cells[pc - 1].argument, none, 1);
+                if (condition == 0) jump(cells[pc - 1].argument);
             }
             break;
         case kOpLoopIteration:
@@ -636,7 +666,7 @@ int32_t YThread::runPlainCells() {
             break;
         case kOpBranchIfFalse:
             ++pc;
-            if (condition == 0) execJump(a, none, 1);
+            if (condition == 0) jump(a);
             break;
         case kOpEndBlock:
             ++pc;

@@ -582,30 +582,15 @@ void YVariable::setNumber(double value) {
   link_ = 0;
 }
 
-void YVariable::setInteger(int32_t value) {
-  releaseObject();
-  clearText();
-  valueType_ = kYInteger;
+void YVariable::setIntegerSlow(int32_t value) {
+  dropHeld();
+  setLazyNumber(kYInteger);
   value_.integer = value;
-  lazyText_ = true;
-  textExact_ = true;
-  link_ = 0;
 }
 
-void YVariable::storeIntegerText(int32_t value) {
-  // As setText with the "%ld" text of value, without making the text.
-  if (valueType_ == kYObject) releaseObject();
-  if (text_ || stripped_) clearText();
-  link_ = 0;
-  textExact_ = true;
-  lazyText_ = true;
-  if (value >= -999999999) {  // at most ten characters
-    valueType_ = kYInteger;
-    value_.integer = value;
-  } else {
-    valueType_ = kYDouble;
-    value_.real = value;
-  }
+void YVariable::dropHeld() {
+  releaseObject();
+  clearText();
 }
 
 YVariable* YVariable::textTarget() {
@@ -1032,6 +1017,13 @@ void YVariable::setTextOf(YVariable* source) {
     }
     return;
   }
+  if (src->type_ == kYLiteral && (src->valueType_ == kYInteger || src->valueType_ == kYDouble) &&
+      src->size_ == src->nameLength_ && src->nameLength_ > 0 && src->name_[0] != '?') {
+    // A number word reads as itself, and its number is what its text parses to.
+    if (YVariable* d = textTarget())
+      d->storeNumberText(src->name_, src->nameLength_, src->valueType_, src->value_.real, src->value_.integer);
+    return;
+  }
   if (src->type_ == kYExpression) {
     double number;
     if (src->numericResult(&number)) {
@@ -1129,15 +1121,3 @@ void YVariable::storeShownDouble(double value) {
   size_ = -1;
 }
 
-void YVariable::storeIntegralDouble(double value) {
-  // The "%.15g" text of an integral double below 1e15 is its digits, which
-  // read back as the same double; more than ten characters keep it a double.
-  releaseObject();
-  clearText();
-  link_ = 0;
-  textExact_ = true;
-  lazyText_ = true;
-  valueType_ = kYDouble;
-  value_.real = value;
-  size_ = -1;
-}

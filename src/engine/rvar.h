@@ -11,6 +11,7 @@
 
 class QXScriptableObject;
 class YHeap;
+class YVariable;
 
 // ---------------------------------------------------------------------------
 // Engine error code (0 none). Expression compilation sets 1, 2, 3; evaluation
@@ -57,6 +58,16 @@ constexpr int kYBufferSize = 128;
 // The one-character text of an object value.
 constexpr char kYObjectMark = '\xA5';
 
+// "name= term op term" prepared once (YVariable::prepareQuick): the
+// variables taking part, fixed for the life of the table.
+struct YQuickAssign {
+  YVariable* target = nullptr;
+  YVariable* expression = nullptr;
+  YVariable* left = nullptr;
+  YVariable* right = nullptr;
+  char op = 0;
+};
+
 class YVariable {
  public:
   // Interned entry of the given type; the word is not classified.
@@ -92,7 +103,14 @@ class YVariable {
   // Holds an object without ever owning it.
   void setObjectShared(QXScriptableObject* object);
   void setNumber(double value);
-  void setInteger(int32_t value);
+  void setInteger(int32_t value) {
+    if (valueType_ == kYObject || text_ || stripped_) {
+      setIntegerSlow(value);
+      return;
+    }
+    setLazyNumber(kYInteger);
+    value_.integer = value;
+  }
   void normalizeNumber();
   // The assignment of one variable to another: owner to owner copies the
   // object (clone), an alias destination aliases the source, otherwise the
@@ -145,6 +163,11 @@ class YVariable {
   // true with its value; false (nothing changed) when the full evaluation
   // is needed.
   bool numericResult(double* value);
+  // True when word= value has the form of a YQuickAssign (filled in).
+  static bool prepareQuick(YVariable* word, YVariable* value, YQuickAssign* out);
+  // Runs a prepared assignment as setTextOf would when every part reads as
+  // a number now; false (nothing changed) otherwise.
+  static bool runQuick(const YQuickAssign& q);
 
   // ---- fields -------------------------------------------------------------
   int32_t type() const { return type_; }
@@ -190,7 +213,27 @@ class YVariable {
   void clearText();
   void storeText(const char* text, int32_t length);
   void storeTextAndParse(const char* text, int32_t length);
-  void storeIntegerText(int32_t value);
+  void setIntegerSlow(int32_t value);
+  // A number whose text is made on read; nothing held before.
+  void setLazyNumber(int32_t valueType) {
+    valueType_ = valueType;
+    textLength_ = 0;
+    lazyText_ = true;
+    textExact_ = true;
+    link_ = 0;
+  }
+  void storeIntegerText(int32_t value) {
+    // As setText with the "%ld" text of value, without making the text.
+    if (valueType_ == kYObject || text_ || stripped_) dropHeld();
+    if (value >= -999999999) {  // at most ten characters
+      setLazyNumber(kYInteger);
+      value_.integer = value;
+    } else {
+      setLazyNumber(kYDouble);
+      value_.real = value;
+    }
+  }
+  void dropHeld();  // releaseObject and clearText
   void materialize();  // formats a lazily kept number text
   void holdObject(QXScriptableObject* object, bool owning);
   void detachFromObject();  // stops holding, deletes nothing
@@ -207,7 +250,14 @@ class YVariable {
   // text that text() would give.
   int32_t expressionResult(int32_t* value, double* real, const char** text, int32_t* length);
   void storeNumberText(const char* text, int32_t length, int32_t valueType, double real, int32_t integer);
-  void storeIntegralDouble(double value);
+  void storeIntegralDouble(double value) {
+    // The "%.15g" text of an integral double below 1e15 is its digits, which
+    // read back as the same double; more than ten characters keep it a double.
+    if (valueType_ == kYObject || text_ || stripped_) dropHeld();
+    setLazyNumber(kYDouble);
+    value_.real = value;
+    size_ = -1;
+  }
   void storeShownDouble(double value);
   void setShownDouble(double value);
   bool readRecord(void* reader);

@@ -691,6 +691,82 @@ struct YNumericEval {
 
 }  // namespace
 
+namespace {
+inline bool isNumericOperator(char op) {
+  switch (op) {
+    case '+': case '-': case '<': case '>': case '=': case '#':
+    case '*': case '/': case '\\': case '%': case '^': case '!':
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+bool YVariable::prepareQuick(YVariable* word, YVariable* value, YQuickAssign* out) {
+  if (!word || !value || word->type_ != kYName || value->type_ != kYExpression || !value->text_) return false;
+  const char* code = value->text_;
+  if (value->textLength_ != 4 || code[0] != 's' || code[2] != 't' || code[3] != 't' ||
+      std::min(value->size_, value->indexCount_) != 2 || !isNumericOperator(code[1]))
+    return false;
+  YVariable* left = theHeap.at(value->indices_[0]);
+  YVariable* right = theHeap.at(value->indices_[1]);
+  if (!left || !right) return false;
+  *out = YQuickAssign{word, value, left, right, code[1]};
+  return true;
+}
+
+bool YVariable::runQuick(const YQuickAssign& q) {
+  YVariable* t = q.target;
+  YVariable* l = q.left;
+  YVariable* r = q.right;
+  if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias) return false;
+  // The common case: two numbers that read as numbers as they are.
+  auto ready = [](YVariable* v) {
+    if (v->mode_ == kYAlias) return false;
+    if (v->type_ == kYName) return v->lazyText_ && v->textExact_;
+    return v->type_ == kYLiteral && YEval::literalCopyable(v);
+  };
+  if (ready(l) && ready(r)) {
+    if (l->valueType_ == kYInteger && r->valueType_ == kYInteger) {
+      const int64_t a = l->value_.integer, b = r->value_.integer;
+      int64_t v = INT64_MAX;
+      switch (q.op) {
+        case '+': v = a + b; break;
+        case '-': v = a - b; break;
+        case '<': v = a < b; break;
+        case '>': v = a > b; break;
+        case '=': v = a == b; break;
+        case '#': v = a != b; break;
+        default: break;
+      }
+      if (v >= -2000000000 && v <= 2000000000) {
+        scriptError = 0;
+        t->storeIntegerText(static_cast<int32_t>(v));
+        return true;
+      }
+    }
+    const int32_t lt = l->valueType_, rt = r->valueType_;
+    if ((lt == kYInteger || lt == kYDouble) && (rt == kYInteger || rt == kYDouble)) {
+      double v;
+      if (!applyNumeric(q.op, YEval::numberOf(l), YEval::numberOf(r), &v) || !std::isfinite(v)) return false;
+      scriptError = 0;
+      int32_t i;
+      if (doubleToInt(v, &i)) t->storeIntegerText(i);
+      else if (std::fabs(v) < 1e15 && std::floor(v) == v) t->storeIntegralDouble(v);
+      else t->storeNumberResult(v);
+      return true;
+    }
+  }
+  double l2, r2, v2;
+  if (!YEval::termNumber(r, &r2) || !YEval::termNumber(l, &l2) || !applyNumeric(q.op, l2, r2, &v2) ||
+      !std::isfinite(v2))
+    return false;
+  scriptError = 0;
+  t->storeNumberResult(v2);
+  return true;
+}
+
 bool YVariable::numericResult(double* value) {
   if (type_ != kYExpression || !text_) return false;
   double v;

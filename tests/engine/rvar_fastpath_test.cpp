@@ -156,4 +156,22 @@ TEST_F(RvarFastPathExprTest, AssignmentMatchesTheTextPath) {
   EXPECT_GT(quick, 1000);
 }
 
+// A number word assigned keeps its own text and the number it parses to.
+TEST_F(RvarFastPathExprTest, NumberWordsAssignLikeTheirText) {
+  const char* words[] = {"007", "1.50", "-2", "+3", "12345678901", "2000000000", "-999999999", "-1000000000",
+                         "1e3", ".5", "0.1", "1e400", "-0", "4294967296"};
+  for (const char* word : words) {
+    YVariable* literal = var(word);
+    ASSERT_EQ(literal->type(), kYLiteral) << word;
+    YVariable* fast = var("fast_");
+    YVariable* slow = var("slow_");
+    fast->setTextOf(literal);
+    slow->setText(literal->text(), -1);
+    EXPECT_STREQ(fast->text(), slow->text()) << word;
+    EXPECT_EQ(fast->valueType(), slow->valueType()) << word;
+    double f = fast->number(), s = slow->number();
+    EXPECT_EQ(std::memcmp(&f, &s, sizeof f), 0) << word;
+  }
+}
+
 }  // namespace
