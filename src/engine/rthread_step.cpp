@@ -671,9 +671,40 @@ int32_t YThread::runPlainCells() {
         case kOpEndBlock:
             ++pc;
             break;
+        case kOpForHeader:
+            ++pc;
+            if (wordIndex(a) >= 0) execFor(a, none, 1);
+            break;
+        case kOpProcedureHeader:
+            ++pc;
+            if (sp == 0) {
+                while (pc < cellCount && cells[pc].opcode != kOpReturn) ++pc;
+                if (pc < cellCount) ++pc;
+            } else {
+                execProcedureHeader(a, none, 1);
+            }
+            break;
+        case kOpReturn: {
+            if (inEvent && eventCallDepth <= 0) goto out;  // the end of a handler
+            int32_t opcode = kOpReturn;
+            ++pc;
+            execReturn(none, 1, &opcode);
+            break;
+        }
+        case kOpCall:
+            ++pc;
+            execCall(a, none, 1);
+            if (!running || pendingThread) {
+                // Another script takes over: run ends this turn.
+                ++done;
+                goto out;
+            }
+            break;
         default:
             goto out;
         }
+        // Each step ends with the expression error of its statement cleared.
+        if (scriptError) clearPendingScriptError();
         ++done;
     }
 out:

@@ -98,17 +98,26 @@ bool roundTo15Digits(double value, double* out) {
   // text reads back as their correctly rounded quotient.
   static constexpr double kPow10[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-  if (!std::isfinite(value) || value == 0.0) return false;
-  double a = std::fabs(value);
-  int e2 = 0;
-  std::frexp(a, &e2);
-  int k = 14 - static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  if (field == 0 || field == 0x7FF) return false;  // zero, tiny, infinite or NaN
+  const double a = std::fabs(value);
+  // 2^(e-1) <= a < 2^e; 78913 / 2^18 is just below log10(2). The estimate
+  // may be one off; the loop below moves to the right power.
+  const int e = field - 1022;
+  int k = 14 - ((e - 1) * 78913 >> 18);
   for (int tries = 0; tries < 4; ++tries) {
     if (k < 0 || k > 18) return false;
     double p = kPow10[k];
     double hi = a * p;
     double lo = std::fma(a, p, -hi);  // hi + lo is the exact product
-    double m = std::nearbyint(hi);
+    if (!(hi < 4503599627370496.0)) {  // 2^52: too many digits at this power
+      --k;
+      continue;
+    }
+    // Nearest whole number (ties to even) of hi, below 2^52.
+    double m = (hi + 4503599627370496.0) - 4503599627370496.0;
     double fraction = (hi - m) + lo;
     if (!(std::fabs(fraction) < 0.4999)) return false;  // too near a tie to be sure
     if (m < 1e14) {

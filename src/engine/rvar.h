@@ -61,11 +61,14 @@ constexpr char kYObjectMark = '\xA5';
 // "name= term op term" prepared once (YVariable::prepareQuick): the
 // variables taking part, fixed for the life of the table.
 struct YQuickAssign {
+  static constexpr int kTerms = 8;
   YVariable* target = nullptr;
   YVariable* expression = nullptr;
-  YVariable* left = nullptr;
+  YVariable* left = nullptr;   // terms[0] and terms[1] of one operator
   YVariable* right = nullptr;
-  char op = 0;
+  char op = 0;                 // 0: a longer expression
+  int32_t termCount = 0;
+  YVariable* terms[kTerms] = {};
 };
 
 class YVariable {
@@ -163,7 +166,8 @@ class YVariable {
   // true with its value; false (nothing changed) when the full evaluation
   // is needed.
   bool numericResult(double* value);
-  // True when word= value has the form of a YQuickAssign (filled in).
+  // True when word= value is a name given an expression of terms and
+  // numeric operators (the YQuickAssign is filled in).
   static bool prepareQuick(YVariable* word, YVariable* value, YQuickAssign* out);
   // Runs a prepared assignment as setTextOf would when every part reads as
   // a number now; false (nothing changed) otherwise.

@@ -302,6 +302,7 @@ struct YEval {
     }
   }
   static bool termNumber(YVariable* term, double* out);
+  static bool lazyExact(YVariable* v) { return v->lazyText_ && v->textExact_; }
   static bool literalCopyable(YVariable* src) {
     return (src->valueType_ == kYInteger || src->valueType_ == kYDouble) && src->nameLength_ < kYBufferSize &&
            src->size_ == src->nameLength_;
@@ -706,28 +707,91 @@ inline bool isNumericOperator(char op) {
 bool YVariable::prepareQuick(YVariable* word, YVariable* value, YQuickAssign* out) {
   if (!word || !value || word->type_ != kYName || value->type_ != kYExpression || !value->text_) return false;
   const char* code = value->text_;
-  if (value->textLength_ != 4 || code[0] != 's' || code[2] != 't' || code[3] != 't' ||
-      std::min(value->size_, value->indexCount_) != 2 || !isNumericOperator(code[1]))
-    return false;
-  YVariable* left = theHeap.at(value->indices_[0]);
-  YVariable* right = theHeap.at(value->indices_[1]);
-  if (!left || !right) return false;
-  *out = YQuickAssign{word, value, left, right, code[1]};
+  const int32_t n = value->textLength_;
+  const int32_t terms = std::min(value->size_, value->indexCount_);
+  if (terms < 1 || terms > YQuickAssign::kTerms) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    char c = code[i];
+    if (c == 's') {
+      if (i + 1 >= n || !isNumericOperator(code[i + 1])) return false;
+      ++i;
+    } else if (c != 't' && c != 'z') {
+      return false;
+    }
+  }
+  YQuickAssign q;
+  q.target = word;
+  q.expression = value;
+  q.termCount = terms;
+  for (int32_t i = 0; i < terms; ++i)
+    if (!(q.terms[i] = theHeap.at(value->indices_[i]))) return false;
+  if (n == 4 && code[0] == 's' && code[2] == 't' && code[3] == 't' && terms == 2) {
+    q.op = code[1];
+    q.left = q.terms[0];
+    q.right = q.terms[1];
+  }
+  *out = q;
   return true;
 }
+
+namespace {
+
+// A term that reads as its number as it is (no alias, no kept text to parse).
+inline bool readyNumber(YVariable* v) {
+  if (v->mode() == kYAlias) return false;
+  const int32_t vt = v->valueType();
+  if (vt != kYInteger && vt != kYDouble) return false;
+  if (v->type() == kYName) return YEval::lazyExact(v);
+  return v->type() == kYLiteral && YEval::literalCopyable(v);
+}
+
+// YNumericEval over prepared terms.
+struct YQuickEval {
+  const char* p;
+  const char* end;
+  YVariable* const* terms;
+  int32_t remaining;
+
+  bool eval(double* out) {
+    if (p >= end) return false;
+    char b = *p++;
+    if (b == 't') {
+      if (remaining <= 0) return false;
+      YVariable* v = terms[--remaining];
+      if (readyNumber(v)) {
+        *out = YEval::numberOf(v);
+        return true;
+      }
+      return YEval::termNumber(v, out);
+    }
+    if (b == 'z') {
+      *out = 0.0;
+      return true;
+    }
+    if (p >= end) return false;
+    char op = *p++;
+    double r, l;
+    return eval(&r) && eval(&l) && applyNumeric(op, l, r, out);
+  }
+};
+
+}  // namespace
 
 bool YVariable::runQuick(const YQuickAssign& q) {
   YVariable* t = q.target;
   YVariable* l = q.left;
   YVariable* r = q.right;
   if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias) return false;
+  if (!q.op) {
+    YQuickEval e{q.expression->text_, q.expression->text_ + q.expression->textLength_, q.terms, q.termCount};
+    double v;
+    if (!e.eval(&v) || !std::isfinite(v)) return false;
+    scriptError = 0;
+    t->storeNumberResult(v);
+    return true;
+  }
   // The common case: two numbers that read as numbers as they are.
-  auto ready = [](YVariable* v) {
-    if (v->mode_ == kYAlias) return false;
-    if (v->type_ == kYName) return v->lazyText_ && v->textExact_;
-    return v->type_ == kYLiteral && YEval::literalCopyable(v);
-  };
-  if (ready(l) && ready(r)) {
+  if (readyNumber(l) && readyNumber(r)) {
     if (l->valueType_ == kYInteger && r->valueType_ == kYInteger) {
       const int64_t a = l->value_.integer, b = r->value_.integer;
       int64_t v = INT64_MAX;
@@ -746,8 +810,7 @@ bool YVariable::runQuick(const YQuickAssign& q) {
         return true;
       }
     }
-    const int32_t lt = l->valueType_, rt = r->valueType_;
-    if ((lt == kYInteger || lt == kYDouble) && (rt == kYInteger || rt == kYDouble)) {
+    {
       double v;
       if (!applyNumeric(q.op, YEval::numberOf(l), YEval::numberOf(r), &v) || !std::isfinite(v)) return false;
       scriptError = 0;

@@ -116,16 +116,29 @@ TEST_F(RvarFastPathExprTest, AssignmentMatchesTheTextPath) {
       var(name)->setText(text, -1);
     }
     std::string word;
-    int terms = 2 + static_cast<int>(rng() % 3);
+    int terms = 2 + static_cast<int>(rng() % 4);
     for (int k = 0; k < terms; ++k) {
       if (k) word += ops[rng() % std::strlen(ops)];
-      word += rng() % 3 ? names[rng() % 4] : literals[rng() % 10];
+      if (rng() % 8 == 0) {
+        word += "(";
+        word += names[rng() % 4];
+        word += ops[rng() % std::strlen(ops)];
+        word += literals[rng() % 10];
+        word += ")";
+      } else {
+        word += rng() % 3 ? names[rng() % 4] : literals[rng() % 10];
+      }
     }
     YVariable* expr = compile(word);
     if (!expr) continue;
     double number;
     if (expr->numericResult(&number)) ++quick;
 
+    // The prepared form of "quick_= word", as run-on mode runs it.
+    YVariable* quickVar = var("quick_");
+    YQuickAssign prepared;
+    if (!(YVariable::prepareQuick(quickVar, expr, &prepared) && YVariable::runQuick(prepared))) quickVar->setTextOf(expr);
+    int quickError = scriptError;
     YVariable* fast = var("fast_");
     fast->setTextOf(expr);
     int fastError = scriptError;
@@ -136,10 +149,13 @@ TEST_F(RvarFastPathExprTest, AssignmentMatchesTheTextPath) {
     else slow->setText(expr->name(), -1);
     clearPendingScriptError();
     ASSERT_EQ(fastError, slowError) << word;
-    ASSERT_STREQ(fast->text(), slow->text()) << word;
-    ASSERT_EQ(fast->valueType(), slow->valueType()) << word;
-    double f = fast->number(), s = slow->number();
-    ASSERT_EQ(std::memcmp(&f, &s, sizeof f), 0) << word;
+    ASSERT_EQ(quickError, slowError) << word;
+    for (YVariable* got : {fast, quickVar}) {
+      ASSERT_STREQ(got->text(), slow->text()) << word;
+      ASSERT_EQ(got->valueType(), slow->valueType()) << word;
+      double f = got->number(), s = slow->number();
+      ASSERT_EQ(std::memcmp(&f, &s, sizeof f), 0) << word;
+    }
     // Read back by the next expression exactly like its text would be.
     YVariable* next = compile("fast_*3+slow_");
     YVariable* check = compile("slow_*3+slow_");
