@@ -49,7 +49,10 @@ std::string displayName() {
     const size_t dot = x11.rfind('.');
     if (colon != std::string::npos && dot != std::string::npos && dot > colon) x11.resize(dot);
     std::string name = x11;
-    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) name += "/" + std::string(w);
+    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) {
+        name += '/';
+        name += w;
+    }
     return name;
 }
 

@@ -33,7 +33,11 @@ inline AseqEntry special(int16_t code) { return cmd(code); }
 inline Bytes solidCel(int i) {
     const uint8_t w = uint8_t(i + 2);
     Bytes rows;
-    for (int y = 0; y < 3; ++y) rows.insert(rows.end(), {0xFF, uint8_t(10 + i), w});
+    for (int y = 0; y < 3; ++y) {
+        rows.push_back(0xFF);
+        rows.push_back(uint8_t(10 + i));
+        rows.push_back(w);
+    }
     return fixgen::cel(int16_t(w), 3, rows);
 }
 

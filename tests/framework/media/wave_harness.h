@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixgen/wave_writer.h"
@@ -25,10 +26,15 @@ inline std::vector<std::string>& events() {
     static std::vector<std::string> e;
     return e;
 }
-inline void onStarted(std::intptr_t id) { events().push_back("S" + std::to_string(id)); }
-inline void onFinished(std::intptr_t id) { events().push_back("F" + std::to_string(id)); }
-inline void onPaused(std::intptr_t id) { events().push_back("P" + std::to_string(id)); }
-inline void onResumed(std::intptr_t id) { events().push_back("R" + std::to_string(id)); }
+inline void noteEvent(char kind, std::intptr_t id) {
+    std::string e(1, kind);
+    e += std::to_string(id);
+    events().push_back(std::move(e));
+}
+inline void onStarted(std::intptr_t id) { noteEvent('S', id); }
+inline void onFinished(std::intptr_t id) { noteEvent('F', id); }
+inline void onPaused(std::intptr_t id) { noteEvent('P', id); }
+inline void onResumed(std::intptr_t id) { noteEvent('R', id); }
 
 // Notices of `s` go to events() as S<id>, F<id>, P<id>, R<id>.
 inline void attach(QXSound& s, int id) {
