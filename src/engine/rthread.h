@@ -381,6 +381,8 @@ private:
     // loop rows and numbers, as step would one by one. The count run.
     int32_t runPlainCells();
     bool plainAssignment(int32_t a);
+    // The counted loop's next counter value and condition (row loopTop).
+    void advanceLoop(YVariable* counter);
     void execDrop(int32_t a, char* detail, int32_t detailSize);
     void execRunTimeCall(int32_t a, char* detail, int32_t detailSize);
     void execTimer(int32_t a, bool idle, char* detail, int32_t detailSize);

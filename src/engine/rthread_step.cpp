@@ -450,18 +450,9 @@ void YThread::execFor(int32_t a, char* d, int32_t ds) {
     row.counter = static_cast<int16_t>(row.counter - row.step);
 }
 
-void YThread::execLoopIteration(int32_t a, char* d, int32_t ds) {
-    if (wordIndex(a) < 0 || wordIndex(a + 1) < 0) {
-        execCheckCondition(a, d, ds);
-        return;
-    }
-    if (loopTop < 0) {
-        condition = 0;
-        return;
-    }
+inline void YThread::advanceLoop(YVariable* counter) {
     YLoopRow& row = loops[loopTop];
     row.counter = static_cast<int16_t>(row.counter + row.step);
-    YVariable* counter = wordAt(a);
     if (counter) counter->setInteger(row.counter);
     if (row.direction == 0) {
         condition = 0;
@@ -473,6 +464,20 @@ void YThread::execLoopIteration(int32_t a, char* d, int32_t ds) {
     } else {
         condition = row.counter > row.limit;
     }
+}
+
+void YThread::execLoopIteration(int32_t a, char* d, int32_t ds) {
+    if (wordIndex(a) < 0 || wordIndex(a + 1) < 0) {
+        execCheckCondition(a, d, ds);
+        return;
+    }
+    if (loopTop < 0) {
+        condition = 0;
+        return;
+    }
+    YVariable* counter = wordAt(a);
+    advanceLoop(counter);
+    const YLoopRow& row = loops[loopTop];
     if (tracing) addDetail(d, ds, "counter %s=%d target=%d", nameOf(counter), row.counter, row.limit);
 }
 
@@ -638,20 +643,7 @@ int32_t YThread::runPlainCells() {
                 QuickCell* q = table ? table + pc : nullptr;
                 if (q && q->kind == 0) q->kind = wordIndex(cells[pc].argument) >= 0 && wordIndex(cells[pc].argument + 1) >= 0 ? 3 : 1;
                 if (q && q->kind == 3 && loopTop >= 0) {
-                    // execLoopIteration of a counted loop without trace.
-                    YLoopRow& row = loops[loopTop];
-                    row.counter = static_cast<int16_t>(row.counter + row.step);
-                    if (YVariable* counter = wordAt(cells[pc].argument)) counter->setInteger(row.counter);
-                    if (row.direction == 0) {
-                        condition = 0;
-                    } else if (row.counter == row.limit) {
-                        condition = 1;
-                        row.direction = 0;
-                    } else if (row.direction > 0) {
-                        condition = row.counter < row.limit;
-                    } else {
-                        condition = row.counter > row.limit;
-                    }
+                    advanceLoop(wordAt(cells[pc].argument));  // execLoopIteration without trace
                 } else {
                     execLoopIteration(cells[pc].argument, none, 1);
                 }

@@ -974,7 +974,7 @@ int32_t YVariable::elementIndex() {
     if (!part) continue;
     YVariable* pv = part->target();
     if (pv->type_ == kYName && pv->valueType_ == kYInteger && pv->lazyText_) {
-      char digits[16];
+      char digits[32];
       int32_t k = formatInt(digits, pv->value_.integer);
       put(".", 1);
       put(digits, k);

@@ -203,7 +203,7 @@ namespace {
 // "base.N" into out (grown as needed).
 void elementName(std::string& out, const YVariable* base, int32_t n) {
   out.assign(base->name() ? base->name() : "", static_cast<size_t>(base->nameLength()));
-  char digits[16];
+  char digits[32];
   int32_t k = formatInt(digits, n);
   out.push_back('.');
   out.append(digits, static_cast<size_t>(k));
