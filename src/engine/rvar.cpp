@@ -372,8 +372,10 @@ void YVariable::storeText(const char* text, int32_t length) {
   }
   dst[length] = '\0';
   if (text_ && text_ != inline_ && text_ != dst) std::free(text_);
-  std::free(stripped_);
-  stripped_ = nullptr;
+  if (stripped_) {
+    std::free(stripped_);
+    stripped_ = nullptr;
+  }
   text_ = dst;
   textLength_ = length;
   lazyText_ = false;
@@ -1060,7 +1062,7 @@ void YVariable::setTextOf(YVariable* source) {
 }
 
 void YVariable::storeNumberText(const char* text, int32_t length, int32_t valueType, double real, int32_t integer) {
-  releaseObject();
+  if (valueType_ == kYObject) releaseObject();
   storeText(text, length);
   size_ = length;
   link_ = 0;
