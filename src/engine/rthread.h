@@ -187,7 +187,8 @@ public:
     YVariable** words = nullptr; // the variable of each index entry, null for -1
     // Run-on forms of the cells, made on first use while words are bound.
     struct QuickCell {
-        uint8_t kind = 0;  // 0 not looked at, 1 none, 2 assignment
+        uint8_t kind = 0;  // 0 not looked at, 1 none, 2 assignment, 3 counted loop step
+        YVariable* counter = nullptr;
         YQuickAssign assign;
     };
     std::vector<QuickCell> quick;

@@ -624,8 +624,11 @@ int32_t YThread::runPlainCells() {
         pc = (target < 0 || target > cellCount) ? cellCount : target;
         if (loopTop >= 0 && target == loops[loopTop].exitPc) --loopTop;
     };
-    while (pc >= 0 && pc < cellCount) {
-        const YCell cell = cells[pc];
+    // No cell here replaces the program (another script waits for run).
+    const YCell* const code = cells;
+    const int32_t count = cellCount;
+    while (pc >= 0 && pc < count) {
+        const YCell cell = code[pc];
         const int32_t a = cell.argument;
         switch (cell.opcode) {
         case kOpAssignment: {
@@ -639,16 +642,20 @@ int32_t YThread::runPlainCells() {
         case kOpJump:
             ++pc;
             jump(a);
-            if (cells[pc].opcode == kOpLoopIteration && cells[pc + 1].opcode == kOpBranchIfFalse) {
+            if (code[pc].opcode == kOpLoopIteration && code[pc + 1].opcode == kOpBranchIfFalse) {
+                const int32_t list = code[pc].argument;
                 QuickCell* q = table ? table + pc : nullptr;
-                if (q && q->kind == 0) q->kind = wordIndex(cells[pc].argument) >= 0 && wordIndex(cells[pc].argument + 1) >= 0 ? 3 : 1;
+                if (q && q->kind == 0) {
+                    q->counter = wordAt(list);
+                    q->kind = q->counter && wordIndex(list) >= 0 && wordIndex(list + 1) >= 0 ? 3 : 1;
+                }
                 if (q && q->kind == 3 && loopTop >= 0) {
-                    advanceLoop(wordAt(cells[pc].argument));  // execLoopIteration without trace
+                    advanceLoop(q->counter);  // execLoopIteration without trace
                 } else {
-                    execLoopIteration(cells[pc].argument, none, 1);
+                    execLoopIteration(list, none, 1);
                 }
                 pc += 2;
-                if (condition == 0) jump(cells[pc - 1].argument);
+                if (condition == 0) jump(code[pc - 1].argument);
             }
             break;
         case kOpLoopIteration:
@@ -670,8 +677,8 @@ int32_t YThread::runPlainCells() {
         case kOpProcedureHeader:
             ++pc;
             if (sp == 0) {
-                while (pc < cellCount && cells[pc].opcode != kOpReturn) ++pc;
-                if (pc < cellCount) ++pc;
+                while (pc < count && code[pc].opcode != kOpReturn) ++pc;
+                if (pc < count) ++pc;
             } else {
                 execProcedureHeader(a, none, 1);
             }

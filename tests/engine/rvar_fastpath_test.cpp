@@ -8,7 +8,9 @@
 #include <string>
 
 #include "engine/rvar.h"
+#include "engine/rthread.h"
 #include "engine/rvar_internal.h"
+#include "engine/support/script_driver.h"
 
 namespace {
 
@@ -187,6 +189,34 @@ TEST_F(RvarFastPathExprTest, NumberWordsAssignLikeTheirText) {
     EXPECT_EQ(fast->valueType(), slow->valueType()) << word;
     double f = fast->number(), s = slow->number();
     EXPECT_EQ(std::memcmp(&f, &s, sizeof f), 0) << word;
+  }
+}
+
+// Run-on mode takes its own way through number cells, loops and calls: it
+// must say what stepping cell by cell says.
+TEST(RvarFastPathRunTest, RunOnSaysWhatSteppingSays) {
+  const char* scripts[] = {
+      "s= 0\nn= 0\nfor j 1 20\n[\nfor k 1 20\n[\nn= n+1\ns= s+n*n\n]\n]\nsay s n j k\n",
+      "x= 0.5\nfor i 1 150\n[\nx= x*0.999+0.25\ny= x/3\nz= (x-1)*(x+1)\n]\nsay x y z\n",
+      "r= 0\nfor i 1 40\n[\ncall add i 2.5\n]\nsay r\nprocedure add a b\n[\nr= r+a*b\n]\n",
+      "a= 5\nfor i 1 3\n[\nb= a/0\nc= 'q'-1\nd= a%0\ne= a\\2\n]\nsay b c d e\n",
+      "v= 1\nfor i 1 40\n[\nv= v*3\nw= v-1\nu= 0-v\n]\nsay v w u\n",
+      "n= 0\nfor i 10 1 -1\n[\nn= n-i\nc= n<i\nd= n#i\n]\nsay n c d i\n",
+      "a=[ 4 5 6\nt= 0\nfor r 1 5\n[\nfor i 1 3\n[\nv= a.i\nt= t+v\n]\n]\nsay v t\n",
+      "s= 007\nt= s+0\nu= 1.50\nw= u*2\nq= 12345678901\nq= q+1\nsay s t u w q\n",
+      "n= 0\nfor i 1 10\n[\nif i>5\n[\nbreak\n]\nn= n+i\n]\nsay n i\n",
+  };
+  for (const char* script : scripts) {
+    std::string said[2];
+    for (int mode = 0; mode < 2; ++mode) {
+      scripttest::ScriptDriver d;
+      YThread* t = d.run(std::string(mode ? "yield fast\n" : "yield 00\n") + script);
+      ASSERT_TRUE(t && t->loaded) << script;
+      d.runToEnd(50000);
+      said[mode] = d.sayText();
+    }
+    EXPECT_FALSE(said[0].empty()) << script;
+    EXPECT_EQ(said[1], said[0]) << script;
   }
 }
 
