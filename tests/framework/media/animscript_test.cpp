@@ -16,20 +16,22 @@ namespace {
 
 using scripttest::ScriptDriver;
 
-const Bytes& scriptData() {
-    static const Bytes data = animData({
+Bytes scriptData() {
+    return animData({
         {pic(0), special(-500), pic(1), kPause, pic(2), kEnd},
         {pic(3), pic(2), kLoop, kEnd},
     });
-    return data;
 }
 
+// Animations edit their data in place ("set a param"), so each test hands
+// out a fresh block.
+Bytes scriptBlock;
 std::vector<int> requested;
 
 QXIStream* provider(int16_t id) {
     requested.push_back(id);
     if (id != 42) return nullptr;
-    return new QXIStreamMem(int32_t(scriptData().size()), scriptData().data());
+    return new QXIStreamMem(int32_t(scriptBlock.size()), scriptBlock.data());
 }
 
 class AnimScriptTest : public AnimFixture {
@@ -38,6 +40,7 @@ protected:
         AnimFixture::SetUp();
         gameWindow = window;
         requested.clear();
+        scriptBlock = scriptData();
         QXAnimation::dataProvider = provider;
     }
     void TearDown() override {
