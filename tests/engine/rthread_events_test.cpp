@@ -220,6 +220,46 @@ TEST(RthreadEventTest, BindingOutlivedByItsObjectDoesNothing) {
     }
 }
 
+// Ownership through scripts (run under AddressSanitizer): every object is
+// deleted exactly once and no holder reads a deleted one.
+TEST(RthreadEventTest, ScriptOwnershipDeletesEachObjectOnce) {
+    struct Case {
+        const char* script;
+        const char* said;
+        int aliveAfter;
+    } cases[] = {
+        // x=RECEIVER then x=0 in the handler: x never owned the object, but
+        // assigning over a holder drops the object's event record, so the
+        // second firing finds its binding gone.
+        {"t= TestThing\nset t hit h\nplay t fire hit\nplay t fire hit\nget t label n\nsay n\nwait\n"
+         "procedure h\n[\nx= RECEIVER\nx= 0\nsay in\n]\n",
+         "in|thing", 1},
+        {"t= TestThing\nset t hit h\nplay t fire hit\nplay t fire hit\nget t label n\nsay n\nwait\n"
+         "procedure h\n[\nx= RECEIVER\nsay in\n]\n",
+         "in|in|thing", 1},
+        // A reference whose owner drops the object reads as its own name.
+        {"t= TestThing\nq=& t\ndrop t\nsay q\nwait\n", "q", 0},
+        // A share from a reference does not own either.
+        {"t= TestThing\nq=& t\nx= q\nx= 0\nget t label n\nsay n\nwait\n", "thing", 1},
+        // Reassigning the owner undefines the reference.
+        {"t= TestThing\nq=& t\nt= 5\nsay q t\nwait\n", "q 5", 0},
+    };
+    for (const Case& c : cases) {
+        TestThing::resetCounts();
+        {
+            ScriptDriver d;
+            YThread::synchronousEvents = 1;
+            d.run(c.script);
+            settle(d);
+            std::string said = d.sayText();
+            // The label text carries a serial number: compare its first word.
+            EXPECT_EQ(said.substr(0, std::strlen(c.said)), c.said) << c.script;
+            EXPECT_EQ(static_cast<int>(TestThing::live.size()), c.aliveAfter) << c.script;
+        }
+        EXPECT_EQ(TestThing::destroyed, TestThing::created) << c.script;
+    }
+}
+
 TEST(RthreadEventTest, ObjectLivingAcrossAScriptSwitchKeepsNoDeadBinding) {
     ScriptDriver d;
     YThread::synchronousEvents = 1;
@@ -324,6 +364,28 @@ TEST(RthreadTimerTest, DropIdleInsideTheHandlerKeepsTheMainFlow) {
     d.turns(12);
     EXPECT_EQ(d.sayText(), "fired|back");
     EXPECT_EQ(d.thread()->idleHandler, 0);
+}
+
+// A schedule whose handler returns at once (status 777 left behind) is
+// done: it must not be taken for refused and fire again.
+TEST(RthreadTimerTest, ScheduleFiresOnceWhileSynchronousHandlersReturn) {
+    ScriptDriver d;
+    YThread::synchronousEvents = 1;
+    d.setTurnStepMs(1100);
+    d.run("schedule 1 h\nwait\nprocedure h\n[\nsay scheduled\n]\n");
+    d.turns(30);
+    EXPECT_EQ(d.sayText(), "scheduled");
+    EXPECT_EQ(d.thread()->scheduleHandler, 0);
+    EXPECT_TRUE(d.thread()->waiting);
+}
+
+TEST(RthreadTimerTest, DropScheduleInsideTheHandlerKeepsTheMainFlow) {
+    ScriptDriver d;
+    d.setTurnStepMs(1100);
+    d.run("schedule 1 h\nwait\nsay back\nprocedure h\n[\nsay fired\ndrop schedule\ndrop wait\n]\n");
+    d.turns(20);
+    EXPECT_EQ(d.sayText(), "fired|back");
+    EXPECT_EQ(d.thread()->scheduleHandler, 0);
 }
 
 TEST(RthreadTimerTest, TimerMarksCompareAcrossTheTickWrap) {
