@@ -6,6 +6,7 @@
 
 #include "engine/qxscriptable.h"
 #include "engine/rvar.h"
+#include "engine/support/heap_fixture.h"
 
 namespace {
 
@@ -21,18 +22,8 @@ struct Outcome {
   int valueType;  // of a variable given the expression's text
 };
 
-class RvarExprTest : public ::testing::Test {
+class RvarExprTest : public scripttest::HeapFixture {
  protected:
-  void SetUp() override {
-    theHeap.clear();
-    theHeap.init();
-    scriptError = 0;
-  }
-  void TearDown() override {
-    theHeap.clear();
-    scriptError = 0;
-  }
-  static YVariable* var(const char* word) { return theHeap.at(theHeap.findOrCreate(word, -1)); }
   static void set(const char* name, const char* value) { var(name)->setText(value, -1); }
 
   // The word as a statement argument: compiled, then read as text.

@@ -10,6 +10,7 @@
 #include "engine/rvar.h"
 #include "engine/rthread.h"
 #include "engine/rvar_internal.h"
+#include "engine/support/heap_fixture.h"
 #include "engine/support/script_driver.h"
 
 namespace {
@@ -76,18 +77,8 @@ TEST(RvarFastPathTest, RoundingRefusesWhatItCannotDecide) {
   EXPECT_EQ(shown, -3.0);
 }
 
-class RvarFastPathExprTest : public ::testing::Test {
+class RvarFastPathExprTest : public scripttest::HeapFixture {
  protected:
-  void SetUp() override {
-    theHeap.clear();
-    theHeap.init();
-    scriptError = 0;
-  }
-  void TearDown() override {
-    theHeap.clear();
-    scriptError = 0;
-  }
-  static YVariable* var(const char* word) { return theHeap.at(theHeap.findOrCreate(word, -1)); }
   static YVariable* compile(const std::string& word) {
     scriptError = 0;
     int32_t n = static_cast<int32_t>(word.size());

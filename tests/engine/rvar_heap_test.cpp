@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/rvar.h"
+#include "engine/support/heap_fixture.h"
 
 namespace {
 
@@ -31,15 +32,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-class RvarHeapTest : public ::testing::Test {
+class RvarHeapTest : public scripttest::HeapFixture {
  protected:
-  void SetUp() override {
-    theHeap.clear();
-    theHeap.init();
-    scriptError = 0;
-  }
-  void TearDown() override { theHeap.clear(); }
-  static YVariable* var(const char* word) { return theHeap.at(theHeap.findOrCreate(word, -1)); }
   static int32_t fill(const char* base, std::vector<const char*> words) {
     int32_t b = theHeap.findOrCreate(base, -1);
     for (const char* w : words) theHeap.at(theHeap.appendElement(b))->setText(w, -1);
