@@ -366,15 +366,15 @@ TEST(RthreadTimerTest, DropIdleInsideTheHandlerKeepsTheMainFlow) {
     EXPECT_EQ(d.thread()->idleHandler, 0);
 }
 
-// A schedule whose handler returns at once (status 777 left behind) is
-// done: it must not be taken for refused and fire again.
-TEST(RthreadTimerTest, ScheduleFiresOnceWhileSynchronousHandlersReturn) {
+// A schedule fires once, also after an event handler has returned.
+TEST(RthreadTimerTest, ScheduleFiresOnceAfterAnEventHandlerReturned) {
     ScriptDriver d;
     YThread::synchronousEvents = 1;
     d.setTurnStepMs(1100);
-    d.run("schedule 1 h\nwait\nprocedure h\n[\nsay scheduled\n]\n");
+    d.run("t= TestThing\nset t hit e\nplay t fire hit\nschedule 1 h\nwait\n"
+          "procedure e\n[\nsay event\n]\nprocedure h\n[\nsay scheduled\n]\n");
     d.turns(30);
-    EXPECT_EQ(d.sayText(), "scheduled");
+    EXPECT_EQ(d.sayText(), "event|scheduled");
     EXPECT_EQ(d.thread()->scheduleHandler, 0);
     EXPECT_TRUE(d.thread()->waiting);
 }
