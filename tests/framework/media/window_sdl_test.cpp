@@ -42,6 +42,9 @@ TEST(WindowSdlTest, FrameShowsTheChildWindowsPalettePattern) {
         const QXRect screen{0, 0, 640, 480};
         const QXColor black(0, 0, 0, -1);
         auto app = std::make_unique<QXApp>(kAppStylePopup, &screen, &black);
+        // Turns take what is queued and never wait for input: a display
+        // that sends fewer events than turns would otherwise hang the test.
+        app->blocking = 0;
         auto w = std::make_unique<QXWindow>(QXRect{64, 48, 64 + 236, 48 + 100}, 1, 1);
         gShown = w.get();
         QXLinkToFct paint(&paintPattern);
