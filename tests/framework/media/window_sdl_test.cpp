@@ -14,6 +14,8 @@
 #include "platform/gfx_capture.h"
 #include "platform/sdl_testhooks.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +35,12 @@ void paintPattern(std::intptr_t) {
 TEST(WindowSdlTest, FrameShowsTheChildWindowsPalettePattern) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display (the test suite runs this under xvfb-run)";
+    // One window at a time on the shared display (the end-to-end tests take
+    // the same lock): a window of another test taking the focus deactivates
+    // this app, whose turns then wait for input that never comes.
+    const int lock = open("/tmp/brumelos-e2e-sdl.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
     setenv("BRUMELOS_INSTANCE_SCOPE", ("gfxsdl" + std::to_string(getpid())).c_str(), 1);
     // The software renderer keeps the presented picture readable.
     setenv("SDL_RENDER_DRIVER", "software", 1);
@@ -42,9 +50,6 @@ TEST(WindowSdlTest, FrameShowsTheChildWindowsPalettePattern) {
         const QXRect screen{0, 0, 640, 480};
         const QXColor black(0, 0, 0, -1);
         auto app = std::make_unique<QXApp>(kAppStylePopup, &screen, &black);
-        // Turns take what is queued and never wait for input: a display
-        // that sends fewer events than turns would otherwise hang the test.
-        app->blocking = 0;
         auto w = std::make_unique<QXWindow>(QXRect{64, 48, 64 + 236, 48 + 100}, 1, 1);
         gShown = w.get();
         QXLinkToFct paint(&paintPattern);
@@ -77,6 +82,7 @@ TEST(WindowSdlTest, FrameShowsTheChildWindowsPalettePattern) {
         app.reset();
     }
     platform::stopBackend();
+    close(lock);
 }
 
 }  // namespace
