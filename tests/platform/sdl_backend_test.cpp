@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "display_lock.h"
 #include "fixgen/cursor_writer.h"
 #include "platform/backend.h"
 #include "platform/sdl_testhooks.h"
@@ -31,6 +33,8 @@ protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no display (the test suite runs this under xvfb-run)";
+        displayLock_ = std::make_unique<testsupport::DisplayLock>();
+        ASSERT_TRUE(displayLock_->held());
         // This process's instance socket is its own.
         setenv("BRUMELOS_INSTANCE_SCOPE", ("sdltest" + std::to_string(getpid())).c_str(), 1);
         ASSERT_TRUE(startBackend(BackendKind::Sdl));
@@ -48,7 +52,11 @@ protected:
         ASSERT_NE(frame, nullptr);
         setFocus(frame);
     }
-    void TearDown() override { stopBackend(); }
+    void TearDown() override {
+        stopBackend();
+        displayLock_.reset();
+    }
+    std::unique_ptr<testsupport::DisplayLock> displayLock_;
 
     // Dispatches until a message of that number arrived (or about 3 s passed).
     bool waitFor(uint32_t message) {
