@@ -187,7 +187,9 @@ public:
     YVariable** words = nullptr; // the variable of each index entry, null for -1
     // Run-on forms of the cells, made on first use while words are bound.
     struct QuickCell {
-        uint8_t kind = 0;  // 0 not looked at, 1 none, 2 assignment, 3 counted loop step
+        // 0 not looked at, 1 none, 2 assignment, 3 counted loop step, 4 jump
+        // back to a counted loop step over prepared assignments only
+        uint8_t kind = 0;
         YVariable* counter = nullptr;
         YQuickAssign assign;
     };
@@ -382,6 +384,11 @@ private:
     // loop rows and numbers, as step would one by one. The count run.
     int32_t runPlainCells();
     bool plainAssignment(int32_t a);
+    void prepareLoopStep(QuickCell* q, int32_t list);
+    // A jump back to a counted loop step with only prepared assignments
+    // between: the cycle runs in runLoopBack (the count of cells run).
+    bool prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target);
+    int32_t runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc);
     // The counted loop's next counter value and condition (row loopTop).
     void advanceLoop(YVariable* counter);
     void execDrop(int32_t a, char* detail, int32_t detailSize);

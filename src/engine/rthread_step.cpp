@@ -640,15 +640,20 @@ int32_t YThread::runPlainCells() {
             break;
         }
         case kOpJump:
+            if (table) {
+                QuickCell* const back = table + pc;
+                if (back->kind == 0) back->kind = prepareLoopBack(table, pc, a) ? 4 : 1;
+                if (back->kind == 4 && loopTop >= 0 && a != loops[loopTop].exitPc) {
+                    done += runLoopBack(table, a, pc);
+                    break;
+                }
+            }
             ++pc;
             jump(a);
             if (code[pc].opcode == kOpLoopIteration && code[pc + 1].opcode == kOpBranchIfFalse) {
                 const int32_t list = code[pc].argument;
                 QuickCell* q = table ? table + pc : nullptr;
-                if (q && q->kind == 0) {
-                    q->counter = wordAt(list);
-                    q->kind = q->counter && wordIndex(list) >= 0 && wordIndex(list + 1) >= 0 ? 3 : 1;
-                }
+                if (q && q->kind == 0) prepareLoopStep(q, list);
                 if (q && q->kind == 3 && loopTop >= 0) {
                     advanceLoop(q->counter);  // execLoopIteration without trace
                 } else {
@@ -713,6 +718,56 @@ out:
         if (scriptError) clearPendingScriptError();
     }
     return done;
+}
+
+void YThread::prepareLoopStep(QuickCell* q, int32_t list) {
+    q->counter = wordAt(list);
+    q->kind = q->counter && wordIndex(list) >= 0 && wordIndex(list + 1) >= 0 ? 3 : 1;
+}
+
+bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) {
+    // The jump closes a cycle: the loop step, its branch, then prepared
+    // assignments up to the jump.
+    if (target < 0 || target + 2 > jumpPc || cells[target].opcode != kOpLoopIteration ||
+        cells[target + 1].opcode != kOpBranchIfFalse)
+        return false;
+    QuickCell* step = table + target;
+    if (step->kind == 0) prepareLoopStep(step, cells[target].argument);
+    if (step->kind != 3) return false;
+    for (int32_t c = target + 2; c < jumpPc; ++c) {
+        if (cells[c].opcode != kOpAssignment) return false;
+        QuickCell* q = table + c;
+        const int32_t list = cells[c].argument;
+        if (q->kind == 0) q->kind = YVariable::prepareQuick(wordAt(list), wordAt(list + 1), &q->assign) ? 2 : 1;
+        if (q->kind != 2) return false;
+    }
+    return true;
+}
+
+int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
+    // As the jump, the loop step and the branch, then the assignments one by
+    // one, until the loop ends or an assignment needs its general way (pc is
+    // then that cell).
+    YVariable* const counter = table[target].counter;
+    const int32_t first = target + 2;
+    const int32_t exit = cells[target + 1].argument;
+    int32_t done = 0;
+    for (;;) {
+        advanceLoop(counter);
+        ++done;
+        if (condition == 0) {
+            pc = (exit < 0 || exit > cellCount) ? cellCount : exit;
+            if (loopTop >= 0 && exit == loops[loopTop].exitPc) --loopTop;
+            return done;
+        }
+        int32_t c = first;
+        while (c < jumpPc && YVariable::runQuick(table[c].assign)) ++c;
+        done += c - first;
+        if (c < jumpPc) {
+            pc = c;
+            return done;
+        }
+    }
 }
 
 bool YThread::plainAssignment(int32_t a) {

@@ -792,34 +792,44 @@ bool YVariable::runQuick(const YQuickAssign& q) {
   }
   // The common case: two numbers that read as numbers as they are.
   if (readyNumber(l) && readyNumber(r)) {
+    double v;
     if (l->valueType_ == kYInteger && r->valueType_ == kYInteger) {
       const int64_t a = l->value_.integer, b = r->value_.integer;
-      int64_t v = INT64_MAX;
+      int64_t w;
       switch (q.op) {
-        case '+': v = a + b; break;
-        case '-': v = a - b; break;
-        case '<': v = a < b; break;
-        case '>': v = a > b; break;
-        case '=': v = a == b; break;
-        case '#': v = a != b; break;
-        default: break;
+        case '+': w = a + b; break;
+        case '-': w = a - b; break;
+        case '<': w = a < b; break;
+        case '>': w = a > b; break;
+        case '=': w = a == b; break;
+        case '#': w = a != b; break;
+        default: goto real;
       }
-      if (v >= -2000000000 && v <= 2000000000) {
+      if (w >= -2000000000 && w <= 2000000000) {
+        t->storeIntegerText(static_cast<int32_t>(w));
         scriptError = 0;
-        t->storeIntegerText(static_cast<int32_t>(v));
         return true;
       }
+      v = static_cast<double>(w);  // the double sum or difference, exactly
+    } else {
+    real:
+      if (!applyNumeric(q.op, YEval::numberOf(l), YEval::numberOf(r), &v)) return false;
     }
-    {
-      double v;
-      if (!applyNumeric(q.op, YEval::numberOf(l), YEval::numberOf(r), &v) || !std::isfinite(v)) return false;
-      scriptError = 0;
-      int32_t i;
-      if (doubleToInt(v, &i)) t->storeIntegerText(i);
-      else if (std::fabs(v) < 1e15 && std::floor(v) == v) t->storeIntegralDouble(v);
-      else t->storeNumberResult(v);
-      return true;
+    if (std::fabs(v) < 1e15) {
+      // An integral value: up to ten characters an integer, else its digits.
+      const int64_t w = static_cast<int64_t>(v);
+      if (static_cast<double>(w) == v) {
+        if (w >= -2000000000 && w <= 2000000000) t->storeIntegerText(static_cast<int32_t>(w));
+        else t->storeIntegralDouble(v);
+        scriptError = 0;
+        return true;
+      }
+    } else if (!std::isfinite(v)) {
+      return false;
     }
+    scriptError = 0;
+    t->storeNumberResult(v);
+    return true;
   }
   double l2, r2, v2;
   if (!YEval::termNumber(r, &r2) || !YEval::termNumber(l, &l2) || !applyNumeric(q.op, l2, r2, &v2) ||
