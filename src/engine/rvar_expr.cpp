@@ -939,11 +939,13 @@ int32_t YVariable::expressionResult(int32_t* value, double* real, const char** t
     *length = n;
     return 0;
   }
-  if (result.vt == kYInteger) {
+  // A number made by an operator has no text yet; a joined text that starts
+  // like a number ("1x5") keeps its text.
+  if (result.vt == kYInteger && result.len < 0) {
     *value = result.i;
     return 1;
   }
-  if (result.vt == kYDouble && std::fabs(result.d) < 1e15 && std::floor(result.d) == result.d) {
+  if (result.vt == kYDouble && result.len < 0 && std::fabs(result.d) < 1e15 && std::floor(result.d) == result.d) {
     *real = result.d;
     return 2;
   }
