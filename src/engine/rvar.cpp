@@ -96,8 +96,6 @@ bool roundTo15Digits(double value, double* out) {
   // For 1e-4 <= |value| < 1e15 "%.15g" writes m / 10^k with m the value
   // times 10^k rounded to 15 digits. m and 10^k are exact doubles, so the
   // text reads back as their correctly rounded quotient.
-  static constexpr double kPow10[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
-                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const int field = static_cast<int>((bits >> 52) & 0x7FF);
@@ -111,15 +109,20 @@ bool roundTo15Digits(double value, double* out) {
     if (k < 0 || k > 18) return false;
     double p = kPow10[k];
     double hi = a * p;
-    double lo = std::fma(a, p, -hi);  // hi + lo is the exact product
     if (!(hi < 4503599627370496.0)) {  // 2^52: too many digits at this power
       --k;
       continue;
     }
     // Nearest whole number (ties to even) of hi, below 2^52.
     double m = (hi + 4503599627370496.0) - 4503599627370496.0;
-    double fraction = (hi - m) + lo;
-    if (!(std::fabs(fraction) < 0.4999)) return false;  // too near a tie to be sure
+    double fraction = hi - m;
+    // Below 1e15 hi is off by at most 1/16: only near a tie is the exact
+    // product needed.
+    if (!(std::fabs(fraction) < 0.4375 && hi < 1e15)) {
+      double lo = std::fma(a, p, -hi);  // hi + lo is the exact product
+      fraction += lo;
+      if (!(std::fabs(fraction) < 0.4999)) return false;  // too near a tie to be sure
+    }
     if (m < 1e14) {
       ++k;
       continue;
@@ -130,6 +133,7 @@ bool roundTo15Digits(double value, double* out) {
     }
     double r = m / p;
     *out = value < 0 ? -r : r;
+    roundScale = k;
     return true;
   }
   return false;
@@ -1086,18 +1090,22 @@ void YVariable::storeNumberResult(double value) {
     if (d) d->storeIntegerText(i);
     return;
   }
-  if (std::fabs(value) < 1e15 && std::floor(value) == value) {
-    if (YVariable* d = textTarget()) d->storeIntegralDouble(value);
-    return;
-  }
   double shown;
-  if (roundTo15Digits(value, &shown)) {
-    if (shown == std::floor(shown)) {
-      // The digits before the point only: a whole number text.
-      storeNumberResult(shown);
+  if (roundTo15Quick(value, &shown)) {
+    // shown is below 1e15 and, when value is a whole number, value itself.
+    if (static_cast<double>(static_cast<int64_t>(shown)) != shown) {
+      setShownDouble(shown);
       return;
     }
-    setShownDouble(shown);
+    // The digits before the point only: a whole number text.
+    value = shown;
+    if (doubleToInt(value, &i)) {
+      if (YVariable* d = textTarget()) d->storeIntegerText(i);
+      return;
+    }
+  }
+  if (std::fabs(value) < 1e15 && std::floor(value) == value) {
+    if (YVariable* d = textTarget()) d->storeIntegralDouble(value);
     return;
   }
   char buf[32];
@@ -1118,17 +1126,5 @@ void YVariable::setShownDouble(double value) {
     return;
   }
   storeShownDouble(value);
-}
-
-void YVariable::storeShownDouble(double value) {
-  // value reads back from its own "%.15g" text; the text is made on read.
-  if (valueType_ == kYObject) releaseObject();
-  if (text_ || stripped_) clearText();
-  link_ = 0;
-  textExact_ = true;
-  lazyText_ = true;
-  valueType_ = kYDouble;
-  value_.real = value;
-  size_ = -1;
 }
 

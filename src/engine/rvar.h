@@ -69,6 +69,13 @@ struct YQuickAssign {
   char op = 0;                 // 0: a longer expression
   int32_t termCount = 0;
   YVariable* terms[kTerms] = {};
+  // A longer expression in postfix order: a step below kTerms pushes the
+  // number of that term, 'z' pushes 0, an operator takes the two on top.
+  // No steps: runQuick declines.
+  static constexpr int kSteps = 24;
+  int32_t stepCount = 0;
+  bool chain = false;  // term, then (term, operator) pairs: a left to right chain
+  char steps[kSteps] = {};
 };
 
 class YVariable {
@@ -262,7 +269,17 @@ class YVariable {
     value_.real = value;
     size_ = -1;
   }
-  void storeShownDouble(double value);
+  void storeShownDouble(double value) {
+    // value reads back from its own "%.15g" text; the text is made on read.
+    if (valueType_ == kYObject) releaseObject();
+    if (text_ || stripped_) clearText();
+    link_ = 0;
+    textExact_ = true;
+    lazyText_ = true;
+    valueType_ = kYDouble;
+    value_.real = value;
+    size_ = -1;
+  }
   void setShownDouble(double value);
   bool readRecord(void* reader);
 

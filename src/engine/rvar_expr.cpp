@@ -704,6 +704,32 @@ inline bool isNumericOperator(char op) {
 }
 }  // namespace
 
+namespace {
+// The postfix steps of the code tree at p (terms taken from the end, the
+// right operand first, as YEval reads them). False when the code is cut
+// short or needs more steps than there is room for.
+bool postfixSteps(const char*& p, const char* end, int32_t& remaining, char* steps, int32_t& count) {
+  if (p >= end) return false;
+  char b = *p++;
+  if (b == 't' || b == 'z') {
+    if (count >= YQuickAssign::kSteps || (b == 't' && remaining <= 0)) return false;
+    steps[count++] = b == 't' ? static_cast<char>(--remaining) : 'z';
+    return true;
+  }
+  if (b != 's' || p >= end) return false;
+  const char op = *p++;
+  char right[YQuickAssign::kSteps];
+  int32_t rightCount = 0;
+  if (!postfixSteps(p, end, remaining, right, rightCount) || !postfixSteps(p, end, remaining, steps, count) ||
+      count + rightCount >= YQuickAssign::kSteps)
+    return false;
+  std::memcpy(steps + count, right, static_cast<size_t>(rightCount));
+  count += rightCount;
+  steps[count++] = op;
+  return true;
+}
+}  // namespace
+
 bool YVariable::prepareQuick(YVariable* word, YVariable* value, YQuickAssign* out) {
   if (!word || !value || word->type_ != kYName || value->type_ != kYExpression || !value->text_) return false;
   const char* code = value->text_;
@@ -729,6 +755,16 @@ bool YVariable::prepareQuick(YVariable* word, YVariable* value, YQuickAssign* ou
     q.op = code[1];
     q.left = q.terms[0];
     q.right = q.terms[1];
+  } else {
+    const char* p = code;
+    int32_t remaining = terms;
+    int32_t count = 0;
+    if (postfixSteps(p, code + n, remaining, q.steps, count)) {
+      q.stepCount = count;
+      q.chain = count >= 3 && count % 2 == 1;
+      for (int32_t i = 0; i < count; ++i)
+        if ((q.steps[i] < YQuickAssign::kTerms) != (i == 0 || i % 2 == 1)) q.chain = false;
+    }
   }
   *out = q;
   return true;
@@ -745,35 +781,48 @@ inline bool readyNumber(YVariable* v) {
   return v->type() == kYLiteral && YEval::literalCopyable(v);
 }
 
-// YNumericEval over prepared terms.
-struct YQuickEval {
-  const char* p;
-  const char* end;
-  YVariable* const* terms;
-  int32_t remaining;
-
-  bool eval(double* out) {
-    if (p >= end) return false;
-    char b = *p++;
-    if (b == 't') {
-      if (remaining <= 0) return false;
-      YVariable* v = terms[--remaining];
-      if (readyNumber(v)) {
-        *out = YEval::numberOf(v);
-        return true;
-      }
-      return YEval::termNumber(v, out);
-    }
-    if (b == 'z') {
-      *out = 0.0;
-      return true;
-    }
-    if (p >= end) return false;
-    char op = *p++;
-    double r, l;
-    return eval(&r) && eval(&l) && applyNumeric(op, l, r, out);
+// The number of a prepared term as YNumericEval reads it.
+inline bool quickTerm(YVariable* v, double* out) {
+  if (readyNumber(v)) {
+    *out = YEval::numberOf(v);
+    return true;
   }
-};
+  double number;  // out stays in a register
+  if (!YEval::termNumber(v, &number)) return false;
+  *out = number;
+  return true;
+}
+
+// YNumericEval over prepared steps.
+inline bool runSteps(const YQuickAssign& q, double* out) {
+  if (q.chain) {
+    // One running value in a register.
+    double value, right;
+    if (!quickTerm(q.terms[static_cast<int>(q.steps[0])], &value)) return false;
+    for (int32_t i = 1; i < q.stepCount; i += 2) {
+      if (!quickTerm(q.terms[static_cast<int>(q.steps[i])], &right) || !applyNumeric(q.steps[i + 1], value, right, &value))
+        return false;
+    }
+    *out = value;
+    return true;
+  }
+  double stack[YQuickAssign::kSteps];
+  int32_t top = 0;
+  for (int32_t i = 0; i < q.stepCount; ++i) {
+    const char s = q.steps[i];
+    if (s < YQuickAssign::kTerms) {
+      if (!quickTerm(q.terms[static_cast<int>(s)], &stack[top])) return false;
+      ++top;
+    } else if (s == 'z') {
+      stack[top++] = 0.0;
+    } else {
+      --top;
+      if (!applyNumeric(s, stack[top - 1], stack[top], &stack[top - 1])) return false;
+    }
+  }
+  *out = stack[0];
+  return true;
+}
 
 }  // namespace
 
@@ -783,11 +832,16 @@ bool YVariable::runQuick(const YQuickAssign& q) {
   YVariable* r = q.right;
   if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias) return false;
   if (!q.op) {
-    YQuickEval e{q.expression->text_, q.expression->text_ + q.expression->textLength_, q.terms, q.termCount};
     double v;
-    if (!e.eval(&v) || !std::isfinite(v)) return false;
+    if (!q.stepCount || !runSteps(q, &v) || !std::isfinite(v)) return false;
     scriptError = 0;
-    t->storeNumberResult(v);
+    // storeNumberResult for the usual result, a number with a fraction.
+    int32_t i;
+    double shown;
+    if (!doubleToInt(v, &i) && roundTo15Quick(v, &shown) && static_cast<double>(static_cast<int64_t>(shown)) != shown)
+      t->storeShownDouble(shown);
+    else
+      t->storeNumberResult(v);
     return true;
   }
   // The common case: two numbers that read as numbers as they are.
@@ -895,11 +949,13 @@ int32_t YVariable::expressionResult(int32_t* value, double* real, const char** t
     *length = n;
     return 0;
   }
-  if (result.vt == kYInteger) {
+  // A number made by an operator has no text yet; a joined text that starts
+  // like a number ("1x5") keeps its text.
+  if (result.vt == kYInteger && result.len < 0) {
     *value = result.i;
     return 1;
   }
-  if (result.vt == kYDouble && std::fabs(result.d) < 1e15 && std::floor(result.d) == result.d) {
+  if (result.vt == kYDouble && result.len < 0 && std::fabs(result.d) < 1e15 && std::floor(result.d) == result.d) {
     *real = result.d;
     return 2;
   }

@@ -27,6 +27,60 @@ int32_t formatDouble(char* buffer, double value);
 // The number the "%.15g" text of value reads back as, without making the
 // text. False when the quick way cannot decide (the text is then needed).
 bool roundTo15Digits(double value, double* out);
+
+// Powers of ten that are exact doubles.
+inline constexpr double kPow10[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                      1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+// The power of ten (0..18) that last gave 15 digits: results in a row tend
+// to share it.
+inline int roundScale = 14;
+
+// The same powers split in halves of 26 bits, for exact products.
+struct SplitDouble {
+  double high, low;
+};
+constexpr SplitDouble splitDouble(double x) {
+  const double c = 134217729.0 * x;  // 2^27 + 1
+  const double high = c - (c - x);
+  return {high, x - high};
+}
+inline constexpr auto kPow10Split = [] {
+  struct {
+    SplitDouble at[19];
+  } table{};
+  for (int k = 0; k < 19; ++k) table.at[k] = splitDouble(kPow10[k]);
+  return table;
+}();
+
+// roundTo15Digits, first trying the last power of ten k with one product:
+// below 1e15 the product is off by at most 1/16, so a whole number m nearer
+// than 0.4375 is the one the exact product rounds to; nearer a tie the
+// exact error of the product decides. m / 10^k is how the text reads back.
+inline bool roundTo15Quick(double value, double* out) {
+  const int k = roundScale;
+  const double p = kPow10[k];
+  const double hi = value * p;
+  const double m = (hi + 6755399441055744.0) - 6755399441055744.0;  // 1.5 * 2^52: nearest whole number
+  const double a = hi < 0 ? -hi : hi;
+  if (a >= 1e14 && a < 999999999999999.5) {
+    double f = hi - m;
+    if (!(f < 0.4375 && f > -0.4375)) {
+      // hi + error is value * p exactly (products of 26-bit halves).
+      const SplitDouble v = splitDouble(value);
+      const SplitDouble s = kPow10Split.at[k];
+      const double error = v.low * s.low - (((hi - v.high * s.high) - v.low * s.high) - v.high * s.low);
+      f += error;
+    }
+    if (f < 0.5 && f > -0.5) {
+      *out = m / p;
+      return true;
+    }
+  }
+  double shown;  // out stays in a register
+  if (!roundTo15Digits(value, &shown)) return false;
+  *out = shown;
+  return true;
+}
 // Length of the "%ld" text of value.
 int32_t intTextLength(int32_t value);
 

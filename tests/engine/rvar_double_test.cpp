@@ -1,0 +1,289 @@
+// Numbers with fractions: the quick 15-digit rounding and the prepared
+// steps of longer number assignments against the ways through texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "engine/rthread.h"
+#include "engine/rvar.h"
+#include "engine/rvar_internal.h"
+#include "engine/support/heap_fixture.h"
+#include "engine/support/script_driver.h"
+
+namespace {
+
+// The number the C library's "%.15g" text of value reads back as.
+double libraryRoundTrip(double value, char* text) {
+  std::snprintf(text, 40, "%.15g", value);
+  return std::strtod(text, nullptr);
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+double fromBits(uint64_t bits) {
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+// 10^(k mod 19), exact.
+double tenTo(uint64_t k) { return rvar::kPow10[k % 19]; }
+
+// Values of every kind the rounding meets, weighted to its hard cases.
+double sampleValue(std::mt19937_64& rng, double* last) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double sign = rng() & 1 ? -1.0 : 1.0;
+  switch (rng() % 8) {
+    case 0:  // any magnitude from 1e-5 to 1e16
+      return sign * std::pow(10.0, -5.0 + 21.0 * unit(rng));
+    case 1: {  // 15 digits and a half, a few units of the last place away
+      double m = static_cast<double>(100000000000000ULL + rng() % 900000000000000ULL) + 0.5;
+      double v = m / tenTo(rng() % 19);
+      for (int steps = static_cast<int>(rng() % 7) - 3; steps != 0; steps += steps > 0 ? -1 : 1)
+        v = std::nextafter(v, steps > 0 ? INFINITY : -INFINITY);
+      return sign * v;
+    }
+    case 2: {  // whole 15-digit numbers scaled, and their neighbours
+      double m = static_cast<double>(100000000000000ULL + rng() % 900000000000000ULL);
+      double v = m / tenTo(rng() % 19);
+      if (rng() & 1) v = std::nextafter(v, rng() & 1 ? INFINITY : -INFINITY);
+      return sign * v;
+    }
+    case 3:  // subnormal and tiny
+      return fromBits((rng() & 0x800FFFFFFFFFFFFFULL) | (rng() % 3 == 0 ? (uint64_t{rng() % 40} << 52) : 0));
+    case 4:  // any bit pattern
+      return fromBits(rng());
+    case 5: {  // recurrences as loops make them
+      *last = *last * 0.999 + 0.25;
+      if (rng() % 64 == 0) *last = unit(rng) * 1000.0;
+      char text[40];
+      *last = libraryRoundTrip(*last, text);
+      return *last * 0.999 + 0.25;
+    }
+    case 6:  // near powers of ten
+      return sign * std::nextafter(tenTo(rng() % 19) / tenTo(rng() % 19),
+                                   rng() & 1 ? INFINITY : -INFINITY);
+    default:  // whole numbers
+      return sign * static_cast<double>(rng() % 4000000000000000ULL >> (rng() % 50));
+  }
+}
+
+TEST(RvarDoubleRoundTest, QuickRoundingMatchesTheLibraryText) {
+  std::mt19937_64 rng(20261221);
+  double last = 0.5;
+  int64_t decided = 0, inRange = 0;
+  for (int i = 0; i < 3000000; ++i) {
+    const double value = sampleValue(rng, &last);
+    if (rng() % 16 == 0) rvar::roundScale = static_cast<int>(rng() % 19);  // a guess from elsewhere
+    double quick = 0.0, exact = 0.0;
+    const bool byQuick = rvar::roundTo15Quick(value, &quick);
+    ASSERT_GE(rvar::roundScale, 0);
+    ASSERT_LE(rvar::roundScale, 18);
+    const bool byExact = rvar::roundTo15Digits(value, &exact);
+    char text[40];
+    const double expected = libraryRoundTrip(value, text);
+    if (byQuick) {
+      ASSERT_TRUE(sameBits(quick, expected)) << text << " from " << value;
+      ++decided;
+    }
+    if (byExact) {
+      ASSERT_TRUE(byQuick) << value;
+      ASSERT_TRUE(sameBits(exact, expected)) << text << " from " << value;
+    }
+    const double a = std::fabs(value);
+    if (a >= 1e-4 && a < 9e14) ++inRange;
+  }
+  // Within its range the quick way leaves little to the text (the samples
+  // hold many exact ties on purpose).
+  EXPECT_GT(decided, inRange * 9 / 10);
+}
+
+TEST(RvarDoubleRoundTest, TiesAndTheEdgesOfTheRangeGoToTheText) {
+  // Exact ties of the 15th digit, zero, values with other exponents.
+  const double undecided[] = {12345678901234.25, 0.0, -0.0, 1e15, 999999999999999.9, 1e16, 5e-5, 1e-300,
+                              4.9e-324, INFINITY, NAN};
+  for (double value : undecided) {
+    for (int scale = 0; scale < 19; ++scale) {
+      rvar::roundScale = scale;
+      double shown = 0.0;
+      EXPECT_FALSE(rvar::roundTo15Quick(value, &shown)) << value << " at 10^" << scale;
+    }
+  }
+  // The benchmark's fixed point lies 0.0025 from a tie of the 15th digit.
+  for (int scale = 0; scale < 19; ++scale) {
+    rvar::roundScale = scale;
+    double shown = 0.0;
+    ASSERT_TRUE(rvar::roundTo15Quick(249.9999999994825, &shown));
+    EXPECT_EQ(shown, 249.999999999482);
+  }
+}
+
+class RvarDoubleStoreTest : public scripttest::HeapFixture {
+ protected:
+  static YVariable* compile(const std::string& word) {
+    scriptError = 0;
+    int32_t n = static_cast<int32_t>(word.size());
+    theHeap.compileExpression(word.c_str(), n);
+    if (scriptError || YHeap::compiledCode()[0] != 's') return nullptr;
+    return theHeap.at(theHeap.intern(word.c_str(), n, kYExpression));
+  }
+  // Text, value type, number and length read alike.
+  static void expectSame(YVariable* got, YVariable* want, const std::string& what) {
+    ASSERT_STREQ(got->text(), want->text()) << what;
+    ASSERT_EQ(got->valueType(), want->valueType()) << what;
+    double g = got->number(), w = want->number();
+    ASSERT_TRUE(sameBits(g, w)) << what;
+    ASSERT_EQ(got->length(), want->length()) << what;
+  }
+};
+
+TEST_F(RvarDoubleStoreTest, StoredResultReadsLikeItsText) {
+  std::mt19937_64 rng(99);
+  double last = 0.5;
+  YVariable* got = var("got");
+  YVariable* want = var("want");
+  for (int i = 0; i < 200000; ++i) {
+    double value = sampleValue(rng, &last);
+    // Results are never -0: the evaluator makes a whole number of it first.
+    if (!std::isfinite(value) || value == 0.0) continue;
+    if (rng() % 16 == 0) rvar::roundScale = static_cast<int>(rng() % 19);
+    if (rng() % 8 == 0) got->setText("'left over'", -1);  // a kept text goes
+    got->storeNumberResult(value);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    want->setText(text, -1);
+    expectSame(got, want, text);
+  }
+}
+
+// An assignment stores the text the expression reads as, also when a
+// joined text starts like a number.
+TEST_F(RvarDoubleStoreTest, JoinedTextsKeepTheirText) {
+  var("a")->setText("'x5'", -1);
+  var("n")->setText("007", -1);
+  const struct {
+    const char* word;
+    const char* text;
+    int32_t valueType;
+  } cases[] = {
+      {"1+a", "1x5", kYInteger},         {"12345678901+a", "12345678901x5", kYDouble},
+      {"0.5*3+a", "1.5x5", kYDouble},    {"`5+1", "51", kYInteger},
+      {"`n+1", "0071", kYInteger},       {"~a+1", "5", kYInteger},
+  };
+  for (const auto& c : cases) {
+    YVariable* expr = compile(c.word);
+    ASSERT_TRUE(expr) << c.word;
+    YVariable* got = var("got");
+    got->setTextOf(expr);
+    EXPECT_STREQ(got->text(), c.text) << c.word;
+    EXPECT_EQ(got->valueType(), c.valueType) << c.word;
+    char buffer[kYBufferSize];
+    ASSERT_EQ(expr->evaluateExpression(buffer), 0) << c.word;
+    YVariable* want = var("want");
+    want->setText(buffer, -1);
+    expectSame(got, want, c.word);
+  }
+}
+
+// A random expression over a few names and number words, with brackets,
+// signs and every numeric operator.
+std::string randomTree(std::mt19937_64& rng, int depth, int* terms) {
+  static const char* words[] = {"a", "b", "c", "d", "e", "0.999", "0.25", "3", "1e-3", "-2", "2000000001", "0.1"};
+  static const char ops[] = "+-*/\\%^<>=#";
+  if (depth <= 0 || *terms >= 7 || rng() % 3 == 0) {
+    ++*terms;
+    return words[rng() % 12];
+  }
+  std::string left = randomTree(rng, depth - 1, terms);
+  std::string right = randomTree(rng, depth - 1, terms);
+  std::string joined = left + ops[rng() % 11] + (rng() % 3 == 0 ? "(" + right + ")" : right);
+  if (rng() % 5 == 0) return "(" + joined + ")";
+  if (rng() % 9 == 0) return "(-" + joined + ")";
+  return joined;
+}
+
+TEST_F(RvarDoubleStoreTest, PreparedStepsAssignLikeTheEvaluation) {
+  std::mt19937_64 rng(4242);
+  const char* names[] = {"a", "b", "c", "d", "e"};
+  int prepared = 0, ran = 0, chains = 0;
+  for (int round = 0; round < 20000; ++round) {
+    for (const char* name : names) {
+      YVariable* v = var(name);
+      char text[40];
+      switch (rng() % 8) {
+        case 0: std::snprintf(text, sizeof text, "%d", static_cast<int>(rng() % 2001) - 1000); break;
+        case 1: std::snprintf(text, sizeof text, "'x%d'", static_cast<int>(rng() % 10)); break;
+        case 2: std::snprintf(text, sizeof text, "%.6f", static_cast<double>(rng() % 100000) / 7.0); break;
+        default: std::snprintf(text, sizeof text, "%.17g", (rng() % 2000) / 997.0 - 1.0); break;
+      }
+      v->setText(text, -1);
+    }
+    if (rng() % 10 == 0) {  // e stands for another name
+      var("e")->setMode(kYAlias);
+      var("e")->setLink(var(names[rng() % 4])->tableIndex());
+    } else {
+      var("e")->setMode(kYOwner);
+      var("e")->setLink(0);
+    }
+    int terms = 0;
+    std::string word = randomTree(rng, 4, &terms);
+    YVariable* expr = compile(word);
+    if (!expr) continue;
+    YVariable* target = var("quick_");
+    target->setText("'before'", -1);
+    YQuickAssign q;
+    bool done = false;
+    if (YVariable::prepareQuick(target, expr, &q)) {
+      ++prepared;
+      if (q.chain) ++chains;
+      done = YVariable::runQuick(q);
+      if (done) ++ran;
+      else ASSERT_STREQ(target->text(), "before") << "declined, yet changed: " << word;
+    }
+    const int quickError = done ? scriptError : -1;
+    if (!done) target->setTextOf(expr);
+    char buffer[kYBufferSize];
+    const int slowError = expr->evaluateExpression(buffer);
+    YVariable* slow = var("slow_");
+    slow->setText(slowError == 0 ? buffer : expr->name(), -1);
+    clearPendingScriptError();
+    if (done) {
+      ASSERT_EQ(quickError, slowError) << word;
+    }
+    expectSame(target, slow, word);
+  }
+  EXPECT_GT(prepared, 5000);
+  EXPECT_GT(ran, 2000);
+  EXPECT_GT(chains, 500);
+}
+
+// Longer expressions in loops, run on and stepped cell by cell.
+TEST(RvarDoubleRunTest, RunOnSaysWhatSteppingSays) {
+  const char* scripts[] = {
+      "x= 0.5\nfor i 1 300\n[\nfor j 1 30\n[\nx= x*0.999+0.25\n]\n]\nsay x\n",
+      "x= 0.5\ny= 2\nfor i 1 200\n[\nx= (x*0.999+0.25)/(1+y*y)*3-x\ny= y/3+x*0.1-0.05\nz= -x*y\n]\nsay x y z\n",
+      "x= 1\nfor i 1 100\n[\nx= x*1.1+0.000001\ny= x/1000000000*7\nw= 1/x-y\n]\nsay x y w\n",
+      "x= 3\nfor i 1 60\n[\nx= x*2-1+0.5\nq= x\\3+x%7\n]\nsay x q\n",
+      "t= 'ab'\nx= 1.5\nfor i 1 20\n[\nu= x*2+t\nx= x+0.25*i\n]\nsay u x\n",
+  };
+  for (const char* script : scripts) {
+    std::string said[2];
+    for (int mode = 0; mode < 2; ++mode) {
+      scripttest::ScriptDriver d;
+      YThread* t = d.run(std::string(mode ? "yield fast\n" : "yield 00\n") + script);
+      ASSERT_TRUE(t && t->loaded) << script;
+      d.runToEnd(200000);
+      said[mode] = d.sayText();
+    }
+    EXPECT_FALSE(said[0].empty()) << script;
+    EXPECT_EQ(said[1], said[0]) << script;
+  }
+}
+
+}  // namespace
