@@ -387,6 +387,9 @@ private:
     // execCall of a procedure without trace, and its header when the call
     // reaches one; false (nothing changed) when the general path is needed.
     bool quickCall(QuickCell::Call& q, int32_t a);
+    // Looks at the call's word again: its target and the header's pairs;
+    // false when the word names no cell.
+    bool prepareCall(QuickCell::Call& q, int32_t a);
     void execProcedureHeader(int32_t a, char* detail, int32_t detailSize);
     void execFor(int32_t a, char* detail, int32_t detailSize);
     void execLoopIteration(int32_t a, char* detail, int32_t detailSize);

@@ -233,8 +233,10 @@ class YVariable {
       return false;
     }
     // storeNumberText into the inline buffer.
-    if (n >= kInline || valueType_ == kYObject || stripped_ || (text_ && text_ != inline_)) return false;
-    for (int32_t i = 0; i < n; ++i) inline_[i] = t[i];
+    if (n <= 0 || n >= kInline || valueType_ == kYObject || stripped_ || (text_ && text_ != inline_)) return false;
+    int32_t i = 0;
+    do inline_[i] = t[i];
+    while (++i < n);
     inline_[n] = '\0';
     text_ = inline_;
     textLength_ = n;
