@@ -190,6 +190,9 @@ TEST(CallsRunTest, RunOnCallsSayWhatSteppingSays) {
         "d= 0\ncall f\nsay d\nprocedure f\n[\nd= d+1\nif d<3000\n[\ncall f\n]\n]\n",
         // a constant and an alias as parameters
         "call p 7 8\nsay SYSTEM RECEIVER\nprocedure p SYSTEM RECEIVER\n[\nsay SYSTEM RECEIVER\n]\n",
+        // more pairs than a call cell keeps
+        "call p 1 2 3 4 5 6 7 8 9 10\nsay a b c d e f g h i j\n"
+        "procedure p a b c d e f g h i j\n[\nsay j i h g f e d c b a\n]\n",
         // a header reached by ordinary flow after a call returned
         "call p 1\nprocedure p x\n[\nsay x\n]\nsay after\n",
         // an idle handler calling procedures while the main flow waits
@@ -200,6 +203,22 @@ TEST(CallsRunTest, RunOnCallsSayWhatSteppingSays) {
         std::string stepped = sayOf(script, false);
         EXPECT_EQ(sayOf(script, true), stepped) << script;
         EXPECT_NE(stepped.rfind("|sp=", 0), 0u) << script;  // something was said
+    }
+}
+
+// A word holding the number of a cell that is no header: the call jumps
+// there with nothing to take, in both modes.
+TEST(CallsRunTest, CallToACellThatIsNoHeader) {
+    for (bool runOn : {false, true}) {
+        scripttest::ScriptDriver d;
+        // cells: 0 yield, 1 call, 2 say, 3 n= 9, 4 n= n+1, 5 say
+        YThread* t = d.run(std::string(runOn ? "yield fast\n" : "yield 00\n") + "call f\nsay n\nn= 9\nn= n+1\nsay in n\n");
+        ASSERT_TRUE(t && t->loaded);
+        theHeap.at(theHeap.findOrCreate("f", 1))->setText("+4", 2);
+        theHeap.at(theHeap.findOrCreate("n", 1))->setText("5", 1);
+        d.runToEnd(1000);
+        EXPECT_EQ(d.sayText(), "in 6") << runOn;
+        EXPECT_EQ(t->sp, 1) << runOn;
     }
 }
 
