@@ -192,6 +192,20 @@ public:
         uint8_t kind = 0;
         YVariable* counter = nullptr;
         YQuickAssign assign;
+        // kOpCall of a procedure: the word's text when looked at, the cell
+        // it names, and the header's parameter and argument pairs.
+        struct Call {
+            static constexpr int kText = 16;
+            static constexpr int kPairs = 8;
+            uint8_t kind = 0;     // 0 not looked at, 1 general path only, 2 quick
+            int8_t textLength = -1;
+            int8_t pairCount = -1;  // -1: the header is run by its own cell
+            char text[kText] = {};
+            int32_t target = 0;
+            YVariable* word = nullptr;
+            YVariable* parameters[kPairs] = {};
+            YVariable* arguments[kPairs] = {};
+        } call;
     };
     std::vector<QuickCell> quick;
     int32_t sp = 0;
@@ -372,6 +386,12 @@ private:
     bool fireTimer(int32_t handler, const char* word);
     void finishStep(int32_t opcode, const char* detail);
     void execCall(int32_t a, char* detail, int32_t detailSize);
+    // execCall of a procedure without trace, and its header when the call
+    // reaches one; false (nothing changed) when the general path is needed.
+    bool quickCall(QuickCell::Call& q, int32_t a);
+    // Looks at the call's word again: its target and the header's pairs;
+    // false when the word names no cell.
+    bool prepareCall(QuickCell::Call& q, int32_t a);
     void execProcedureHeader(int32_t a, char* detail, int32_t detailSize);
     void execFor(int32_t a, char* detail, int32_t detailSize);
     void execLoopIteration(int32_t a, char* detail, int32_t detailSize);

@@ -613,6 +613,64 @@ static void createInto(YVariable* target, const char* className, const YThread* 
     else target->setInteger(0);
 }
 
+bool YThread::prepareCall(QuickCell::Call& q, int32_t a) {
+    if (q.kind == 0) {
+        q.word = theHeap.at(wordIndex(a));
+        q.kind = q.word ? 2 : 1;
+    }
+    if (q.kind != 2) return false;
+    // A plain name's text, as execCall reads it; names are not followed from
+    // a text starting with "+".
+    int32_t length = 0;
+    const char* t = q.word->procedureText(&length);
+    if (!t || length >= QuickCell::Call::kText) return false;
+    std::memcpy(q.text, t, static_cast<size_t>(length));
+    q.textLength = static_cast<int8_t>(length);
+    q.target = std::atoi(t + 1);
+    // The pairs execProcedureHeader takes when the target is a header.
+    q.pairCount = -1;
+    if (q.target >= 0 && q.target < cellCount && cells[q.target].opcode == kOpProcedureHeader) {
+        const int32_t header = cells[q.target].argument;
+        int32_t n = 0;
+        for (int32_t k = 1;; ++k) {
+            YVariable* argument = theHeap.at(wordIndex(a + k));
+            YVariable* parameter = theHeap.at(wordIndex(header + k));
+            if (wordIndex(a + k) < 0 || wordIndex(header + k) < 0 || !argument || !parameter) break;
+            if (n == QuickCell::Call::kPairs) {
+                n = -1;
+                break;
+            }
+            q.arguments[n] = argument;
+            q.parameters[n] = parameter;
+            ++n;
+        }
+        q.pairCount = static_cast<int8_t>(n);
+    }
+    return true;
+}
+
+inline bool YThread::quickCall(QuickCell::Call& q, int32_t a) {
+    // The cached target while the word holds the text it was taken from.
+    int32_t length = 0;
+    const char* t = q.kind == 2 ? q.word->procedureText(&length) : nullptr;
+    bool same = t && length == q.textLength;
+    for (int32_t i = 0; same && i < length; ++i) same = t[i] == q.text[i];  // length > 0
+    if (!same && !prepareCall(q, a)) return false;
+    if (!stack || sp >= kMaxStack) return false;
+    stack[sp++] = static_cast<int16_t>(pc);
+    pc = q.target;
+    if (inEvent) ++eventCallDepth;
+    if (q.pairCount >= 0) {
+        // The header cell follows at once, as its own step would after the
+        // call's end of statement.
+        ++pc;
+        if (scriptError) clearPendingScriptError();
+        for (int32_t k = 0; k < q.pairCount; ++k)
+            if (!q.parameters[k]->copyNumberQuick(q.arguments[k])) q.parameters[k]->setTextOf(q.arguments[k]);
+    }
+    return true;
+}
+
 int32_t YThread::runPlainCells() {
     // The checks at the start of step, which none of these cells changes.
     if (!running || blocked || !cells || pauseSet || waiting) return 0;
@@ -690,14 +748,20 @@ int32_t YThread::runPlainCells() {
             break;
         case kOpReturn: {
             if (inEvent && eventCallDepth <= 0) goto out;  // the end of a handler
-            int32_t opcode = kOpReturn;
             ++pc;
+            if (!inEvent && stack && sp > 0) {
+                // execReturn from a procedure without trace.
+                pc = stack[--sp];
+                while (loopTop >= 0 && loops[loopTop].stackDepth > sp) --loopTop;
+                break;
+            }
+            int32_t opcode = kOpReturn;
             execReturn(none, 1, &opcode);
             break;
         }
         case kOpCall:
             ++pc;
-            execCall(a, none, 1);
+            if (!(table && quickCall(table[pc - 1].call, a))) execCall(a, none, 1);
             if (!running || pendingThread) {
                 // Another script takes over: run ends this turn.
                 ++done;

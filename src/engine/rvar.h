@@ -204,6 +204,65 @@ class YVariable {
   // Position in theHeap, -1 when not stored there.
   int32_t tableIndex() const { return tableIndex_; }
 
+  // ---- procedure calls ---------------------------------------------------
+  // The text of a name holding a text that starts with '+' (a procedure's
+  // cell), as text() gives it; null for anything else.
+  const char* procedureText(int32_t* length) const {
+    if (type_ != kYName || mode_ == kYAlias || valueType_ == kYUndefined || lazyText_ || !text_ ||
+        textLength_ <= 0 || text_[0] != '+')
+      return nullptr;
+    *length = textLength_;
+    return text_;
+  }
+  // setTextOf(source) for an owner name given a number kept as a number (a
+  // name or a number word, text short enough to stay inline); false, with
+  // nothing changed, for every other case.
+  bool copyNumberQuick(YVariable* source) {
+    YVariable* s = source;
+    if (type_ != kYName || mode_ != kYOwner || s == this || s->mode_ == kYAlias ||
+        (s->valueType_ != kYInteger && s->valueType_ != kYDouble))
+      return false;
+    const char* t;
+    int32_t n;
+    if (s->type_ == kYName && s->textExact_) {
+      if (s->lazyText_) {
+        if (s->valueType_ != kYInteger) return false;
+        storeIntegerText(s->value_.integer);
+        return true;
+      }
+      if (!s->text_) return false;
+      t = s->text_;
+      n = s->textLength_;
+    } else if (s->type_ == kYLiteral && s->size_ == s->nameLength_ && s->nameLength_ > 0 && s->name_[0] != '?') {
+      t = s->name_;
+      n = s->nameLength_;
+    } else {
+      return false;
+    }
+    // storeNumberText into the inline buffer.
+    if (n <= 0 || n >= kInline || valueType_ == kYObject || stripped_ || (text_ && text_ != inline_)) return false;
+    int32_t i = 0;
+    do inline_[i] = t[i];
+    while (++i < n);
+    inline_[n] = '\0';
+    text_ = inline_;
+    textLength_ = n;
+    lazyText_ = false;
+    size_ = n;
+    link_ = 0;
+    textExact_ = true;
+    valueType_ = s->valueType_;
+    if (valueType_ == kYInteger && n > 10) {
+      valueType_ = kYDouble;
+      value_.real = s->value_.integer;
+    } else if (valueType_ == kYInteger) {
+      value_.integer = s->value_.integer;
+    } else {
+      value_.real = s->value_.real;
+    }
+    return true;
+  }
+
   // ---- compiled script records -------------------------------------------
   // One variable record (type, valueType, value, elementCount, link, size,
   // mode, name, valueText, indices) in the writer's byte order (swap: the
