@@ -434,7 +434,7 @@ const char* QXScriptableObject::nextArg() {
 
 void QXScriptableObject::clearArgs() {
   Args& a = args();
-  a.words.clear();
+  if (!a.words.empty()) a.words.clear();
   a.cursor = 0;
 }
 
