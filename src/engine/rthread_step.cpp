@@ -1027,8 +1027,8 @@ void storeGotText(YVariable* target, const char* text) {
         if (*p >= '1' && *p <= '9') {
             int32_t value = 0;
             int32_t digits = 0;
-            for (; *p >= '0' && *p <= '9' && digits < 10; ++p, ++digits) value = value * 10 + (*p - '0');
-            if (*p == '\0' && digits <= 9) {
+            for (; *p >= '0' && *p <= '9' && digits < 9; ++p, ++digits) value = value * 10 + (*p - '0');
+            if (*p == '\0') {
                 target->setInteger(negative ? -value : value);
                 return;
             }
