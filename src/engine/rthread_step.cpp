@@ -1076,9 +1076,10 @@ int32_t YThread::quickProperty(int32_t opcode, QuickCell& q) {
         if (!q.memberId) return 0;
     }
     const char* valueText = nullptr;
+    char number[32];
     if (opcode == kOpSet) {
         // A "+" text binds an event; a quoted text reads without its quotes.
-        valueText = q.operand->valueText();
+        valueText = q.operand->valueTextIn(number);
         if (!valueText || valueText[0] == '+' || valueText[0] == '\'' || valueText[0] == '"' || valueText[0] == '`')
             return 0;
     }
@@ -1088,11 +1089,12 @@ int32_t YThread::quickProperty(int32_t opcode, QuickCell& q) {
     ++pc;
     const YCell* const code = cells;
     const QuickCell* const table = quick.data();
+    YVariable* const operand = q.operand;  // q may be gone after the call
     QXScriptableObject::clearArgs();
     if (opcode == kOpSet) {
         object->setPropertyId(q.memberId, valueText);
     } else if (const char* result = object->getPropertyId(q.memberId)) {
-        storeGotText(q.operand, result);
+        storeGotText(operand, result);
     }
     // The call may have run a handler, blocked or ended the thread, or
     // replaced its program.

@@ -399,6 +399,13 @@ const char* YVariable::valueText() {
   return text_;
 }
 
+const char* YVariable::valueTextIn(char* buffer) {
+  if (!lazyText_) return text_;
+  if (valueType_ == kYInteger) formatInt(buffer, value_.integer);
+  else formatDouble(buffer, value_.real);
+  return buffer;
+}
+
 QXScriptableObject* YVariable::heldObject() const {
   return valueType_ == kYObject ? value_.object : nullptr;
 }
