@@ -130,49 +130,6 @@ Outcome runScript(const std::string& body, bool runOn, bool synchronous) {
   return out;
 }
 
-std::string randomBody(std::mt19937& rng) {
-  std::string body = "n= 0\nx= 1\no= PropProbe\np= PropProbe\nq=& o\n";
-  const int loops = 1 + static_cast<int>(rng() % 3);
-  for (int l = 0; l < loops; ++l) {
-    body += "for i 1 " + std::to_string(1 + rng() % 6) + "\n[\n";
-    const int count = 1 + static_cast<int>(rng() % 6);
-    for (int s = 0; s < count; ++s) {
-      body += kStatements[rng() % (sizeof kStatements / sizeof kStatements[0])];
-      body += "\n";
-    }
-    body += "]\n";
-  }
-  body += "say v w x n z\n";
-  // h counts and reads the receiver; g also waits a little.
-  body += "procedure h\n[\nn= n+1\nget RECEIVER value z\n]\n";
-  body += "procedure g\n[\nn= n+10\npause 0.05\nz= n\n]\n";
-  return body;
-}
-
-TEST(RthreadPropertyTest, RunOnMatchesSteppingOnRandomPrograms) {
-  std::mt19937 rng(20261221);
-  for (int round = 0; round < 300; ++round) {
-    const std::string body = randomBody(rng);
-    const bool synchronous = round % 3 != 0;
-    Outcome stepped = runScript(body, false, synchronous);
-    Outcome runOn = runScript(body, true, synchronous);
-    ASSERT_EQ(runOn.said, stepped.said) << body;
-    ASSERT_EQ(runOn.log, stepped.log) << body;
-    ASSERT_EQ(runOn.echoes, stepped.echoes) << body;
-    ASSERT_EQ(runOn.pc, stepped.pc) << body;
-    for (size_t k = 0; k < stepped.vars.size(); ++k) {
-      const VarState& a = runOn.vars[k];
-      const VarState& b = stepped.vars[k];
-      ASSERT_EQ(a.text, b.text) << k << "\n" << body;
-      ASSERT_EQ(a.valueType, b.valueType) << a.text << "\n" << body;
-      ASSERT_EQ(std::memcmp(&a.number, &b.number, sizeof a.number), 0) << a.text << "\n" << body;
-      ASSERT_EQ(a.integer, b.integer) << a.text << "\n" << body;
-      ASSERT_EQ(a.length, b.length) << a.text << "\n" << body;
-      ASSERT_EQ(a.defined, b.defined) << a.text << "\n" << body;
-    }
-  }
-}
-
 // Statements whose member word (after "%") may also be written quoted: a
 // quoted member reads the same but is never taken the quick way.
 const char* const kMemberStatements[] = {
@@ -196,6 +153,51 @@ std::string withMembers(const std::string& body, bool quoted) {
     i = end - 1;
   }
   return out;
+}
+
+// Loops of random statements from the list; "%" marks a member word (see
+// withMembers). h counts and reads the receiver; g also waits a little.
+template <size_t N>
+std::string randomBody(std::mt19937& rng, const char* const (&statements)[N]) {
+  std::string body = "n= 0\nx= 1\no= PropProbe\np= PropProbe\nq=& o\n";
+  const int loops = 1 + static_cast<int>(rng() % 3);
+  for (int l = 0; l < loops; ++l) {
+    body += "for i 1 " + std::to_string(1 + rng() % 6) + "\n[\n";
+    const int count = 1 + static_cast<int>(rng() % 6);
+    for (int s = 0; s < count; ++s) {
+      body += statements[rng() % N];
+      body += "\n";
+    }
+    body += "]\n";
+  }
+  body += "say v w x n z\n";
+  body += "procedure h\n[\nn= n+1\nget RECEIVER %value z\n]\n";
+  body += "procedure g\n[\nn= n+10\npause 0.05\nz= n\nsay g n\n]\n";
+  return body;
+}
+
+TEST(RthreadPropertyTest, RunOnMatchesSteppingOnRandomPrograms) {
+  std::mt19937 rng(20261221);
+  for (int round = 0; round < 300; ++round) {
+    const std::string body = withMembers(randomBody(rng, kStatements), false);
+    const bool synchronous = round % 3 != 0;
+    Outcome stepped = runScript(body, false, synchronous);
+    Outcome runOn = runScript(body, true, synchronous);
+    ASSERT_EQ(runOn.said, stepped.said) << body;
+    ASSERT_EQ(runOn.log, stepped.log) << body;
+    ASSERT_EQ(runOn.echoes, stepped.echoes) << body;
+    ASSERT_EQ(runOn.pc, stepped.pc) << body;
+    for (size_t k = 0; k < stepped.vars.size(); ++k) {
+      const VarState& a = runOn.vars[k];
+      const VarState& b = stepped.vars[k];
+      ASSERT_EQ(a.text, b.text) << k << "\n" << body;
+      ASSERT_EQ(a.valueType, b.valueType) << a.text << "\n" << body;
+      ASSERT_EQ(std::memcmp(&a.number, &b.number, sizeof a.number), 0) << a.text << "\n" << body;
+      ASSERT_EQ(a.integer, b.integer) << a.text << "\n" << body;
+      ASSERT_EQ(a.length, b.length) << a.text << "\n" << body;
+      ASSERT_EQ(a.defined, b.defined) << a.text << "\n" << body;
+    }
+  }
 }
 
 // The state after each turn of run-on mode.
@@ -223,20 +225,7 @@ std::vector<std::string> turnByTurn(const std::string& body, bool synchronous) {
 TEST(RthreadPropertyTest, RunOnTurnsMatchTheStepPath) {
   std::mt19937 rng(5150);
   for (int round = 0; round < 300; ++round) {
-    std::string body = "n= 0\nx= 1\no= PropProbe\np= PropProbe\nq=& o\n";
-    const int loops = 1 + static_cast<int>(rng() % 3);
-    for (int l = 0; l < loops; ++l) {
-      body += "for i 1 " + std::to_string(1 + rng() % 6) + "\n[\n";
-      const int count = 1 + static_cast<int>(rng() % 6);
-      for (int s = 0; s < count; ++s) {
-        body += kMemberStatements[rng() % (sizeof kMemberStatements / sizeof kMemberStatements[0])];
-        body += "\n";
-      }
-      body += "]\n";
-    }
-    body += "say v w x n z\n";
-    body += "procedure h\n[\nn= n+1\nget RECEIVER %value z\n]\n";
-    body += "procedure g\n[\nn= n+10\npause 0.05\nz= n\nsay g n\n]\n";
+    const std::string body = randomBody(rng, kMemberStatements);
     const bool synchronous = round % 4 != 0;
     std::vector<std::string> quick = turnByTurn(withMembers(body, false), synchronous);
     std::vector<std::string> slow = turnByTurn(withMembers(body, true), synchronous);
