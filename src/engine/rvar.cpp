@@ -400,9 +400,8 @@ const char* YVariable::valueText() {
 }
 
 const char* YVariable::valueTextIn(char* buffer) {
-  if (!lazyText_) return text_;
-  if (valueType_ == kYInteger) formatInt(buffer, value_.integer);
-  else formatDouble(buffer, value_.real);
+  if (!lazyText_ || valueType_ != kYInteger) return valueText();
+  formatInt(buffer, value_.integer);  // as materialize
   return buffer;
 }
 
