@@ -201,12 +201,19 @@ TEST(RthreadPropertyTest, RunOnMatchesSteppingOnRandomPrograms) {
 }
 
 // The state after each turn of run-on mode.
-std::vector<std::string> turnByTurn(const std::string& body, bool synchronous) {
+// With a ticking clock every reading is a tick later, as a real clock may
+// be between two steps of one turn.
+uint32_t clockTicks = 0;
+uint32_t tickingClock() { return clockTicks++; }
+
+std::vector<std::string> turnByTurn(const std::string& body, bool synchronous, bool ticking) {
   std::vector<std::string> turns;
   setLog.clear();
   echoNext = 0;
   scripttest::ScriptDriver d;
   YThread::synchronousEvents = synchronous ? 1 : 0;
+  clockTicks = 1000;
+  if (ticking) YThread::clock = tickingClock;
   YThread* t = d.run("yield fast\n" + body);
   EXPECT_TRUE(t && t->loaded) << body;
   for (int k = 0; k < 400 && t && t->running; ++k) {
@@ -227,8 +234,9 @@ TEST(RthreadPropertyTest, RunOnTurnsMatchTheStepPath) {
   for (int round = 0; round < 300; ++round) {
     const std::string body = randomBody(rng, kMemberStatements);
     const bool synchronous = round % 4 != 0;
-    std::vector<std::string> quick = turnByTurn(withMembers(body, false), synchronous);
-    std::vector<std::string> slow = turnByTurn(withMembers(body, true), synchronous);
+    const bool ticking = round % 2 == 0;
+    std::vector<std::string> quick = turnByTurn(withMembers(body, false), synchronous, ticking);
+    std::vector<std::string> slow = turnByTurn(withMembers(body, true), synchronous, ticking);
     ASSERT_EQ(quick, slow) << withMembers(body, false);
   }
 }
