@@ -41,9 +41,10 @@ struct Args {
   std::deque<std::string> words;
   size_t cursor = 0;
 };
-Args& args() {
-  static Args* a = new Args();
-  return *a;
+Args* argsStore = nullptr;  // constant-initialised: usable from any static initialiser
+inline Args& args() {
+  if (!argsStore) argsStore = new Args();
+  return *argsStore;
 }
 
 char getBufferStorage[QXScriptableObject::kGetBufferSize];
@@ -432,9 +433,14 @@ const char* QXScriptableObject::nextArg() {
   return a.words[a.cursor++].c_str();
 }
 
+namespace {
+// Out of line, so that clearing an empty list costs no more than a test.
+[[gnu::noinline]] void clearWords(Args& a) { a.words.clear(); }
+}  // namespace
+
 void QXScriptableObject::clearArgs() {
   Args& a = args();
-  a.words.clear();
+  if (!a.words.empty()) clearWords(a);
   a.cursor = 0;
 }
 

@@ -206,7 +206,13 @@ public:
             YVariable* parameters[kPairs] = {};
             YVariable* arguments[kPairs] = {};
         } call;
+        // kind kQuickProperty: "set o member value" / "get o member target".
+        YVariable* object = nullptr;
+        YVariable* member = nullptr;
+        YVariable* operand = nullptr;  // value (set) or target (get)
+        int32_t memberId = 0;          // interned member text, 0 until found
     };
+    static constexpr uint8_t kQuickProperty = 40;
     std::vector<QuickCell> quick;
     int32_t sp = 0;
     int32_t pc = 0;
@@ -418,6 +424,11 @@ private:
     void execDebug(int32_t a, char* detail, int32_t detailSize);
     void execSet(int32_t a, char* detail, int32_t detailSize);
     void execGet(int32_t a, char* detail, int32_t detailSize);
+    // execSet / execGet of a three-word cell in run-on without trace, for a
+    // named object, an undefined name as member and a plain name as the
+    // last word: 0 when that does not hold now (nothing done), 1 done, 2
+    // done but the call changed what the run-on loop relies on.
+    int32_t quickProperty(int32_t opcode, QuickCell& q);
     void execPlay(int32_t a, char* detail, int32_t detailSize);
 
     static int32_t errorLine;

@@ -303,7 +303,10 @@ int32_t YThread::run() {
             if (status < -1) pendingVariable = -status;
             return 1;
         }
-        if (status == kStatusRunOn && !tracing && runPlainCells() > 0) continue;
+        if (status == kStatusRunOn && !tracing && runPlainCells() > 0) {
+            if (stalled) break;  // a handler run inside the last cell stalled
+            continue;
+        }
         step(nullptr);
         if (stalled) break;
     } while (status != kStatusStep && status != kStatusTurnOver && status != kStatusEventDone);

@@ -768,6 +768,16 @@ int32_t YThread::runPlainCells() {
                 goto out;
             }
             break;
+        case kOpSet:
+        case kOpGet: {
+            if (!table) goto out;
+            int32_t r = quickProperty(cell.opcode, table[pc]);
+            if (r == 0) goto out;
+            if (scriptError) clearPendingScriptError();
+            ++done;
+            if (r == 2) return done;  // as after step: refused and stalled stay
+            break;
+        }
         default:
             goto out;
         }
@@ -1118,6 +1128,99 @@ void YThread::execGet(int32_t a, char* d, int32_t ds) {
         if (result) addDetail(d, ds, ": %s was [%s] now [%s]", nameOf(target), before, target->text());
         else addDetail(d, ds, " not found");
     }
+}
+
+namespace {
+
+// A name read as itself: no alias to follow, so resolve gives the word.
+bool isPlainName(YVariable* v) { return v->type() == kYName && v->mode() != kYAlias; }
+
+// setText(text, -1) into a plain name. The "%ld" text of an integer of at
+// most nine digits stores as that integer (what setText would parse it to)
+// in an owner holding no object.
+void storeGotText(YVariable* target, const char* text) {
+    if (target->mode() == kYOwner && !target->heldObject()) {
+        const char* p = text;
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        if (*p >= '1' && *p <= '9') {
+            int32_t value = 0;
+            int32_t digits = 0;
+            for (; *p >= '0' && *p <= '9' && digits < 9; ++p, ++digits) value = value * 10 + (*p - '0');
+            if (*p == '\0') {
+                target->setInteger(negative ? -value : value);
+                return;
+            }
+        } else if (p[0] == '0' && p[1] == '\0' && !negative) {
+            target->setInteger(0);
+            return;
+        }
+    }
+    target->setText(text, -1);
+}
+
+}  // namespace
+
+int32_t YThread::quickProperty(int32_t opcode, QuickCell& q) {
+    if (q.kind == 0) {
+        q.kind = 1;
+        int32_t a = cells[pc].argument;
+        int32_t words = 0;
+        while (wordIndex(a + words) >= 0) ++words;
+        if (words != 3) return 0;
+        q.object = wordAt(a);
+        q.member = wordAt(a + 1);
+        q.operand = wordAt(a + 2);
+        if (!q.object || !q.member || !q.operand) return 0;
+        q.kind = kQuickProperty;
+    }
+    if (q.kind != kQuickProperty) return 0;
+    // The member's text is its own word while it is undefined (and no
+    // expression error is pending), so its interned id stays valid.
+    YVariable* member = q.member;
+    if (!isPlainName(q.object) || !isPlainName(q.operand) || !isPlainName(member) ||
+        member->valueType() != kYUndefined || scriptError != 0)
+        return 0;
+    QXScriptableObject* object = q.object->heldObject();
+    if (!object) return 0;
+    if (!q.memberId) {
+        char text[kYBufferSize];
+        copyText(text, textOf(member));
+        // "get o name v" asks for the name, not a property.
+        if (opcode == kOpGet && std::strcmp(text, "name") == 0) {
+            q.kind = 1;
+            return 0;
+        }
+        q.memberId = qxsFindNameId(text, std::strlen(text));
+        if (!q.memberId) return 0;
+    }
+    const char* valueText = nullptr;
+    char number[32];
+    if (opcode == kOpSet) {
+        // A "+" text binds an event; a quoted text reads without its quotes.
+        valueText = q.operand->valueTextIn(number);
+        if (!valueText || valueText[0] == '+' || valueText[0] == '\'' || valueText[0] == '"' || valueText[0] == '`')
+            return 0;
+    }
+    // As step: the cell is passed before it runs.
+    refused = 0;
+    stalled = 0;
+    ++pc;
+    const YCell* const code = cells;
+    const QuickCell* const table = quick.data();
+    YVariable* const operand = q.operand;  // q may be gone after the call
+    QXScriptableObject::clearArgs();
+    if (opcode == kOpSet) {
+        object->setPropertyId(q.memberId, valueText);
+    } else if (const char* result = object->getPropertyId(q.memberId)) {
+        storeGotText(operand, result);
+    }
+    // The call may have run a handler, blocked or ended the thread, or
+    // replaced its program.
+    if (!running || blocked || waiting || pauseSet || stalled || refused || tracing || pendingThread ||
+        status != kStatusRunOn || cells != code || quick.data() != table)
+        return 2;
+    return 1;
 }
 
 void YThread::execPlay(int32_t a, char* d, int32_t ds) {

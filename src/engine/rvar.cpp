@@ -403,6 +403,12 @@ const char* YVariable::valueText() {
   return text_;
 }
 
+const char* YVariable::valueTextIn(char* buffer) {
+  if (!lazyText_ || valueType_ != kYInteger) return valueText();
+  formatInt(buffer, value_.integer);  // as materialize
+  return buffer;
+}
+
 QXScriptableObject* YVariable::heldObject() const {
   return valueType_ == kYObject ? value_.object : nullptr;
 }

@@ -196,6 +196,9 @@ class YVariable {
   // Stored value text (no alias, no quote removal); null when none.
   // For an expression: its byte code.
   const char* valueText();
+  // valueText, but an integer kept without its text is formatted into
+  // buffer (32 bytes) instead of being stored.
+  const char* valueTextIn(char* buffer);
   const int16_t* indices() const { return indices_; }
   int32_t indexCount() const { return indexCount_; }
   // Held object pointer of this variable itself (no alias), or null.
