@@ -409,10 +409,6 @@ const char* YVariable::valueTextIn(char* buffer) {
   return buffer;
 }
 
-QXScriptableObject* YVariable::heldObject() const {
-  return valueType_ == kYObject ? value_.object : nullptr;
-}
-
 YVariable* YVariable::target() {
   YVariable* v = this;
   for (int hops = 0; hops < 16 && v->mode_ == kYAlias && v->link_ != 0; ++hops) {

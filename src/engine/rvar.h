@@ -202,7 +202,7 @@ class YVariable {
   const int16_t* indices() const { return indices_; }
   int32_t indexCount() const { return indexCount_; }
   // Held object pointer of this variable itself (no alias), or null.
-  QXScriptableObject* heldObject() const;
+  QXScriptableObject* heldObject() const { return valueType_ == kYObject ? value_.object : nullptr; }
   bool ownsObject() const { return owns_; }
   // Position in theHeap, -1 when not stored there.
   int32_t tableIndex() const { return tableIndex_; }
