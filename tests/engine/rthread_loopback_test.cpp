@@ -80,6 +80,21 @@ std::string state(const char* name) {
   return std::string(v->text()) + "/" + std::to_string(v->valueType()) + "/" + std::to_string(bits);
 }
 
+// Runs the script in run-on mode or stepping; setUp changes the compiled
+// program's variables before the first turn. What it said and the states of
+// the names; empty when it did not load.
+template <class SetUp>
+std::string runIn(bool runOn, const std::string& script, const std::vector<const char*>& names, SetUp setUp) {
+  scripttest::ScriptDriver d;
+  YThread* t = d.run(std::string(runOn ? "yield fast\n" : "yield 00\n") + script);
+  if (!t || !t->loaded) return "";
+  setUp();
+  d.runToEnd(200000);
+  std::string result = d.sayText();
+  for (const char* name : names) result += " " + state(name);
+  return result;
+}
+
 TEST(RthreadLoopBackTest, RunOnMatchesSteppingOnRandomLoops) {
   std::mt19937 rng(20261221);
   for (int round = 0; round < 500; ++round) {
@@ -93,11 +108,7 @@ TEST(RthreadLoopBackTest, RunOnMatchesSteppingOnRandomLoops) {
       kinds[i] = rng() % 10 == 0 ? 1 : rng() % 10 == 0 ? 2 : 0;
       aliasOf[i] = static_cast<int>(rng() % 4);
     }
-    std::string result[2];
-    for (int mode = 0; mode < 2; ++mode) {
-      scripttest::ScriptDriver d;
-      YThread* t = d.run(std::string(mode ? "yield fast\n" : "yield 00\n") + text);
-      ASSERT_TRUE(t && t->loaded) << text;
+    auto setUp = [&] {
       for (int i = 0; i < 4; ++i) {
         YVariable* v = theHeap.at(theHeap.find(kNames[i], 1));
         if (!v) continue;
@@ -109,10 +120,10 @@ TEST(RthreadLoopBackTest, RunOnMatchesSteppingOnRandomLoops) {
           v->setLink(other->tableIndex());
         }
       }
-      d.runToEnd(200000);
-      result[mode] = d.sayText();
-      for (const char* name : {"a", "b", "c", "d", "k", "j"}) result[mode] += " " + state(name);
-    }
+    };
+    const std::vector<const char*> names = {"a", "b", "c", "d", "k", "j"};
+    std::string result[2] = {runIn(false, text, names, setUp), runIn(true, text, names, setUp)};
+    ASSERT_FALSE(result[0].empty()) << text;
     ASSERT_EQ(result[1], result[0]) << text << values[0] << " " << values[1] << " " << values[2] << " "
                                     << values[3];
   }
@@ -135,15 +146,8 @@ TEST(RthreadLoopBackTest, RunOnMatchesSteppingAcrossNumberRanges) {
       "s= 5\nfor j 1 20\n[\nfor k 10 1 -1\n[\ns= s-k\nu= s+s\n]\n]\nsay s u k j\n",
   };
   for (const char* script : scripts) {
-    std::string said[2];
-    for (int mode = 0; mode < 2; ++mode) {
-      scripttest::ScriptDriver d;
-      YThread* t = d.run(std::string(mode ? "yield fast\n" : "yield 00\n") + script);
-      ASSERT_TRUE(t && t->loaded) << script;
-      d.runToEnd(200000);
-      said[mode] = d.sayText();
-      for (const char* name : {"s", "t", "u", "n", "k", "j"}) said[mode] += " " + state(name);
-    }
+    const std::vector<const char*> names = {"s", "t", "u", "n", "k", "j"};
+    std::string said[2] = {runIn(false, script, names, [] {}), runIn(true, script, names, [] {})};
     EXPECT_FALSE(said[0].empty()) << script;
     EXPECT_EQ(said[1], said[0]) << script;
   }
