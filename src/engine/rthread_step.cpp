@@ -767,20 +767,24 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
             if (loopTop >= 0 && exit == loops[loopTop].exitPc) --loopTop;
             return done;
         }
+        int32_t c = first;
+        if (trusted) {
+            while (c < jumpPc && YVariable::storeSum<true>(table[c].assign)) ++c;
+            done += c - first;
+            if (c == jumpPc) continue;
+        }
+        // runPrepared, noting whether every cell went the inline way.
         bool sums = true;
-        for (int32_t c = first; c < jumpPc; ++c) {
+        for (; c < jumpPc; ++c, ++done) {
             const YQuickAssign& q = table[c].assign;
-            if (trusted ? YVariable::storeSum<true>(q)
-                        : (q.op == '+' || q.op == '-') && YVariable::sumReady(q) && YVariable::storeSum(q))
-                continue;
-            sums = trusted = false;
-            if (!YVariable::runPrepared(q)) {
+            if ((q.op == '+' || q.op == '-') && YVariable::sumReady(q) && YVariable::storeSum(q)) continue;
+            sums = false;
+            if (!(q.op ? YVariable::runQuickPair(q) : YVariable::runQuick(q))) {
                 pc = c;
-                return done + (c - first);
+                return done;
             }
         }
         trusted = sums;
-        done += jumpPc - first;
     }
 }
 
