@@ -180,11 +180,19 @@ class YVariable {
     if (q.op != '+' && q.op != '-') return q.op ? runQuickPair(q) : runQuick(q);
     return (sumReady(q) && storeSum(q)) || runQuickPair(q);
   }
-  // The conditions of the inline way of runPrepared but its result's; they
-  // stay true while only storeSum and setInteger write the variables.
+  // The conditions of runPrepared's inline way, all but the one on the
+  // result; they stay true while only storeSum and setInteger write the
+  // variables.
   static bool sumReady(const YQuickAssign& q) {
     return q.target->mode_ == kYOwner && q.target->valueType_ != kYObject && q.expression->mode_ != kYAlias &&
-           q.left->numberAsIs() && q.right->numberAsIs();
+           codeStands(q) && q.left->numberAsIs() && q.right->numberAsIs();
+  }
+  // The expression still holds its code: a number or an object written into
+  // the word (as a loop counter, say) replaces it, and no such text begins
+  // with 's'.
+  static bool codeStands(const YQuickAssign& q) {
+    const char* code = q.expression->text_;
+    return code && code[0] == 's';
   }
   // The rest of the inline way once sumReady holds: false (nothing changed)
   // when the value is not integral. kept: the target holds a kept number

@@ -789,7 +789,8 @@ bool YVariable::runQuickPair(const YQuickAssign& q) {
   YVariable* const t = q.target;
   YVariable* const l = q.left;
   YVariable* const r = q.right;
-  if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias) return false;
+  if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias || !codeStands(q))
+    return false;
   double v;
   if (!readyNumber(l) || !readyNumber(r)) {
     double l2, r2;

@@ -143,10 +143,14 @@ TEST(RthreadLoopBackTest, RunOnMatchesSteppingAcrossNumberRanges) {
       // The last pass leaves the numbers midway: 1e15 is no integer to keep.
       "s= 999999999999990\ns= s+0\nfor k 1 10\n[\nt= s+k\nt= k+1\n]\nsay s t k\n",
       "s= 0\nfor k 1 10\n[\nt= k/4\nt= t+k\n]\nsay s t k\n",
+      // An expression word as the loop counter loses its code to the number.
+      "a= 1\nb= 2\nfor a+b 1 30\n[\nx= a+b\ns= x+1\n]\nsay a b x s\n",
+      "a= 1\nb= 2\nfor j 1 3\n[\nx= a+b\nfor a+b 1 2\n[\n]\n]\nsay a b x\n",
+      "a= 1\nb= 2\nfor j 1 3\n[\nfor k 1 3\n[\nx= a+b\n]\nfor a+b 1 2\n[\n]\n]\nsay a b x\n",
       "s= 5\nfor j 1 20\n[\nfor k 10 1 -1\n[\ns= s-k\nu= s+s\n]\n]\nsay s u k j\n",
   };
   for (const char* script : scripts) {
-    const std::vector<const char*> names = {"s", "t", "u", "n", "k", "j"};
+    const std::vector<const char*> names = {"s", "t", "u", "n", "k", "j", "x"};
     std::string said[2] = {runIn(false, script, names, [] {}), runIn(true, script, names, [] {})};
     EXPECT_FALSE(said[0].empty()) << script;
     EXPECT_EQ(said[1], said[0]) << script;
