@@ -143,6 +143,9 @@ TEST(RthreadLoopBackTest, RunOnMatchesSteppingAcrossNumberRanges) {
       // The last pass leaves the numbers midway: 1e15 is no integer to keep.
       "s= 999999999999990\ns= s+0\nfor k 1 10\n[\nt= s+k\nt= k+1\n]\nsay s t k\n",
       "s= 0\nfor k 1 10\n[\nt= k/4\nt= t+k\n]\nsay s t k\n",
+      // Objects held when the loop begins: by a target, by the counter.
+      "s= TestThing\nt= 0\nfor k 1 20\n[\ns= k+1\nt= t+s\n]\nsay s t k\n",
+      "k= TestThing\ns= 0\nfor k 1 20\n[\ns= s+k\n]\nsay s k\n",
       // An expression word as the loop counter loses its code to the number.
       "a= 1\nb= 2\nfor a+b 1 30\n[\nx= a+b\ns= x+1\n]\nsay a b x s\n",
       "a= 1\nb= 2\nfor j 1 3\n[\nx= a+b\nfor a+b 1 2\n[\n]\n]\nsay a b x\n",
