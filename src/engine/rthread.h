@@ -417,6 +417,8 @@ private:
     int32_t runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc);
     // The counted loop's next counter value and condition (row loopTop).
     void advanceLoop(YVariable* counter);
+    // kept: the counter holds a kept number (YVariable::setKeptInteger).
+    void advanceLoop(YLoopRow& row, YVariable* counter, bool kept);
     void execDrop(int32_t a, char* detail, int32_t detailSize);
     void execRunTimeCall(int32_t a, char* detail, int32_t detailSize);
     void execTimer(int32_t a, bool idle, char* detail, int32_t detailSize);

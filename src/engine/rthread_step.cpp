@@ -450,10 +450,12 @@ void YThread::execFor(int32_t a, char* d, int32_t ds) {
     row.counter = static_cast<int16_t>(row.counter - row.step);
 }
 
-inline void YThread::advanceLoop(YVariable* counter) {
-    YLoopRow& row = loops[loopTop];
+inline void YThread::advanceLoop(YVariable* counter) { advanceLoop(loops[loopTop], counter, false); }
+
+inline void YThread::advanceLoop(YLoopRow& row, YVariable* counter, bool kept) {
     row.counter = static_cast<int16_t>(row.counter + row.step);
-    if (counter) counter->setInteger(row.counter);
+    if (kept) counter->setKeptInteger(row.counter);
+    else if (counter) counter->setInteger(row.counter);
     if (row.direction == 0) {
         condition = 0;
     } else if (row.counter == row.limit) {
@@ -693,7 +695,7 @@ int32_t YThread::runPlainCells() {
             QuickCell* q = table ? table + pc : nullptr;
             if (q && q->kind == 0)
                 q->kind = YVariable::prepareQuick(wordAt(a), wordAt(a + 1), &q->assign) ? 2 : 1;
-            if (!(q && q->kind == 2 && YVariable::runQuick(q->assign)) && !plainAssignment(a)) goto out;
+            if (!(q && q->kind == 2 && YVariable::runPrepared(q->assign)) && !plainAssignment(a)) goto out;
             ++pc;
             break;
         }
@@ -825,9 +827,14 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
     YVariable* const counter = table[target].counter;
     const int32_t first = target + 2;
     const int32_t exit = cells[target + 1].argument;
+    YLoopRow& row = loops[loopTop];
     int32_t done = 0;
+    // Every assignment of the last pass went the inline sum way: their
+    // conditions still hold, the counter and their targets hold kept
+    // numbers (YVariable::setKeptInteger), only the results need a look.
+    bool trusted = false;
     for (;;) {
-        advanceLoop(counter);
+        advanceLoop(row, counter, trusted);
         ++done;
         if (condition == 0) {
             pc = (exit < 0 || exit > cellCount) ? cellCount : exit;
@@ -835,12 +842,23 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
             return done;
         }
         int32_t c = first;
-        while (c < jumpPc && YVariable::runQuick(table[c].assign)) ++c;
-        done += c - first;
-        if (c < jumpPc) {
-            pc = c;
-            return done;
+        if (trusted) {
+            while (c < jumpPc && YVariable::storeSum<true>(table[c].assign)) ++c;
+            done += c - first;
+            if (c == jumpPc) continue;
         }
+        // runPrepared, noting whether every cell went the inline way.
+        bool sums = true;
+        for (; c < jumpPc; ++c, ++done) {
+            const YQuickAssign& q = table[c].assign;
+            if ((q.op == '+' || q.op == '-') && YVariable::sumReady(q) && YVariable::storeSum(q)) continue;
+            sums = false;
+            if (!(q.op ? YVariable::runQuickPair(q) : YVariable::runQuick(q))) {
+                pc = c;
+                return done;
+            }
+        }
+        trusted = sums;
     }
 }
 

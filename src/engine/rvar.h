@@ -179,6 +179,89 @@ class YVariable {
   // Runs a prepared assignment as setTextOf would when every part reads as
   // a number now; false (nothing changed) otherwise.
   static bool runQuick(const YQuickAssign& q);
+  // runQuick of one operator on two terms (op set).
+  static bool runQuickPair(const YQuickAssign& q);
+  // runQuick with its most common case inline: a sum or difference of two
+  // terms that read as numbers as they are, giving an integral value.
+  static bool runPrepared(const YQuickAssign& q) {
+    if (q.op != '+' && q.op != '-') return q.op ? runQuickPair(q) : runQuick(q);
+    return (sumReady(q) && storeSum(q)) || runQuickPair(q);
+  }
+  // The conditions of runPrepared's inline way, all but the one on the
+  // result; they stay true while only storeSum and setInteger write the
+  // variables.
+  static bool sumReady(const YQuickAssign& q) {
+    return q.target->mode_ == kYOwner && q.target->valueType_ != kYObject && q.expression->mode_ != kYAlias &&
+           codeStands(q) && q.left->numberAsIs() && q.right->numberAsIs();
+  }
+  // The expression still holds its code: a number or an object written into
+  // the word (as a loop counter, say) replaces it, and no such text begins
+  // with 's'.
+  static bool codeStands(const YQuickAssign& q) {
+    const char* code = q.expression->text_;
+    return code && code[0] == 's';
+  }
+  // The rest of the inline way once sumReady holds: false (nothing changed)
+  // when the value is not integral. kept: the target holds a kept number
+  // (see setKeptInteger), so only the number changes.
+  template <bool kept = false>
+  static bool storeSum(const YQuickAssign& q) {
+    YVariable* const t = q.target;
+    YVariable* const l = q.left;
+    YVariable* const r = q.right;
+    const bool plus = q.op == '+';
+    int64_t w;
+    if (l->valueType_ == kYInteger && r->valueType_ == kYInteger) {
+      const int64_t a = l->value_.integer, b = r->value_.integer;
+      w = plus ? a + b : a - b;
+      if (w >= -2000000000 && w <= 2000000000) goto integer;
+    }
+    {
+      const double a = l->valueType_ == kYInteger ? l->value_.integer : l->value_.real;
+      const double b = r->valueType_ == kYInteger ? r->value_.integer : r->value_.real;
+      const double v = plus ? a + b : a - b;
+      if (!(v > -1e15 && v < 1e15)) return false;
+      w = static_cast<int64_t>(v);
+      if (static_cast<double>(w) != v) return false;
+      // Up to ten characters an integer, else its digits.
+      if (w < -2000000000 || w > 2000000000) {
+        if (kept) {
+          t->valueType_ = kYDouble;
+          t->value_.real = v;
+          t->size_ = -1;
+        } else {
+          t->storeIntegralDouble(v);
+        }
+        scriptError = 0;
+        return true;
+      }
+    }
+  integer:
+    if (!kept) {
+      t->storeIntegerText(static_cast<int32_t>(w));
+    } else if (w >= -999999999) {  // as storeIntegerText
+      t->setKeptInteger(static_cast<int32_t>(w));
+    } else {
+      t->valueType_ = kYDouble;
+      t->value_.real = static_cast<double>(w);
+    }
+    scriptError = 0;
+    return true;
+  }
+  // setInteger of a variable that holds a kept number: a lazily kept exact
+  // number without text, object or link, as setInteger and storeSum leave
+  // it. Only the number changes.
+  void setKeptInteger(int32_t value) {
+    valueType_ = kYInteger;
+    value_.integer = value;
+  }
+  // A term that reads as its number as it is: no alias, and a lazily kept
+  // exact number (names) or a number word read as it stands (literals).
+  bool numberAsIs() const {
+    if (mode_ == kYAlias || (valueType_ != kYInteger && valueType_ != kYDouble)) return false;
+    if (type_ == kYName) return lazyText_ && textExact_;
+    return type_ == kYLiteral && nameLength_ < kYBufferSize && size_ == nameLength_;
+  }
 
   // ---- fields -------------------------------------------------------------
   int32_t type() const { return type_; }

@@ -773,13 +773,7 @@ bool YVariable::prepareQuick(YVariable* word, YVariable* value, YQuickAssign* ou
 namespace {
 
 // A term that reads as its number as it is (no alias, no kept text to parse).
-inline bool readyNumber(YVariable* v) {
-  if (v->mode() == kYAlias) return false;
-  const int32_t vt = v->valueType();
-  if (vt != kYInteger && vt != kYDouble) return false;
-  if (v->type() == kYName) return YEval::lazyExact(v);
-  return v->type() == kYLiteral && YEval::literalCopyable(v);
-}
+inline bool readyNumber(YVariable* v) { return v->numberAsIs(); }
 
 // The number of a prepared term as YNumericEval reads it.
 inline bool quickTerm(YVariable* v, double* out) {
@@ -828,8 +822,6 @@ inline bool runSteps(const YQuickAssign& q, double* out) {
 
 bool YVariable::runQuick(const YQuickAssign& q) {
   YVariable* t = q.target;
-  YVariable* l = q.left;
-  YVariable* r = q.right;
   if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias) return false;
   if (!q.op) {
     double v;
@@ -844,53 +836,62 @@ bool YVariable::runQuick(const YQuickAssign& q) {
       t->storeNumberResult(v);
     return true;
   }
-  // The common case: two numbers that read as numbers as they are.
-  if (readyNumber(l) && readyNumber(r)) {
-    double v;
-    if (l->valueType_ == kYInteger && r->valueType_ == kYInteger) {
-      const int64_t a = l->value_.integer, b = r->value_.integer;
-      int64_t w;
-      switch (q.op) {
-        case '+': w = a + b; break;
-        case '-': w = a - b; break;
-        case '<': w = a < b; break;
-        case '>': w = a > b; break;
-        case '=': w = a == b; break;
-        case '#': w = a != b; break;
-        default: goto real;
-      }
-      if (w >= -2000000000 && w <= 2000000000) {
-        t->storeIntegerText(static_cast<int32_t>(w));
-        scriptError = 0;
-        return true;
-      }
-      v = static_cast<double>(w);  // the double sum or difference, exactly
-    } else {
-    real:
-      if (!applyNumeric(q.op, YEval::numberOf(l), YEval::numberOf(r), &v)) return false;
-    }
-    if (std::fabs(v) < 1e15) {
-      // An integral value: up to ten characters an integer, else its digits.
-      const int64_t w = static_cast<int64_t>(v);
-      if (static_cast<double>(w) == v) {
-        if (w >= -2000000000 && w <= 2000000000) t->storeIntegerText(static_cast<int32_t>(w));
-        else t->storeIntegralDouble(v);
-        scriptError = 0;
-        return true;
-      }
-    } else if (!std::isfinite(v)) {
+  return runQuickPair(q);
+}
+
+bool YVariable::runQuickPair(const YQuickAssign& q) {
+  YVariable* const t = q.target;
+  YVariable* const l = q.left;
+  YVariable* const r = q.right;
+  if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias || !codeStands(q))
+    return false;
+  double v;
+  if (!readyNumber(l) || !readyNumber(r)) {
+    double l2, r2;
+    if (!YEval::termNumber(r, &r2) || !YEval::termNumber(l, &l2) || !applyNumeric(q.op, l2, r2, &v) ||
+        !std::isfinite(v))
       return false;
-    }
     scriptError = 0;
     t->storeNumberResult(v);
     return true;
   }
-  double l2, r2, v2;
-  if (!YEval::termNumber(r, &r2) || !YEval::termNumber(l, &l2) || !applyNumeric(q.op, l2, r2, &v2) ||
-      !std::isfinite(v2))
+  // The common case: two numbers that read as numbers as they are.
+  if (l->valueType_ == kYInteger && r->valueType_ == kYInteger) {
+    const int64_t a = l->value_.integer, b = r->value_.integer;
+    int64_t w;
+    switch (q.op) {
+      case '+': w = a + b; break;
+      case '-': w = a - b; break;
+      case '<': w = a < b; break;
+      case '>': w = a > b; break;
+      case '=': w = a == b; break;
+      case '#': w = a != b; break;
+      default: goto real;
+    }
+    if (w >= -2000000000 && w <= 2000000000) {
+      t->storeIntegerText(static_cast<int32_t>(w));
+      scriptError = 0;
+      return true;
+    }
+    v = static_cast<double>(w);  // the double sum or difference, exactly
+  } else {
+  real:
+    if (!applyNumeric(q.op, YEval::numberOf(l), YEval::numberOf(r), &v)) return false;
+  }
+  if (std::fabs(v) < 1e15) {
+    // An integral value: up to ten characters an integer, else its digits.
+    const int64_t w = static_cast<int64_t>(v);
+    if (static_cast<double>(w) == v) {
+      if (w >= -2000000000 && w <= 2000000000) t->storeIntegerText(static_cast<int32_t>(w));
+      else t->storeIntegralDouble(v);
+      scriptError = 0;
+      return true;
+    }
+  } else if (!std::isfinite(v)) {
     return false;
+  }
   scriptError = 0;
-  t->storeNumberResult(v2);
+  t->storeNumberResult(v);
   return true;
 }
 
