@@ -187,9 +187,10 @@ public:
     YVariable** words = nullptr; // the variable of each index entry, null for -1
     // Run-on forms of the cells, made on first use while words are bound.
     struct QuickCell {
-        uint8_t kind = 0;  // 0 not looked at, 1 none, 2 assignment, 3 counted loop step
+        uint8_t kind = 0;  // 0 not looked at, 1 none, 2 assignment, 3 counted loop step, 5 element assignment
         YVariable* counter = nullptr;
         YQuickAssign assign;
+        YQuickElement element;
     };
     std::vector<QuickCell> quick;
     int32_t sp = 0;

@@ -634,8 +634,12 @@ int32_t YThread::runPlainCells() {
         case kOpAssignment: {
             QuickCell* q = table ? table + pc : nullptr;
             if (q && q->kind == 0)
-                q->kind = YVariable::prepareQuick(wordAt(a), wordAt(a + 1), &q->assign) ? 2 : 1;
-            if (!(q && q->kind == 2 && YVariable::runQuick(q->assign)) && !plainAssignment(a)) goto out;
+                q->kind = YVariable::prepareQuick(wordAt(a), wordAt(a + 1), &q->assign)        ? 2
+                          : YVariable::prepareElement(wordAt(a), wordAt(a + 1), &q->element) ? 5
+                                                                                             : 1;
+            if (!(q && q->kind == 2 && YVariable::runQuick(q->assign)) &&
+                !(q && q->kind == 5 && YVariable::runElement(q->element)) && !plainAssignment(a))
+                goto out;
             ++pc;
             break;
         }

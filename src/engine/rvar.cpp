@@ -944,8 +944,8 @@ int32_t YVariable::elementIndex() {
     if (pv && pv->type_ == kYName && pv->valueType_ == kYInteger && pv->lazyText_) {
       single = pv;
       if (elementCache_) {
-        const int32_t* slot = elementCache_ + 2 * (static_cast<uint32_t>(pv->value_.integer) & (kElementCache - 1));
-        if (slot[1] > 0 && slot[0] == pv->value_.integer) return slot[1];
+        const ElementSlot& slot = elementCache_[static_cast<uint32_t>(pv->value_.integer) & (kElementCache - 1)];
+        if (slot.index > 0 && slot.value == pv->value_.integer) return slot.index;
       }
     }
   }
@@ -989,13 +989,55 @@ int32_t YVariable::elementIndex() {
     put(t, n);
   }
   int32_t index = theHeap.intern(out, len, kYName);
-  if (single && index > 0) {
-    if (!elementCache_) elementCache_ = new int32_t[2 * kElementCache]();
-    int32_t* slot = elementCache_ + 2 * (static_cast<uint32_t>(single->value_.integer) & (kElementCache - 1));
-    slot[0] = single->value_.integer;
-    slot[1] = index;
+  YVariable* variable = single && index > 0 ? theHeap.at(index) : nullptr;
+  if (variable) {
+    if (!elementCache_) elementCache_ = new ElementSlot[kElementCache]();
+    ElementSlot& slot = elementCache_[static_cast<uint32_t>(single->value_.integer) & (kElementCache - 1)];
+    slot.value = single->value_.integer;
+    slot.index = index;
+    slot.variable = variable;
   }
   return index;
+}
+
+bool YVariable::prepareElement(YVariable* word, YVariable* value, YQuickElement* out) {
+  if (!word || !value || word->type_ != kYName || value->type_ != kYElement || value->size_ != 1 ||
+      value->indexCount_ < 1)
+    return false;
+  YVariable* index = theHeap.at(value->indices_[0]);
+  if (!index) return false;
+  out->target = word;
+  out->element = value;
+  out->index = index;
+  return true;
+}
+
+bool YVariable::runElement(const YQuickElement& q) {
+  // As plainAssignment: the element variable from elementIndex's kept
+  // answer for this integer, then setTextOf's copy of a number.
+  YVariable* const t = q.target;
+  YVariable* const w = q.element;
+  YVariable* const i = q.index;
+  if (t->type_ != kYName || t->mode_ != kYOwner || t->valueType_ == kYObject) return false;
+  if (w->mode_ == kYAlias || w->size_ != 1 || !w->elementCache_ || DepthGuard::depth >= 400) return false;
+  if (i->mode_ == kYAlias || i->type_ != kYName || i->valueType_ != kYInteger || !i->lazyText_) return false;
+  const ElementSlot& slot = w->elementCache_[static_cast<uint32_t>(i->value_.integer) & (kElementCache - 1)];
+  if (slot.index <= 0 || slot.value != i->value_.integer) return false;
+  YVariable* const e = slot.variable;
+  if (e->type_ != kYName || e->mode_ == kYAlias || !e->textExact_) return false;
+  if (e->valueType_ != kYInteger && e->valueType_ != kYDouble) return false;
+  if (e == t) return true;
+  if (e->lazyText_) {
+    if (e->valueType_ != kYInteger) return false;
+    t->storeIntegerText(e->value_.integer);
+  } else if (e->text_ == e->inline_ && e->textLength_ < kInline) {
+    t->copyNumberText(e);
+  } else if (e->text_) {
+    t->storeNumberText(e->text_, e->textLength_, e->valueType_, e->value_.real, e->value_.integer);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -1075,6 +1117,33 @@ void YVariable::storeNumberText(const char* text, int32_t length, int32_t valueT
     value_.integer = integer;
   } else {
     value_.real = real;
+  }
+}
+
+void YVariable::copyNumberText(const YVariable* source) {
+  // storeNumberText of a text kept inline: the whole inline buffer, NUL included.
+  const int32_t length = source->textLength_;
+  if (valueType_ == kYObject) releaseObject();
+  std::memcpy(inline_, source->inline_, kInline);
+  if (text_ && text_ != inline_) std::free(text_);
+  if (stripped_) {
+    std::free(stripped_);
+    stripped_ = nullptr;
+  }
+  text_ = inline_;
+  textLength_ = length;
+  lazyText_ = false;
+  size_ = length;
+  link_ = 0;
+  textExact_ = true;
+  valueType_ = source->valueType_;
+  if (valueType_ == kYInteger && length > 10) {
+    valueType_ = kYDouble;  // as setText: more than ten characters stay a double
+    value_.real = source->value_.integer;
+  } else if (valueType_ == kYInteger) {
+    value_.integer = source->value_.integer;
+  } else {
+    value_.real = source->value_.real;
   }
 }
 
