@@ -1012,6 +1012,33 @@ bool YVariable::prepareElement(YVariable* word, YVariable* value, YQuickElement*
   return true;
 }
 
+inline void YVariable::copyNumberText(const YVariable* source) {
+  // storeNumberText of a text kept inline: the whole inline buffer, NUL included.
+  const int32_t length = source->textLength_;
+  if (valueType_ == kYObject) releaseObject();
+  std::memcpy(inline_, source->inline_, kInline);
+  if (text_ && text_ != inline_) std::free(text_);
+  if (stripped_) {
+    std::free(stripped_);
+    stripped_ = nullptr;
+  }
+  text_ = inline_;
+  textLength_ = length;
+  lazyText_ = false;
+  size_ = length;
+  link_ = 0;
+  textExact_ = true;
+  valueType_ = source->valueType_;
+  if (valueType_ == kYInteger && length > 10) {
+    valueType_ = kYDouble;  // as setText: more than ten characters stay a double
+    value_.real = source->value_.integer;
+  } else if (valueType_ == kYInteger) {
+    value_.integer = source->value_.integer;
+  } else {
+    value_.real = source->value_.real;
+  }
+}
+
 bool YVariable::runElement(const YQuickElement& q) {
   // As plainAssignment: the element variable from elementIndex's kept
   // answer for this integer, then setTextOf's copy of a number.
@@ -1117,33 +1144,6 @@ void YVariable::storeNumberText(const char* text, int32_t length, int32_t valueT
     value_.integer = integer;
   } else {
     value_.real = real;
-  }
-}
-
-void YVariable::copyNumberText(const YVariable* source) {
-  // storeNumberText of a text kept inline: the whole inline buffer, NUL included.
-  const int32_t length = source->textLength_;
-  if (valueType_ == kYObject) releaseObject();
-  std::memcpy(inline_, source->inline_, kInline);
-  if (text_ && text_ != inline_) std::free(text_);
-  if (stripped_) {
-    std::free(stripped_);
-    stripped_ = nullptr;
-  }
-  text_ = inline_;
-  textLength_ = length;
-  lazyText_ = false;
-  size_ = length;
-  link_ = 0;
-  textExact_ = true;
-  valueType_ = source->valueType_;
-  if (valueType_ == kYInteger && length > 10) {
-    valueType_ = kYDouble;  // as setText: more than ten characters stay a double
-    value_.real = source->value_.integer;
-  } else if (valueType_ == kYInteger) {
-    value_.integer = source->value_.integer;
-  } else {
-    value_.real = source->value_.real;
   }
 }
 
