@@ -1045,12 +1045,14 @@ bool YVariable::runElement(const YQuickElement& q) {
   YVariable* const t = q.target;
   YVariable* const w = q.element;
   YVariable* const i = q.index;
+  const ElementSlot* const cache = w->elementCache_;
+  if (!cache || i->mode_ == kYAlias || i->type_ != kYName || i->valueType_ != kYInteger || !i->lazyText_) return false;
+  const int32_t n = i->value_.integer;
+  const ElementSlot& slot = cache[static_cast<uint32_t>(n) & (kElementCache - 1)];
+  YVariable* const e = slot.variable;  // null: an empty slot
+  if (!e || slot.value != n) return false;
   if (t->type_ != kYName || t->mode_ != kYOwner || t->valueType_ == kYObject) return false;
-  if (w->mode_ == kYAlias || w->size_ != 1 || !w->elementCache_ || DepthGuard::depth >= 400) return false;
-  if (i->mode_ == kYAlias || i->type_ != kYName || i->valueType_ != kYInteger || !i->lazyText_) return false;
-  const ElementSlot& slot = w->elementCache_[static_cast<uint32_t>(i->value_.integer) & (kElementCache - 1)];
-  if (slot.index <= 0 || slot.value != i->value_.integer) return false;
-  YVariable* const e = slot.variable;
+  if (w->mode_ == kYAlias || w->size_ != 1 || DepthGuard::depth >= 400) return false;
   if (e->type_ != kYName || e->mode_ == kYAlias || !e->textExact_) return false;
   if (e->valueType_ != kYInteger && e->valueType_ != kYDouble) return false;
   if (e == t) return true;

@@ -69,7 +69,11 @@ TEST_F(RvarArrayTest, PreparedElementAssignmentMatchesTheTextPath) {
   YVariable* readBack = compile("v*3+w");
   YVariable* check = compile("w*3+w");
   ASSERT_TRUE(readBack && check);
-  int ran = 0;
+  YVariable* self = var("a.3");
+  ASSERT_EQ(self->type(), kYName);
+  YQuickElement toSelf;
+  ASSERT_TRUE(YVariable::prepareElement(self, word, &toSelf));
+  int ran = 0, ranOnSelf = 0;
   for (int round = 0; round < 20000; ++round) {
     // Some elements change; values 3 and 35 share a kept slot.
     for (int k = 0; k < 3; ++k) {
@@ -113,6 +117,12 @@ TEST_F(RvarArrayTest, PreparedElementAssignmentMatchesTheTextPath) {
     word->setLink(word->mode() == kYAlias ? other->tableIndex() : 0);
     scriptError = 0;
 
+    // A target that is the element variable itself keeps what it holds.
+    if (index->mode() == kYOwner && index->valueType() == kYInteger && index->integer() == 3) {
+      const std::string own = stateOf(self);
+      if (YVariable::runElement(toSelf)) ++ranOnSelf;
+      ASSERT_EQ(stateOf(self), own) << round;
+    }
     std::string before = stateOf(fast);
     const bool done = YVariable::runElement(q);
     if (!done) {
@@ -141,6 +151,7 @@ TEST_F(RvarArrayTest, PreparedElementAssignmentMatchesTheTextPath) {
     }
   }
   EXPECT_GT(ran, 3000);
+  EXPECT_GT(ranOnSelf, 50);
 }
 
 // An element variable made after the first look and an index past the end
