@@ -169,16 +169,9 @@ TEST(RvarArrayRunTest, RunOnSaysWhatSteppingSaysOnArrays) {
       "a=[ 1 05 3\nfor r 1 2\n[\nfor i 1 3\n[\na.2= a.i\na.1= a.i\nsay a.1 a.2 a.3\n]\n]\n",
   };
   for (const char* script : scripts) {
-    std::string said[2];
-    for (int mode = 0; mode < 2; ++mode) {
-      scripttest::ScriptDriver d;
-      YThread* t = d.run(std::string(mode ? "yield fast\n" : "yield 00\n") + script);
-      ASSERT_TRUE(t && t->loaded) << script;
-      d.runToEnd(50000);
-      said[mode] = d.sayText();
-    }
-    EXPECT_FALSE(said[0].empty()) << script;
-    EXPECT_EQ(said[1], said[0]) << script;
+    const std::string stepping = scripttest::sayTextOf(script, false);
+    EXPECT_FALSE(stepping.empty()) << script;
+    EXPECT_EQ(scripttest::sayTextOf(script, true), stepping) << script;
   }
 }
 
