@@ -9,6 +9,7 @@
 #include "engine/rthread.h"
 #include "engine/rthread_link.h"
 #include "engine/rvar.h"
+#include "engine/rvar_quick.h"
 #include "engine/qxscriptable.h"
 #include "platform/files.h"
 

@@ -186,7 +186,8 @@ class YVariable {
   // Runs a prepared element assignment as the general way would when the
   // index is an integer whose element variable is known and holds a number
   // that setTextOf copies as it is; false (nothing changed) otherwise.
-  static bool runElement(const YQuickElement& q);
+  // (Defined in rvar_quick.h.)
+  static inline bool runElement(const YQuickElement& q);
 
   // ---- fields -------------------------------------------------------------
   int32_t type() const { return type_; }
@@ -270,7 +271,7 @@ class YVariable {
   int32_t expressionResult(int32_t* value, double* real, const char** text, int32_t* length);
   void storeNumberText(const char* text, int32_t length, int32_t valueType, double real, int32_t integer);
   // storeNumberText of source's kept number text.
-  void copyNumberText(const YVariable* source);
+  inline void copyNumberText(const YVariable* source);
   void storeIntegralDouble(double value) {
     // The "%.15g" text of an integral double below 1e15 is its digits, which
     // read back as the same double; more than ten characters keep it a double.

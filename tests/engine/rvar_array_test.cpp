@@ -10,6 +10,7 @@
 #include "engine/rthread.h"
 #include "engine/rvar.h"
 #include "engine/rvar_internal.h"
+#include "engine/rvar_quick.h"
 #include "engine/support/heap_fixture.h"
 #include "engine/support/script_driver.h"
 
