@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "engine/qxscriptable.h"
 #include "engine/rthread.h"
 #include "engine/rvar.h"
 #include "engine/rvar_internal.h"
@@ -34,6 +35,12 @@ std::string stateOf(YVariable* v) {
   s += raw ? raw : "(null)";
   return s;
 }
+
+class Thing : public QXScriptableObject {
+ public:
+  QXScriptableObject* clone() override { return nullptr; }
+  void declareMembers() override {}
+};
 
 class RvarArrayTest : public scripttest::HeapFixture {
  protected:
@@ -74,7 +81,11 @@ TEST_F(RvarArrayTest, PreparedElementAssignmentMatchesTheTextPath) {
   ASSERT_EQ(self->type(), kYName);
   YQuickElement toSelf;
   ASSERT_TRUE(YVariable::prepareElement(self, word, &toSelf));
-  int ran = 0, ranOnSelf = 0;
+  YVariable* owner = var("owner");
+  owner->setObject(new Thing);
+  QXScriptableObject* const thing = owner->heldObject();
+  ASSERT_TRUE(thing);
+  int ran = 0, ranOnSelf = 0, withObject = 0;
   for (int round = 0; round < 20000; ++round) {
     // Some elements change; values 3 and 35 share a kept slot.
     for (int k = 0; k < 3; ++k) {
@@ -86,6 +97,7 @@ TEST_F(RvarArrayTest, PreparedElementAssignmentMatchesTheTextPath) {
         case 2: e->setText(nullptr, -2); break;
         default: e->setText(texts[rng() % kTexts], -1); break;
       }
+      if (rng() % 40 == 0) e->setObjectShared(thing);
       e->setMode(rng() % 30 == 0 ? kYAlias : kYOwner);
       e->setLink(e->mode() == kYAlias ? spare->tableIndex() : 0);
     }
@@ -124,6 +136,17 @@ TEST_F(RvarArrayTest, PreparedElementAssignmentMatchesTheTextPath) {
       if (YVariable::runElement(toSelf)) ++ranOnSelf;
       ASSERT_EQ(stateOf(self), own) << round;
     }
+    // An object in the target or the element goes the general way.
+    YVariable* element = word->resolved();
+    const bool object = element->heldObject() || (rng() % 30 == 0);
+    if (object) {
+      if (!element->heldObject()) fast->setObjectShared(thing);
+      const std::string held = stateOf(fast);
+      ASSERT_FALSE(YVariable::runElement(q)) << round;
+      ASSERT_EQ(stateOf(fast), held) << round;
+      ++withObject;
+      continue;
+    }
     std::string before = stateOf(fast);
     const bool done = YVariable::runElement(q);
     if (!done) {
@@ -153,6 +176,7 @@ TEST_F(RvarArrayTest, PreparedElementAssignmentMatchesTheTextPath) {
   }
   EXPECT_GT(ran, 3000);
   EXPECT_GT(ranOnSelf, 50);
+  EXPECT_GT(withObject, 500);
 }
 
 // An element variable made after the first look and an index past the end
