@@ -188,10 +188,12 @@ public:
     // Run-on forms of the cells, made on first use while words are bound.
     struct QuickCell {
         // 0 not looked at, 1 none, 2 assignment, 3 counted loop step, 4 jump
-        // back to a counted loop step over prepared assignments only
+        // back to a counted loop step over prepared assignments only, 5 element
+        // assignment
         uint8_t kind = 0;
         YVariable* counter = nullptr;
         YQuickAssign assign;
+        YQuickElement element;
         // kOpCall of a procedure: the word's text when looked at, the cell
         // it names, and the header's parameter and argument pairs.
         struct Call {

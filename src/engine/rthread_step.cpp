@@ -9,6 +9,7 @@
 #include "engine/rthread.h"
 #include "engine/rthread_link.h"
 #include "engine/rvar.h"
+#include "engine/rvar_quick.h"
 #include "engine/qxscriptable.h"
 #include "platform/files.h"
 
@@ -694,8 +695,12 @@ int32_t YThread::runPlainCells() {
         case kOpAssignment: {
             QuickCell* q = table ? table + pc : nullptr;
             if (q && q->kind == 0)
-                q->kind = YVariable::prepareQuick(wordAt(a), wordAt(a + 1), &q->assign) ? 2 : 1;
-            if (!(q && q->kind == 2 && YVariable::runPrepared(q->assign)) && !plainAssignment(a)) goto out;
+                q->kind = YVariable::prepareQuick(wordAt(a), wordAt(a + 1), &q->assign)        ? 2
+                          : YVariable::prepareElement(wordAt(a), wordAt(a + 1), &q->element) ? 5
+                                                                                             : 1;
+            if (!(q && q->kind == 2 && YVariable::runPrepared(q->assign)) &&
+                !(q && q->kind == 5 && YVariable::runElement(q->element)) && !plainAssignment(a))
+                goto out;
             ++pc;
             break;
         }
@@ -803,7 +808,7 @@ void YThread::prepareLoopStep(QuickCell* q, int32_t list) {
 
 bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) {
     // The jump closes a cycle: the loop step, its branch, then prepared
-    // assignments up to the jump.
+    // assignments (numbers or element reads) up to the jump.
     if (target < 0 || target + 2 > jumpPc || cells[target].opcode != kOpLoopIteration ||
         cells[target + 1].opcode != kOpBranchIfFalse)
         return false;
@@ -814,8 +819,11 @@ bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) 
         if (cells[c].opcode != kOpAssignment) return false;
         QuickCell* q = table + c;
         const int32_t list = cells[c].argument;
-        if (q->kind == 0) q->kind = YVariable::prepareQuick(wordAt(list), wordAt(list + 1), &q->assign) ? 2 : 1;
-        if (q->kind != 2) return false;
+        if (q->kind == 0)
+            q->kind = YVariable::prepareQuick(wordAt(list), wordAt(list + 1), &q->assign)        ? 2
+                      : YVariable::prepareElement(wordAt(list), wordAt(list + 1), &q->element) ? 5
+                                                                                             : 1;
+        if (q->kind != 2 && q->kind != 5) return false;
     }
     return true;
 }
@@ -850,6 +858,14 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
         // runPrepared, noting whether every cell went the inline way.
         bool sums = true;
         for (; c < jumpPc; ++c, ++done) {
+            if (table[c].kind == 5) {
+                sums = false;
+                if (!YVariable::runElement(table[c].element)) {
+                    pc = c;
+                    return done;
+                }
+                continue;
+            }
             const YQuickAssign& q = table[c].assign;
             if ((q.op == '+' || q.op == '-') && YVariable::sumReady(q) && YVariable::storeSum(q)) continue;
             sums = false;

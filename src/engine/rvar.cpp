@@ -950,8 +950,8 @@ int32_t YVariable::elementIndex() {
     if (pv && pv->type_ == kYName && pv->valueType_ == kYInteger && pv->lazyText_) {
       single = pv;
       if (elementCache_) {
-        const int32_t* slot = elementCache_ + 2 * (static_cast<uint32_t>(pv->value_.integer) & (kElementCache - 1));
-        if (slot[1] > 0 && slot[0] == pv->value_.integer) return slot[1];
+        const ElementSlot& slot = elementCache_[static_cast<uint32_t>(pv->value_.integer) & (kElementCache - 1)];
+        if (slot.index > 0 && slot.value == pv->value_.integer) return slot.index;
       }
     }
   }
@@ -995,14 +995,29 @@ int32_t YVariable::elementIndex() {
     put(t, n);
   }
   int32_t index = theHeap.intern(out, len, kYName);
-  if (single && index > 0) {
-    if (!elementCache_) elementCache_ = new int32_t[2 * kElementCache]();
-    int32_t* slot = elementCache_ + 2 * (static_cast<uint32_t>(single->value_.integer) & (kElementCache - 1));
-    slot[0] = single->value_.integer;
-    slot[1] = index;
+  YVariable* variable = single && index > 0 ? theHeap.at(index) : nullptr;
+  if (variable) {
+    if (!elementCache_) elementCache_ = new ElementSlot[kElementCache]();
+    ElementSlot& slot = elementCache_[static_cast<uint32_t>(single->value_.integer) & (kElementCache - 1)];
+    slot.value = single->value_.integer;
+    slot.index = index;
+    slot.variable = variable;
   }
   return index;
 }
+
+bool YVariable::prepareElement(YVariable* word, YVariable* value, YQuickElement* out) {
+  if (!word || !value || word->type_ != kYName || value->type_ != kYElement || value->size_ != 1 ||
+      value->indexCount_ < 1)
+    return false;
+  YVariable* index = theHeap.at(value->indices_[0]);
+  if (!index) return false;
+  out->target = word;
+  out->element = value;
+  out->index = index;
+  return true;
+}
+
 
 // ---------------------------------------------------------------------------
 // setTextOf: setText(source->text()) without detours through texts.

@@ -78,6 +78,14 @@ struct YQuickAssign {
   char steps[kSteps] = {};
 };
 
+// "name= base.index" prepared once (YVariable::prepareElement): the
+// variables taking part, fixed for the life of the table.
+struct YQuickElement {
+  YVariable* target = nullptr;
+  YVariable* element = nullptr;  // the word base.index
+  YVariable* index = nullptr;
+};
+
 class YVariable {
  public:
   // Interned entry of the given type; the word is not classified.
@@ -262,6 +270,14 @@ class YVariable {
     if (type_ == kYName) return lazyText_ && textExact_;
     return type_ == kYLiteral && nameLength_ < kYBufferSize && size_ == nameLength_;
   }
+  // True when word= value is a name given an element reference with one
+  // index word (the YQuickElement is filled in).
+  static bool prepareElement(YVariable* word, YVariable* value, YQuickElement* out);
+  // Runs a prepared element assignment as the general way would when the
+  // index is an integer whose element variable is known and holds a number
+  // that setTextOf copies as it is; false (nothing changed) otherwise.
+  // (Defined in rvar_quick.h.)
+  static inline bool runElement(const YQuickElement& q);
 
   // ---- fields -------------------------------------------------------------
   int32_t type() const { return type_; }
@@ -406,6 +422,8 @@ class YVariable {
   // text that text() would give.
   int32_t expressionResult(int32_t* value, double* real, const char** text, int32_t* length);
   void storeNumberText(const char* text, int32_t length, int32_t valueType, double real, int32_t integer);
+  // storeNumberText of source's kept number text.
+  inline void copyNumberText(const YVariable* source);
   void storeIntegralDouble(double value) {
     // The "%.15g" text of an integral double below 1e15 is its digits, which
     // read back as the same double; more than ten characters keep it a double.
@@ -454,9 +472,15 @@ class YVariable {
   // Holders of one object, linked through the object.
   YVariable* holderPrev_ = nullptr;
   YVariable* holderNext_ = nullptr;
-  // a.i with i an integer: {value, index} pairs by value, made on first use.
+  // a.i with i an integer: the element variable of a value, by value, made
+  // on first use (variables live as long as the table).
+  struct ElementSlot {
+    int32_t value;
+    int32_t index;  // 0: empty
+    YVariable* variable;
+  };
   static constexpr int kElementCache = 32;
-  int32_t* elementCache_ = nullptr;
+  ElementSlot* elementCache_ = nullptr;
   char* stripped_ = nullptr;      // value text without its quotes
   char* strippedName_ = nullptr;  // word without its quotes
   char inline_[kInline];

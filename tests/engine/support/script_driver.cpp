@@ -249,6 +249,15 @@ std::string ScriptDriver::sayText() const {
 
 void ScriptDriver::clearSay() { std::remove(hostFile(folder_, "debug.say").c_str()); }
 
+std::string sayTextOf(const std::string& script, bool runOn, int turnLimit) {
+    ScriptDriver d;
+    YThread* t = d.run(std::string(runOn ? "yield fast\n" : "yield 00\n") + script);
+    EXPECT_TRUE(t && t->loaded) << script;
+    if (!t || !t->loaded) return "";
+    d.runToEnd(turnLimit);
+    return d.sayText();
+}
+
 std::string ScriptDriver::var(const std::string& name) const {
     int32_t i = theHeap.find(name.c_str(), static_cast<int32_t>(name.size()));
     YVariable* v = theHeap.at(i);

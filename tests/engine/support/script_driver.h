@@ -84,6 +84,11 @@ private:
     uint32_t stepMs_ = 17;
 };
 
+// What a script says when run to its end in run-on mode ("yield fast"
+// first) or stepping ("yield 00" first), "say" lines joined with "|"; a
+// failure is recorded when it does not load.
+std::string sayTextOf(const std::string& script, bool runOn, int turnLimit = 50000);
+
 // Memory-backed provider: scripts registered here are served as memory
 // streams when no loose file of that name exists.
 void providerAdd(const std::string& name, const std::string& bytes);

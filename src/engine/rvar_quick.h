@@ -1,0 +1,65 @@
+// The prepared element assignment of run-on mode, inline for its callers.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/rvar.h"
+#include "engine/rvar_internal.h"
+
+inline void YVariable::copyNumberText(const YVariable* source) {
+  // storeNumberText of a text kept inline: the whole inline buffer, NUL included.
+  const int32_t length = source->textLength_;
+  if (valueType_ == kYObject) releaseObject();
+  std::memcpy(inline_, source->inline_, kInline);
+  if (text_ && text_ != inline_) std::free(text_);
+  if (stripped_) {
+    std::free(stripped_);
+    stripped_ = nullptr;
+  }
+  text_ = inline_;
+  textLength_ = length;
+  lazyText_ = false;
+  size_ = length;
+  link_ = 0;
+  textExact_ = true;
+  valueType_ = source->valueType_;
+  if (valueType_ == kYInteger && length > 10) {
+    valueType_ = kYDouble;  // as setText: more than ten characters stay a double
+    value_.real = source->value_.integer;
+  } else if (valueType_ == kYInteger) {
+    value_.integer = source->value_.integer;
+  } else {
+    value_.real = source->value_.real;
+  }
+}
+
+inline bool YVariable::runElement(const YQuickElement& q) {
+  // As plainAssignment: the element variable from elementIndex's kept
+  // answer for this integer, then setTextOf's copy of a number.
+  YVariable* const t = q.target;
+  YVariable* const w = q.element;
+  YVariable* const i = q.index;
+  const ElementSlot* const cache = w->elementCache_;
+  if (!cache || i->mode_ == kYAlias || i->type_ != kYName || i->valueType_ != kYInteger || !i->lazyText_) return false;
+  const int32_t n = i->value_.integer;
+  const ElementSlot& slot = cache[static_cast<uint32_t>(n) & (kElementCache - 1)];
+  YVariable* const e = slot.variable;  // null: an empty slot
+  if (!e || slot.value != n) return false;
+  if (t->type_ != kYName || t->mode_ != kYOwner || t->valueType_ == kYObject) return false;
+  if (w->mode_ == kYAlias || w->size_ != 1 || rvar::DepthGuard::depth >= 400) return false;
+  if (e->type_ != kYName || e->mode_ == kYAlias || !e->textExact_) return false;
+  if (e->valueType_ != kYInteger && e->valueType_ != kYDouble) return false;
+  if (e == t) return true;
+  if (e->lazyText_) {
+    if (e->valueType_ != kYInteger) return false;
+    t->storeIntegerText(e->value_.integer);
+  } else if (e->text_ == e->inline_ && e->textLength_ < kInline) {
+    t->copyNumberText(e);
+  } else if (e->text_) {
+    t->storeNumberText(e->text_, e->textLength_, e->valueType_, e->value_.real, e->value_.integer);
+  } else {
+    return false;
+  }
+  return true;
+}
