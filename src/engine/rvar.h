@@ -74,8 +74,12 @@ struct YQuickAssign {
   // No steps: runQuick declines.
   static constexpr int kSteps = 24;
   int32_t stepCount = 0;
-  bool chain = false;  // term, then (term, operator) pairs: a left to right chain
   char steps[kSteps] = {};
+  // Steps that run left to right (a*b+c): chainCount terms in order, each
+  // after the first taken by its operator. 0: not such a chain.
+  int32_t chainCount = 0;
+  YVariable* chainTerms[kTerms] = {};
+  char chainOps[kTerms] = {};
 };
 
 class YVariable {

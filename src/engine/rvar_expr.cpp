@@ -302,6 +302,8 @@ struct YEval {
     }
   }
   static bool termNumber(YVariable* term, double* out);
+  // runQuick of a longer expression (op 0).
+  static bool runSteps(const YQuickAssign& q);
   static bool lazyExact(YVariable* v) { return v->lazyText_ && v->textExact_; }
   static bool literalCopyable(YVariable* src) {
     return (src->valueType_ == kYInteger || src->valueType_ == kYDouble) && src->nameLength_ < kYBufferSize &&
@@ -761,9 +763,13 @@ bool YVariable::prepareQuick(YVariable* word, YVariable* value, YQuickAssign* ou
     int32_t count = 0;
     if (postfixSteps(p, code + n, remaining, q.steps, count)) {
       q.stepCount = count;
-      q.chain = count >= 3 && count % 2 == 1;
+      bool chain = count >= 3 && count % 2 == 1;
       for (int32_t i = 0; i < count; ++i)
-        if ((q.steps[i] < YQuickAssign::kTerms) != (i == 0 || i % 2 == 1)) q.chain = false;
+        if ((q.steps[i] < YQuickAssign::kTerms) != (i == 0 || i % 2 == 1)) chain = false;
+      for (int32_t i = 0; chain && i < count; i += 2) {
+        q.chainTerms[q.chainCount] = q.terms[static_cast<int>(q.steps[i == 0 ? 0 : i - 1])];
+        q.chainOps[q.chainCount++] = i == 0 ? 0 : q.steps[i];
+      }
     }
   }
   *out = q;
@@ -793,19 +799,10 @@ inline bool quickTerm(YVariable* v, double* out) {
   return true;
 }
 
-// YNumericEval over prepared steps.
-inline bool runSteps(const YQuickAssign& q, double* out) {
-  if (q.chain) {
-    // One running value in a register.
-    double value, right;
-    if (!quickTerm(q.terms[static_cast<int>(q.steps[0])], &value)) return false;
-    for (int32_t i = 1; i < q.stepCount; i += 2) {
-      if (!quickTerm(q.terms[static_cast<int>(q.steps[i])], &right) || !applyNumeric(q.steps[i + 1], value, right, &value))
-        return false;
-    }
-    *out = value;
-    return true;
-  }
+// YNumericEval over the steps (kept apart: its stack would weigh on the
+// usual shapes).
+[[gnu::noinline]] bool stepsNumber(const YQuickAssign& q, double* out) {
+  if (!q.stepCount) return false;
   double stack[YQuickAssign::kSteps];
   int32_t top = 0;
   for (int32_t i = 0; i < q.stepCount; ++i) {
@@ -826,24 +823,41 @@ inline bool runSteps(const YQuickAssign& q, double* out) {
 
 }  // namespace
 
+bool YEval::runSteps(const YQuickAssign& q) {
+  YVariable* t = q.target;
+  if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias) return false;
+  double v, right;
+  if (q.chainCount == 3) {
+    // The usual shape, a*b+c: no loop, the running value in a register.
+    if (!quickTerm(q.chainTerms[0], &v) || !quickTerm(q.chainTerms[1], &right) ||
+        !applyNumeric(q.chainOps[1], v, right, &v) || !quickTerm(q.chainTerms[2], &right) ||
+        !applyNumeric(q.chainOps[2], v, right, &v))
+      return false;
+  } else if (q.chainCount) {
+    if (!quickTerm(q.chainTerms[0], &v)) return false;
+    for (int32_t i = 1; i < q.chainCount; ++i)
+      if (!quickTerm(q.chainTerms[i], &right) || !applyNumeric(q.chainOps[i], v, right, &v)) return false;
+  } else if (!stepsNumber(q, &v)) {
+    return false;
+  }
+  if (!std::isfinite(v)) return false;
+  scriptError = 0;
+  // storeNumberResult for the usual result, a number with a fraction.
+  int32_t i;
+  double shown;
+  if (!doubleToInt(v, &i) && roundTo15Quick(v, &shown) && static_cast<double>(static_cast<int64_t>(shown)) != shown)
+    t->storeShownDouble(shown);
+  else
+    t->storeNumberResult(v);
+  return true;
+}
+
 bool YVariable::runQuick(const YQuickAssign& q) {
+  if (!q.op) return YEval::runSteps(q);
   YVariable* t = q.target;
   YVariable* l = q.left;
   YVariable* r = q.right;
   if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias) return false;
-  if (!q.op) {
-    double v;
-    if (!q.stepCount || !runSteps(q, &v) || !std::isfinite(v)) return false;
-    scriptError = 0;
-    // storeNumberResult for the usual result, a number with a fraction.
-    int32_t i;
-    double shown;
-    if (!doubleToInt(v, &i) && roundTo15Quick(v, &shown) && static_cast<double>(static_cast<int64_t>(shown)) != shown)
-      t->storeShownDouble(shown);
-    else
-      t->storeNumberResult(v);
-    return true;
-  }
   // The common case: two numbers that read as numbers as they are.
   if (readyNumber(l) && readyNumber(r)) {
     if (l->valueType_ == kYInteger && r->valueType_ == kYInteger) {

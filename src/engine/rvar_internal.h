@@ -1,6 +1,7 @@
 // Helpers shared by the value-side sources (not part of the public API).
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -61,7 +62,7 @@ inline bool roundTo15Quick(double value, double* out) {
   const double p = kPow10[k];
   const double hi = value * p;
   const double m = (hi + 6755399441055744.0) - 6755399441055744.0;  // 1.5 * 2^52: nearest whole number
-  const double a = hi < 0 ? -hi : hi;
+  const double a = std::fabs(hi);
   if (a >= 1e14 && a < 999999999999999.5) {
     double f = hi - m;
     if (!(f < 0.4375 && f > -0.4375)) {

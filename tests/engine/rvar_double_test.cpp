@@ -241,7 +241,7 @@ TEST_F(RvarDoubleStoreTest, PreparedStepsAssignLikeTheEvaluation) {
     bool done = false;
     if (YVariable::prepareQuick(target, expr, &q)) {
       ++prepared;
-      if (q.chain) ++chains;
+      if (q.chainCount) ++chains;
       done = YVariable::runQuick(q);
       if (done) ++ran;
       else ASSERT_STREQ(target->text(), "before") << "declined, yet changed: " << word;
