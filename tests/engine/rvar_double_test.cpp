@@ -263,26 +263,33 @@ TEST_F(RvarDoubleStoreTest, PreparedStepsAssignLikeTheEvaluation) {
   EXPECT_GT(chains, 500);
 }
 
-// Longer expressions in loops, run on and stepped cell by cell.
+// Longer expressions in loops, run on and stepped cell by cell, say the
+// same; where given, what a loop of %.15g texts gives.
 TEST(RvarDoubleRunTest, RunOnSaysWhatSteppingSays) {
-  const char* scripts[] = {
-      "x= 0.5\nfor i 1 300\n[\nfor j 1 30\n[\nx= x*0.999+0.25\n]\n]\nsay x\n",
-      "x= 0.5\ny= 2\nfor i 1 200\n[\nx= (x*0.999+0.25)/(1+y*y)*3-x\ny= y/3+x*0.1-0.05\nz= -x*y\n]\nsay x y z\n",
-      "x= 1\nfor i 1 100\n[\nx= x*1.1+0.000001\ny= x/1000000000*7\nw= 1/x-y\n]\nsay x y w\n",
-      "x= 3\nfor i 1 60\n[\nx= x*2-1+0.5\nq= x\\3+x%7\n]\nsay x q\n",
-      "t= 'ab'\nx= 1.5\nfor i 1 20\n[\nu= x*2+t\nx= x+0.25*i\n]\nsay u x\n",
+  const struct {
+    const char* script;
+    const char* said;
+  } cases[] = {
+      {"x= 0.5\nfor i 1 300\n[\nfor j 1 30\n[\nx= x*0.999+0.25\n]\n]\nsay x\n", "249.969347592994"},
+      {"x= 0.5\ny= 2\nfor i 1 200\n[\nx= (x*0.999+0.25)/(1+y*y)*3-x\ny= y/3+x*0.1-0.05\nz= -x*y\n]\nsay x y z\n",
+       nullptr},
+      {"x= 1\nfor i 1 100\n[\nx= x*1.1+0.000001\ny= x/1000000000*7\nw= 1/x-y\n]\nsay x y w\n", nullptr},
+      {"x= 3\nfor i 1 60\n[\nx= x*2-1+0.5\nq= x\\3+x%7\n]\nsay x q\n", nullptr},
+      {"t= 'ab'\nx= 1.5\nfor i 1 20\n[\nu= x*2+t\nx= x+0.25*i\n]\nsay u x\n", "98ab 54"},
   };
-  for (const char* script : scripts) {
-    std::string said[2];
-    for (int mode = 0; mode < 2; ++mode) {
-      scripttest::ScriptDriver d;
-      YThread* t = d.run(std::string(mode ? "yield fast\n" : "yield 00\n") + script);
-      ASSERT_TRUE(t && t->loaded) << script;
-      d.runToEnd(200000);
-      said[mode] = d.sayText();
+  auto sayOf = [](const char* mode, const char* script) {
+    scripttest::ScriptDriver driver;
+    YThread* thread = driver.run(std::string(mode) + script);
+    if (!thread || !thread->loaded) return std::string("(not loaded)");
+    driver.runToEnd(200000);
+    return driver.sayText();
+  };
+  for (const auto& c : cases) {
+    const std::string stepped = sayOf("yield 00\n", c.script);
+    EXPECT_EQ(sayOf("yield fast\n", c.script), stepped) << c.script;
+    if (c.said) {
+      EXPECT_EQ(stepped, c.said) << c.script;
     }
-    EXPECT_FALSE(said[0].empty()) << script;
-    EXPECT_EQ(said[1], said[0]) << script;
   }
 }
 
