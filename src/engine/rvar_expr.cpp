@@ -840,15 +840,17 @@ bool YEval::runSteps(const YQuickAssign& q) {
   } else if (!stepsNumber(q, &v)) {
     return false;
   }
+  // storeNumberResult for the usual result, a number with a fraction
+  // (which is finite).
+  double shown;
+  if (roundTo15Fast(v, &shown) && static_cast<double>(static_cast<int64_t>(shown)) != shown) {
+    scriptError = 0;
+    t->storeShownDouble(shown);
+    return true;
+  }
   if (!std::isfinite(v)) return false;
   scriptError = 0;
-  // storeNumberResult for the usual result, a number with a fraction.
-  int32_t i;
-  double shown;
-  if (!doubleToInt(v, &i) && roundTo15Quick(v, &shown) && static_cast<double>(static_cast<int64_t>(shown)) != shown)
-    t->storeShownDouble(shown);
-  else
-    t->storeNumberResult(v);
+  t->storeNumberResult(v);
   return true;
 }
 

@@ -53,11 +53,12 @@ inline constexpr auto kPow10Split = [] {
   return table;
 }();
 
-// roundTo15Digits, first trying the last power of ten k with one product:
-// below 1e15 the product is off by at most 1/16, so a whole number m nearer
-// than 0.4375 is the one the exact product rounds to; nearer a tie the
-// exact error of the product decides. m / 10^k is how the text reads back.
-inline bool roundTo15Quick(double value, double* out) {
+// roundTo15Digits the quick way, with the last power of ten k and one
+// product: below 1e15 the product is off by at most 1/16, so a whole number
+// m nearer than 0.4375 is the one the exact product rounds to; nearer a tie
+// the exact error of the product decides. m / 10^k is how the text reads
+// back. False: not decided this way.
+inline bool roundTo15Fast(double value, double* out) {
   const int k = roundScale;
   const double p = kPow10[k];
   const double hi = value * p;
@@ -77,6 +78,11 @@ inline bool roundTo15Quick(double value, double* out) {
       return true;
     }
   }
+  return false;
+}
+// roundTo15Fast, else roundTo15Digits.
+inline bool roundTo15Quick(double value, double* out) {
+  if (roundTo15Fast(value, out)) return true;
   double shown;  // out stays in a register
   if (!roundTo15Digits(value, &shown)) return false;
   *out = shown;

@@ -77,20 +77,30 @@ double sampleValue(std::mt19937_64& rng, double* last) {
 TEST(RvarDoubleRoundTest, QuickRoundingMatchesTheLibraryText) {
   std::mt19937_64 rng(20261221);
   double last = 0.5;
-  int64_t decided = 0, inRange = 0;
+  int64_t decided = 0, fastDecided = 0, inRange = 0;
   for (int i = 0; i < 3000000; ++i) {
     const double value = sampleValue(rng, &last);
     if (rng() % 16 == 0) rvar::roundScale = static_cast<int>(rng() % 19);  // a guess from elsewhere
-    double quick = 0.0, exact = 0.0;
+    double fast = 0.0, quick = 0.0, exact = 0.0;
+    const bool byFast = rvar::roundTo15Fast(value, &fast);
     const bool byQuick = rvar::roundTo15Quick(value, &quick);
     ASSERT_GE(rvar::roundScale, 0);
     ASSERT_LE(rvar::roundScale, 18);
     const bool byExact = rvar::roundTo15Digits(value, &exact);
     char text[40];
     const double expected = libraryRoundTrip(value, text);
+    if (byFast) {
+      ASSERT_TRUE(byQuick && sameBits(fast, expected)) << text << " from " << value;
+    }
     if (byQuick) {
       ASSERT_TRUE(sameBits(quick, expected)) << text << " from " << value;
       ++decided;
+    }
+    // With the power of ten of this value the fast way mostly decides.
+    double again = 0.0;
+    if (rvar::roundTo15Fast(value, &again)) {
+      ASSERT_TRUE(byQuick && sameBits(again, expected)) << text << " from " << value;
+      ++fastDecided;
     }
     if (byExact) {
       ASSERT_TRUE(byQuick) << value;
@@ -102,6 +112,7 @@ TEST(RvarDoubleRoundTest, QuickRoundingMatchesTheLibraryText) {
   // Within its range the quick way leaves little to the text (the samples
   // hold many exact ties on purpose).
   EXPECT_GT(decided, inRange * 9 / 10);
+  EXPECT_GT(fastDecided, decided * 9 / 10);
 }
 
 TEST(RvarDoubleRoundTest, TiesAndTheEdgesOfTheRangeGoToTheText) {
