@@ -304,6 +304,7 @@ struct YEval {
   static bool termNumber(YVariable* term, double* out);
   // runQuick of a longer expression (op 0).
   static bool runSteps(const YQuickAssign& q);
+  [[gnu::noinline]] static bool runAnySteps(const YQuickAssign& q);
   static bool lazyExact(YVariable* v) { return v->lazyText_ && v->textExact_; }
   static bool literalCopyable(YVariable* src) {
     return (src->valueType_ == kYInteger || src->valueType_ == kYDouble) && src->nameLength_ < kYBufferSize &&
@@ -823,17 +824,45 @@ inline bool quickTerm(YVariable* v, double* out) {
 
 }  // namespace
 
+namespace {
+// l op r for the operators that check nothing and call nothing.
+inline bool plainOperator(char op, double l, double r, double* out) {
+  switch (op) {
+    case '+': *out = l + r; return true;
+    case '-': *out = l - r; return true;
+    case '*': *out = l * r; return true;
+    default: return false;
+  }
+}
+}  // namespace
+
 bool YEval::runSteps(const YQuickAssign& q) {
+  // The usual case, a*b+c of numbers as they are giving a number with a
+  // fraction for a name without a kept text, on a way without calls.
+  YVariable* t = q.target;
+  if (q.chainCount == 3 && t->mode_ == kYOwner && t->valueType_ != kYObject && q.expression->mode_ != kYAlias &&
+      !t->text_ && !t->stripped_) {
+    YVariable* a = q.chainTerms[0];
+    YVariable* b = q.chainTerms[1];
+    YVariable* c = q.chainTerms[2];
+    double v, shown;
+    if (readyNumber(a) && readyNumber(b) && readyNumber(c) &&
+        plainOperator(q.chainOps[1], numberOf(a), numberOf(b), &v) &&
+        plainOperator(q.chainOps[2], v, numberOf(c), &v) && roundTo15Fast(v, &shown) &&
+        static_cast<double>(static_cast<int64_t>(shown)) != shown) {
+      scriptError = 0;
+      t->storeShownDouble(shown);
+      return true;
+    }
+  }
+  return runAnySteps(q);
+}
+
+bool YEval::runAnySteps(const YQuickAssign& q) {
   YVariable* t = q.target;
   if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias) return false;
   double v, right;
-  if (q.chainCount == 3) {
-    // The usual shape, a*b+c: no loop, the running value in a register.
-    if (!quickTerm(q.chainTerms[0], &v) || !quickTerm(q.chainTerms[1], &right) ||
-        !applyNumeric(q.chainOps[1], v, right, &v) || !quickTerm(q.chainTerms[2], &right) ||
-        !applyNumeric(q.chainOps[2], v, right, &v))
-      return false;
-  } else if (q.chainCount) {
+  if (q.chainCount) {
     if (!quickTerm(q.chainTerms[0], &v)) return false;
     for (int32_t i = 1; i < q.chainCount; ++i)
       if (!quickTerm(q.chainTerms[i], &right) || !applyNumeric(q.chainOps[i], v, right, &v)) return false;

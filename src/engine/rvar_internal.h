@@ -58,7 +58,7 @@ inline constexpr auto kPow10Split = [] {
 // m nearer than 0.4375 is the one the exact product rounds to; nearer a tie
 // the exact error of the product decides. m / 10^k is how the text reads
 // back. False: not decided this way.
-inline bool roundTo15Fast(double value, double* out) {
+[[gnu::always_inline]] inline bool roundTo15Fast(double value, double* out) {
   const int k = roundScale;
   const double p = kPow10[k];
   const double hi = value * p;

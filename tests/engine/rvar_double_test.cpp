@@ -226,8 +226,13 @@ TEST_F(RvarDoubleStoreTest, PreparedStepsAssignLikeTheEvaluation) {
   for (int round = 0; round < 20000; ++round) {
     for (const char* name : names) {
       YVariable* v = var(name);
+      const int kind = static_cast<int>(rng() % 8);
+      if (kind >= 5) {  // a number whose text is made when read
+        v->storeNumberResult(static_cast<double>(rng() % 20000) / 997.0 - 10.0);
+        continue;
+      }
       char text[40];
-      switch (rng() % 8) {
+      switch (kind) {
         case 0: std::snprintf(text, sizeof text, "%d", static_cast<int>(rng() % 2001) - 1000); break;
         case 1: std::snprintf(text, sizeof text, "'x%d'", static_cast<int>(rng() % 10)); break;
         case 2: std::snprintf(text, sizeof text, "%.6f", static_cast<double>(rng() % 100000) / 7.0); break;
@@ -247,7 +252,11 @@ TEST_F(RvarDoubleStoreTest, PreparedStepsAssignLikeTheEvaluation) {
     YVariable* expr = compile(word);
     if (!expr) continue;
     YVariable* target = var("quick_");
-    target->setText("'before'", -1);
+    // A kept text, or a number whose text is not made yet.
+    const bool keptText = rng() & 1;
+    if (keptText) target->setText("'before'", -1);
+    else target->storeNumberResult(0.5 + round);
+    const double before = target->number();
     YQuickAssign q;
     bool done = false;
     if (YVariable::prepareQuick(target, expr, &q)) {
@@ -255,7 +264,11 @@ TEST_F(RvarDoubleStoreTest, PreparedStepsAssignLikeTheEvaluation) {
       if (q.chainCount) ++chains;
       done = YVariable::runQuick(q);
       if (done) ++ran;
-      else ASSERT_STREQ(target->text(), "before") << "declined, yet changed: " << word;
+      else if (keptText) {
+        ASSERT_STREQ(target->text(), "before") << "declined, yet changed: " << word;
+      } else {
+        ASSERT_EQ(target->number(), before) << "declined, yet changed: " << word;
+      }
     }
     const int quickError = done ? scriptError : -1;
     if (!done) target->setTextOf(expr);
@@ -272,6 +285,50 @@ TEST_F(RvarDoubleStoreTest, PreparedStepsAssignLikeTheEvaluation) {
   EXPECT_GT(prepared, 5000);
   EXPECT_GT(ran, 2000);
   EXPECT_GT(chains, 500);
+}
+
+// a op b op c (a chain of three when the operators allow), the shape with
+// a way of its own, run twice so that the second run finds the power of ten
+// of the first.
+TEST_F(RvarDoubleStoreTest, ThreeTermChainsAssignLikeTheEvaluation) {
+  std::mt19937_64 rng(31337);
+  const char* terms[] = {"a", "b", "c", "0.999", "0.25", "3", "2.5", "0.001", "12345.678"};
+  const char ops[] = "+-*/";
+  int fast = 0;
+  for (int round = 0; round < 20000; ++round) {
+    for (const char* name : {"a", "b", "c"}) {
+      const double scale = std::pow(10.0, static_cast<double>(rng() % 12) - 4.0);
+      const double value = (static_cast<double>(rng() % 2000001) - 1000000.0) / 999983.0 * scale;
+      if (rng() % 6) var(name)->storeNumberResult(value);
+      else var(name)->setText(rng() & 1 ? "'t'" : "1.25", -1);
+    }
+    std::string word = std::string(terms[rng() % 9]) + ops[rng() % 4] + terms[rng() % 9] + ops[rng() % 4] +
+                       terms[rng() % 9];
+    YVariable* expr = compile(word);
+    ASSERT_TRUE(expr) << word;
+    char buffer[kYBufferSize];
+    const int slowError = expr->evaluateExpression(buffer);
+    YVariable* slow = var("slow_");
+    slow->setText(slowError == 0 ? buffer : expr->name(), -1);
+    clearPendingScriptError();
+    YVariable* target = var("quick_");
+    YQuickAssign q;
+    ASSERT_TRUE(YVariable::prepareQuick(target, expr, &q)) << word;
+    for (int run = 0; run < 2; ++run) {
+      target->storeNumberResult(0.5);  // no text kept
+      const int scaleBefore = rvar::roundScale;
+      if (YVariable::runQuick(q)) {
+        ASSERT_EQ(scriptError, slowError) << word;
+        if (run == 1 && q.chainCount == 3 && rvar::roundScale == scaleBefore) ++fast;
+      } else {
+        ASSERT_EQ(target->number(), 0.5) << "declined, yet changed: " << word;
+        target->setTextOf(expr);
+      }
+      clearPendingScriptError();
+      expectSame(target, slow, word);
+    }
+  }
+  EXPECT_GT(fast, 3000);
 }
 
 // Longer expressions in loops, run on and stepped cell by cell, say the
