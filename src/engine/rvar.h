@@ -75,10 +75,10 @@ struct YQuickAssign {
   static constexpr int kSteps = 24;
   int32_t stepCount = 0;
   char steps[kSteps] = {};
-  // Steps that run left to right (a*b+c): chainCount terms in order, each
-  // after the first taken by its operator. 0: not such a chain.
+  // Steps that run left to right (a*b+c): terms then holds chainCount terms
+  // in that order, each after the first taken by its operator in chainOps
+  // (the steps are not used then). 0: not such a chain.
   int32_t chainCount = 0;
-  YVariable* chainTerms[kTerms] = {};
   char chainOps[kTerms] = {};
 };
 

@@ -767,10 +767,12 @@ bool YVariable::prepareQuick(YVariable* word, YVariable* value, YQuickAssign* ou
       bool chain = count >= 3 && count % 2 == 1;
       for (int32_t i = 0; i < count; ++i)
         if ((q.steps[i] < YQuickAssign::kTerms) != (i == 0 || i % 2 == 1)) chain = false;
+      YVariable* inOrder[YQuickAssign::kTerms];
       for (int32_t i = 0; chain && i < count; i += 2) {
-        q.chainTerms[q.chainCount] = q.terms[static_cast<int>(q.steps[i == 0 ? 0 : i - 1])];
+        inOrder[q.chainCount] = q.terms[static_cast<int>(q.steps[i == 0 ? 0 : i - 1])];
         q.chainOps[q.chainCount++] = i == 0 ? 0 : q.steps[i];
       }
+      for (int32_t i = 0; i < q.chainCount; ++i) q.terms[i] = inOrder[i];
     }
   }
   *out = q;
@@ -842,9 +844,9 @@ bool YEval::runSteps(const YQuickAssign& q) {
   YVariable* t = q.target;
   if (q.chainCount == 3 && t->mode_ == kYOwner && t->valueType_ != kYObject && q.expression->mode_ != kYAlias &&
       !t->text_ && !t->stripped_) {
-    YVariable* a = q.chainTerms[0];
-    YVariable* b = q.chainTerms[1];
-    YVariable* c = q.chainTerms[2];
+    YVariable* a = q.terms[0];
+    YVariable* b = q.terms[1];
+    YVariable* c = q.terms[2];
     double v, shown;
     if (readyNumber(a) && readyNumber(b) && readyNumber(c) &&
         plainOperator(q.chainOps[1], numberOf(a), numberOf(b), &v) &&
@@ -863,9 +865,9 @@ bool YEval::runAnySteps(const YQuickAssign& q) {
   if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias) return false;
   double v, right;
   if (q.chainCount) {
-    if (!quickTerm(q.chainTerms[0], &v)) return false;
+    if (!quickTerm(q.terms[0], &v)) return false;
     for (int32_t i = 1; i < q.chainCount; ++i)
-      if (!quickTerm(q.chainTerms[i], &right) || !applyNumeric(q.chainOps[i], v, right, &v)) return false;
+      if (!quickTerm(q.terms[i], &right) || !applyNumeric(q.chainOps[i], v, right, &v)) return false;
   } else if (!stepsNumber(q, &v)) {
     return false;
   }
