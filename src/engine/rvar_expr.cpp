@@ -850,7 +850,7 @@ bool YEval::runSteps(const YQuickAssign& q) {
     double v, shown;
     if (readyNumber(a) && readyNumber(b) && readyNumber(c) &&
         plainOperator(q.chainOps[1], numberOf(a), numberOf(b), &v) &&
-        plainOperator(q.chainOps[2], v, numberOf(c), &v) && roundTo15Fast(v, &shown) &&
+        plainOperator(q.chainOps[2], v, numberOf(c), &v) && roundTo15Fast(v, q.scale, &shown) &&
         static_cast<double>(static_cast<int64_t>(shown)) != shown) {
       scriptError = 0;
       t->storeShownDouble(shown);
@@ -874,7 +874,7 @@ bool YEval::runAnySteps(const YQuickAssign& q) {
   // storeNumberResult for the usual result, a number with a fraction
   // (which is finite).
   double shown;
-  if (roundTo15Fast(v, &shown) && static_cast<double>(static_cast<int64_t>(shown)) != shown) {
+  if (roundTo15Fast(v, q.scale, &shown) && static_cast<double>(static_cast<int64_t>(shown)) != shown) {
     scriptError = 0;
     t->storeShownDouble(shown);
     return true;
@@ -882,6 +882,7 @@ bool YEval::runAnySteps(const YQuickAssign& q) {
   if (!std::isfinite(v)) return false;
   scriptError = 0;
   t->storeNumberResult(v);
+  q.scale = roundScale;  // the power of ten found, for the next time
   return true;
 }
 

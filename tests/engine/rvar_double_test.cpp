@@ -82,7 +82,7 @@ TEST(RvarDoubleRoundTest, QuickRoundingMatchesTheLibraryText) {
     const double value = sampleValue(rng, &last);
     if (rng() % 16 == 0) rvar::roundScale = static_cast<int>(rng() % 19);  // a guess from elsewhere
     double fast = 0.0, quick = 0.0, exact = 0.0;
-    const bool byFast = rvar::roundTo15Fast(value, &fast);
+    const bool byFast = rvar::roundTo15Fast(value, rvar::roundScale, &fast);
     const bool byQuick = rvar::roundTo15Quick(value, &quick);
     ASSERT_GE(rvar::roundScale, 0);
     ASSERT_LE(rvar::roundScale, 18);
@@ -98,7 +98,7 @@ TEST(RvarDoubleRoundTest, QuickRoundingMatchesTheLibraryText) {
     }
     // With the power of ten of this value the fast way mostly decides.
     double again = 0.0;
-    if (rvar::roundTo15Fast(value, &again)) {
+    if (rvar::roundTo15Fast(value, rvar::roundScale, &again)) {
       ASSERT_TRUE(byQuick && sameBits(again, expected)) << text << " from " << value;
       ++fastDecided;
     }
@@ -329,6 +329,31 @@ TEST_F(RvarDoubleStoreTest, ThreeTermChainsAssignLikeTheEvaluation) {
     }
   }
   EXPECT_GT(fast, 3000);
+}
+
+// Each prepared assignment keeps the power of ten of its own results, so
+// two of different sizes in one loop both stay on the quick way.
+TEST_F(RvarDoubleStoreTest, EachAssignmentKeepsItsPowerOfTen) {
+  var("x")->storeNumberResult(249.0);  // near where x*0.999+0.25 stays
+  YVariable* big = compile("x*0.999+0.25");
+  YVariable* small = compile("x*0.001+0.5");
+  ASSERT_TRUE(big && small);
+  YQuickAssign toX, toY;
+  ASSERT_TRUE(YVariable::prepareQuick(var("x"), big, &toX));
+  ASSERT_TRUE(YVariable::prepareQuick(var("y"), small, &toY));
+  for (int i = 0; i < 3; ++i) {  // each finds its power of ten
+    ASSERT_TRUE(YVariable::runQuick(toX));
+    ASSERT_TRUE(YVariable::runQuick(toY));
+  }
+  rvar::roundScale = 3;  // neither needs it now
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(YVariable::runQuick(toX));
+    ASSERT_TRUE(YVariable::runQuick(toY));
+  }
+  EXPECT_EQ(rvar::roundScale, 3);
+  // What a loop of 15-digit texts gives.
+  EXPECT_STREQ(var("x")->text(), "249.051645136023");
+  EXPECT_STREQ(var("y")->text(), "0.749051645136023");
 }
 
 // Longer expressions in loops, run on and stepped cell by cell, say the
