@@ -74,8 +74,14 @@ struct YQuickAssign {
   // No steps: runQuick declines.
   static constexpr int kSteps = 24;
   int32_t stepCount = 0;
-  bool chain = false;  // term, then (term, operator) pairs: a left to right chain
   char steps[kSteps] = {};
+  // Steps that run left to right (a*b+c): terms then holds chainCount terms
+  // in that order, each after the first taken by its operator in chainOps
+  // (the steps are not used then). 0: not such a chain.
+  int32_t chainCount = 0;
+  char chainOps[kTerms] = {};
+  // The power of ten of this assignment's last rounding (a guess).
+  mutable int32_t scale = 14;
 };
 
 // "name= base.index" prepared once (YVariable::prepareElement): the

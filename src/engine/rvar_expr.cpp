@@ -302,6 +302,9 @@ struct YEval {
     }
   }
   static bool termNumber(YVariable* term, double* out);
+  // runQuick of a longer expression (op 0).
+  static bool runSteps(const YQuickAssign& q);
+  [[gnu::noinline]] static bool runAnySteps(const YQuickAssign& q);
   static bool lazyExact(YVariable* v) { return v->lazyText_ && v->textExact_; }
   static bool literalCopyable(YVariable* src) {
     return (src->valueType_ == kYInteger || src->valueType_ == kYDouble) && src->nameLength_ < kYBufferSize &&
@@ -761,9 +764,15 @@ bool YVariable::prepareQuick(YVariable* word, YVariable* value, YQuickAssign* ou
     int32_t count = 0;
     if (postfixSteps(p, code + n, remaining, q.steps, count)) {
       q.stepCount = count;
-      q.chain = count >= 3 && count % 2 == 1;
+      bool chain = count >= 3 && count % 2 == 1;
       for (int32_t i = 0; i < count; ++i)
-        if ((q.steps[i] < YQuickAssign::kTerms) != (i == 0 || i % 2 == 1)) q.chain = false;
+        if ((q.steps[i] < YQuickAssign::kTerms) != (i == 0 || i % 2 == 1)) chain = false;
+      YVariable* inOrder[YQuickAssign::kTerms];
+      for (int32_t i = 0; chain && i < count; i += 2) {
+        inOrder[q.chainCount] = q.terms[static_cast<int>(q.steps[i == 0 ? 0 : i - 1])];
+        q.chainOps[q.chainCount++] = i == 0 ? 0 : q.steps[i];
+      }
+      for (int32_t i = 0; i < q.chainCount; ++i) q.terms[i] = inOrder[i];
     }
   }
   *out = q;
@@ -787,19 +796,10 @@ inline bool quickTerm(YVariable* v, double* out) {
   return true;
 }
 
-// YNumericEval over prepared steps.
-inline bool runSteps(const YQuickAssign& q, double* out) {
-  if (q.chain) {
-    // One running value in a register.
-    double value, right;
-    if (!quickTerm(q.terms[static_cast<int>(q.steps[0])], &value)) return false;
-    for (int32_t i = 1; i < q.stepCount; i += 2) {
-      if (!quickTerm(q.terms[static_cast<int>(q.steps[i])], &right) || !applyNumeric(q.steps[i + 1], value, right, &value))
-        return false;
-    }
-    *out = value;
-    return true;
-  }
+// YNumericEval over the steps (kept apart: its stack would weigh on the
+// usual shapes).
+[[gnu::noinline]] bool stepsNumber(const YQuickAssign& q, double* out) {
+  if (!q.stepCount) return false;
   double stack[YQuickAssign::kSteps];
   int32_t top = 0;
   for (int32_t i = 0; i < q.stepCount; ++i) {
@@ -820,22 +820,70 @@ inline bool runSteps(const YQuickAssign& q, double* out) {
 
 }  // namespace
 
-bool YVariable::runQuick(const YQuickAssign& q) {
+namespace {
+// l op r for the operators that check nothing and call nothing.
+inline bool plainOperator(char op, double l, double r, double* out) {
+  switch (op) {
+    case '+': *out = l + r; return true;
+    case '-': *out = l - r; return true;
+    case '*': *out = l * r; return true;
+    default: return false;
+  }
+}
+}  // namespace
+
+bool YEval::runSteps(const YQuickAssign& q) {
+  // The usual case, a*b+c of numbers as they are giving a number with a
+  // fraction for a name without a kept text, on a way without calls.
   YVariable* t = q.target;
-  if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias) return false;
-  if (!q.op) {
-    double v;
-    if (!q.stepCount || !runSteps(q, &v) || !std::isfinite(v)) return false;
-    scriptError = 0;
-    // storeNumberResult for the usual result, a number with a fraction.
-    int32_t i;
-    double shown;
-    if (!doubleToInt(v, &i) && roundTo15Quick(v, &shown) && static_cast<double>(static_cast<int64_t>(shown)) != shown)
+  if (q.chainCount == 3 && t->mode_ == kYOwner && t->valueType_ != kYObject && q.expression->mode_ != kYAlias &&
+      !t->text_ && !t->stripped_ && YVariable::codeStands(q)) {
+    YVariable* a = q.terms[0];
+    YVariable* b = q.terms[1];
+    YVariable* c = q.terms[2];
+    double v, shown;
+    if (readyNumber(a) && readyNumber(b) && readyNumber(c) &&
+        plainOperator(q.chainOps[1], numberOf(a), numberOf(b), &v) &&
+        plainOperator(q.chainOps[2], v, numberOf(c), &v) && roundTo15Fast(v, q.scale, &shown) &&
+        static_cast<double>(static_cast<int64_t>(shown)) != shown) {
+      scriptError = 0;
       t->storeShownDouble(shown);
-    else
-      t->storeNumberResult(v);
+      return true;
+    }
+  }
+  return runAnySteps(q);
+}
+
+bool YEval::runAnySteps(const YQuickAssign& q) {
+  YVariable* t = q.target;
+  if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias ||
+      !YVariable::codeStands(q))
+    return false;
+  double v, right;
+  if (q.chainCount) {
+    if (!quickTerm(q.terms[0], &v)) return false;
+    for (int32_t i = 1; i < q.chainCount; ++i)
+      if (!quickTerm(q.terms[i], &right) || !applyNumeric(q.chainOps[i], v, right, &v)) return false;
+  } else if (!stepsNumber(q, &v)) {
+    return false;
+  }
+  // storeNumberResult for the usual result, a number with a fraction
+  // (which is finite).
+  double shown;
+  if (roundTo15Fast(v, q.scale, &shown) && static_cast<double>(static_cast<int64_t>(shown)) != shown) {
+    scriptError = 0;
+    t->storeShownDouble(shown);
     return true;
   }
+  if (!std::isfinite(v)) return false;
+  scriptError = 0;
+  t->storeNumberResult(v);
+  q.scale = roundScale;  // the power of ten found, for the next time
+  return true;
+}
+
+bool YVariable::runQuick(const YQuickAssign& q) {
+  if (!q.op) return YEval::runSteps(q);
   return runQuickPair(q);
 }
 

@@ -1,6 +1,7 @@
 // Helpers shared by the value-side sources (not part of the public API).
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -52,30 +53,45 @@ inline constexpr auto kPow10Split = [] {
   return table;
 }();
 
-// roundTo15Digits, first trying the last power of ten k with one product:
-// below 1e15 the product is off by at most 1/16, so a whole number m nearer
-// than 0.4375 is the one the exact product rounds to; nearer a tie the
-// exact error of the product decides. m / 10^k is how the text reads back.
-inline bool roundTo15Quick(double value, double* out) {
-  const int k = roundScale;
+// roundTo15Digits the quick way, with a power of ten k (0..18) that gave
+// 15 digits before and one product: below 1e15 the product is off by at most 1/16, so a whole number
+// m nearer than 0.4375 is the one the exact product rounds to; nearer a tie
+// the exact error of the product decides. m / 10^k is how the text reads
+// back. False: not decided this way.
+[[gnu::always_inline]] inline bool roundTo15Fast(double value, int k, double* out) {
   const double p = kPow10[k];
   const double hi = value * p;
   const double m = (hi + 6755399441055744.0) - 6755399441055744.0;  // 1.5 * 2^52: nearest whole number
-  const double a = hi < 0 ? -hi : hi;
-  if (a >= 1e14 && a < 999999999999999.5) {
-    double f = hi - m;
-    if (!(f < 0.4375 && f > -0.4375)) {
-      // hi + error is value * p exactly (products of 26-bit halves).
-      const SplitDouble v = splitDouble(value);
-      const SplitDouble s = kPow10Split.at[k];
-      const double error = v.low * s.low - (((hi - v.high * s.high) - v.low * s.high) - v.high * s.low);
-      f += error;
-    }
-    if (f < 0.5 && f > -0.5) {
-      *out = m / p;
-      return true;
-    }
+  const double a = std::fabs(hi);
+  if (!(a >= 1e14 && a < 999999999999999.5)) return false;
+  double f = hi - m;
+  if (f < 0.4375 && f > -0.4375) {
+    *out = m / p;
+    return true;
   }
+  // hi + error is value * p exactly (products of 26-bit halves). hi may
+  // have rounded onto a half, which m took to the even side.
+  const SplitDouble v = splitDouble(value);
+  const SplitDouble s = kPow10Split.at[k];
+  f += v.low * s.low - (((hi - v.high * s.high) - v.low * s.high) - v.high * s.low);
+  double n = m;
+  if (f > 0.5) {
+    n = m + 1.0;
+    f -= 1.0;
+  } else if (f < -0.5) {
+    n = m - 1.0;
+    f += 1.0;
+  }
+  const double b = std::fabs(n);
+  if (f < 0.5 && f > -0.5 && b >= 1e14 && b < 1e15) {
+    *out = n / p;
+    return true;
+  }
+  return false;
+}
+// roundTo15Fast with the last power of ten, else roundTo15Digits.
+inline bool roundTo15Quick(double value, double* out) {
+  if (roundTo15Fast(value, roundScale, out)) return true;
   double shown;  // out stays in a register
   if (!roundTo15Digits(value, &shown)) return false;
   *out = shown;

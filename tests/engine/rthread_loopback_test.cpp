@@ -150,6 +150,9 @@ TEST(RthreadLoopBackTest, RunOnMatchesSteppingAcrossNumberRanges) {
       "a= 1\nb= 2\nfor a+b 1 30\n[\nx= a+b\ns= x+1\n]\nsay a b x s\n",
       "a= 1\nb= 2\nfor j 1 3\n[\nx= a+b\nfor a+b 1 2\n[\n]\n]\nsay a b x\n",
       "a= 1\nb= 2\nfor j 1 3\n[\nfor k 1 3\n[\nx= a+b\n]\nfor a+b 1 2\n[\n]\n]\nsay a b x\n",
+      "a= 1.5\nb= 2\nfor j 1 3\n[\nx= a*b+0.25\nfor a*b+0.25 1 2\n[\n]\n]\nsay a b x\n",
+      "a= 1.5\nb= 2\nfor j 1 3\n[\nx= a*b+a-0.1\nfor a*b+a-0.1 1 2\n[\n]\n]\nsay a b x\n",
+      "a= 1.5\nb= 2\nfor j 1 3\n[\nx= (a+b)*(a-b)\nfor (a+b)*(a-b) 1 2\n[\n]\n]\nsay a b x\n",
       "s= 5\nfor j 1 20\n[\nfor k 10 1 -1\n[\ns= s-k\nu= s+s\n]\n]\nsay s u k j\n",
   };
   for (const char* script : scripts) {

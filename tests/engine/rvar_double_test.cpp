@@ -77,20 +77,30 @@ double sampleValue(std::mt19937_64& rng, double* last) {
 TEST(RvarDoubleRoundTest, QuickRoundingMatchesTheLibraryText) {
   std::mt19937_64 rng(20261221);
   double last = 0.5;
-  int64_t decided = 0, inRange = 0;
+  int64_t decided = 0, fastDecided = 0, inRange = 0;
   for (int i = 0; i < 3000000; ++i) {
     const double value = sampleValue(rng, &last);
     if (rng() % 16 == 0) rvar::roundScale = static_cast<int>(rng() % 19);  // a guess from elsewhere
-    double quick = 0.0, exact = 0.0;
+    double fast = 0.0, quick = 0.0, exact = 0.0;
+    const bool byFast = rvar::roundTo15Fast(value, rvar::roundScale, &fast);
     const bool byQuick = rvar::roundTo15Quick(value, &quick);
     ASSERT_GE(rvar::roundScale, 0);
     ASSERT_LE(rvar::roundScale, 18);
     const bool byExact = rvar::roundTo15Digits(value, &exact);
     char text[40];
     const double expected = libraryRoundTrip(value, text);
+    if (byFast) {
+      ASSERT_TRUE(byQuick && sameBits(fast, expected)) << text << " from " << value;
+    }
     if (byQuick) {
       ASSERT_TRUE(sameBits(quick, expected)) << text << " from " << value;
       ++decided;
+    }
+    // With the power of ten of this value the fast way mostly decides.
+    double again = 0.0;
+    if (rvar::roundTo15Fast(value, rvar::roundScale, &again)) {
+      ASSERT_TRUE(byQuick && sameBits(again, expected)) << text << " from " << value;
+      ++fastDecided;
     }
     if (byExact) {
       ASSERT_TRUE(byQuick) << value;
@@ -102,6 +112,7 @@ TEST(RvarDoubleRoundTest, QuickRoundingMatchesTheLibraryText) {
   // Within its range the quick way leaves little to the text (the samples
   // hold many exact ties on purpose).
   EXPECT_GT(decided, inRange * 9 / 10);
+  EXPECT_GT(fastDecided, decided * 9 / 10);
 }
 
 TEST(RvarDoubleRoundTest, TiesAndTheEdgesOfTheRangeGoToTheText) {
@@ -215,8 +226,13 @@ TEST_F(RvarDoubleStoreTest, PreparedStepsAssignLikeTheEvaluation) {
   for (int round = 0; round < 20000; ++round) {
     for (const char* name : names) {
       YVariable* v = var(name);
+      const int kind = static_cast<int>(rng() % 8);
+      if (kind >= 5) {  // a number whose text is made when read
+        v->storeNumberResult(static_cast<double>(rng() % 20000) / 997.0 - 10.0);
+        continue;
+      }
       char text[40];
-      switch (rng() % 8) {
+      switch (kind) {
         case 0: std::snprintf(text, sizeof text, "%d", static_cast<int>(rng() % 2001) - 1000); break;
         case 1: std::snprintf(text, sizeof text, "'x%d'", static_cast<int>(rng() % 10)); break;
         case 2: std::snprintf(text, sizeof text, "%.6f", static_cast<double>(rng() % 100000) / 7.0); break;
@@ -236,15 +252,23 @@ TEST_F(RvarDoubleStoreTest, PreparedStepsAssignLikeTheEvaluation) {
     YVariable* expr = compile(word);
     if (!expr) continue;
     YVariable* target = var("quick_");
-    target->setText("'before'", -1);
+    // A kept text, or a number whose text is not made yet.
+    const bool keptText = rng() & 1;
+    if (keptText) target->setText("'before'", -1);
+    else target->storeNumberResult(0.5 + round);
+    const double before = target->number();
     YQuickAssign q;
     bool done = false;
     if (YVariable::prepareQuick(target, expr, &q)) {
       ++prepared;
-      if (q.chain) ++chains;
+      if (q.chainCount) ++chains;
       done = YVariable::runQuick(q);
       if (done) ++ran;
-      else ASSERT_STREQ(target->text(), "before") << "declined, yet changed: " << word;
+      else if (keptText) {
+        ASSERT_STREQ(target->text(), "before") << "declined, yet changed: " << word;
+      } else {
+        ASSERT_EQ(target->number(), before) << "declined, yet changed: " << word;
+      }
     }
     const int quickError = done ? scriptError : -1;
     if (!done) target->setTextOf(expr);
@@ -263,26 +287,102 @@ TEST_F(RvarDoubleStoreTest, PreparedStepsAssignLikeTheEvaluation) {
   EXPECT_GT(chains, 500);
 }
 
-// Longer expressions in loops, run on and stepped cell by cell.
-TEST(RvarDoubleRunTest, RunOnSaysWhatSteppingSays) {
-  const char* scripts[] = {
-      "x= 0.5\nfor i 1 300\n[\nfor j 1 30\n[\nx= x*0.999+0.25\n]\n]\nsay x\n",
-      "x= 0.5\ny= 2\nfor i 1 200\n[\nx= (x*0.999+0.25)/(1+y*y)*3-x\ny= y/3+x*0.1-0.05\nz= -x*y\n]\nsay x y z\n",
-      "x= 1\nfor i 1 100\n[\nx= x*1.1+0.000001\ny= x/1000000000*7\nw= 1/x-y\n]\nsay x y w\n",
-      "x= 3\nfor i 1 60\n[\nx= x*2-1+0.5\nq= x\\3+x%7\n]\nsay x q\n",
-      "t= 'ab'\nx= 1.5\nfor i 1 20\n[\nu= x*2+t\nx= x+0.25*i\n]\nsay u x\n",
-  };
-  for (const char* script : scripts) {
-    std::string said[2];
-    for (int mode = 0; mode < 2; ++mode) {
-      scripttest::ScriptDriver d;
-      YThread* t = d.run(std::string(mode ? "yield fast\n" : "yield 00\n") + script);
-      ASSERT_TRUE(t && t->loaded) << script;
-      d.runToEnd(200000);
-      said[mode] = d.sayText();
+// a op b op c (a chain of three when the operators allow), the shape with
+// a way of its own, run twice so that the second run finds the power of ten
+// of the first.
+TEST_F(RvarDoubleStoreTest, ThreeTermChainsAssignLikeTheEvaluation) {
+  std::mt19937_64 rng(31337);
+  const char* terms[] = {"a", "b", "c", "0.999", "0.25", "3", "2.5", "0.001", "12345.678"};
+  const char ops[] = "+-*/";
+  int fast = 0;
+  for (int round = 0; round < 20000; ++round) {
+    for (const char* name : {"a", "b", "c"}) {
+      const double scale = std::pow(10.0, static_cast<double>(rng() % 12) - 4.0);
+      const double value = (static_cast<double>(rng() % 2000001) - 1000000.0) / 999983.0 * scale;
+      if (rng() % 6) var(name)->storeNumberResult(value);
+      else var(name)->setText(rng() & 1 ? "'t'" : "1.25", -1);
     }
-    EXPECT_FALSE(said[0].empty()) << script;
-    EXPECT_EQ(said[1], said[0]) << script;
+    std::string word = std::string(terms[rng() % 9]) + ops[rng() % 4] + terms[rng() % 9] + ops[rng() % 4] +
+                       terms[rng() % 9];
+    YVariable* expr = compile(word);
+    ASSERT_TRUE(expr) << word;
+    char buffer[kYBufferSize];
+    const int slowError = expr->evaluateExpression(buffer);
+    YVariable* slow = var("slow_");
+    slow->setText(slowError == 0 ? buffer : expr->name(), -1);
+    clearPendingScriptError();
+    YVariable* target = var("quick_");
+    YQuickAssign q;
+    ASSERT_TRUE(YVariable::prepareQuick(target, expr, &q)) << word;
+    for (int run = 0; run < 2; ++run) {
+      target->storeNumberResult(0.5);  // no text kept
+      const int scaleBefore = rvar::roundScale;
+      if (YVariable::runQuick(q)) {
+        ASSERT_EQ(scriptError, slowError) << word;
+        if (run == 1 && q.chainCount == 3 && rvar::roundScale == scaleBefore) ++fast;
+      } else {
+        ASSERT_EQ(target->number(), 0.5) << "declined, yet changed: " << word;
+        target->setTextOf(expr);
+      }
+      clearPendingScriptError();
+      expectSame(target, slow, word);
+    }
+  }
+  EXPECT_GT(fast, 3000);
+}
+
+// Each prepared assignment keeps the power of ten of its own results, so
+// two of different sizes in one loop both stay on the quick way.
+TEST_F(RvarDoubleStoreTest, EachAssignmentKeepsItsPowerOfTen) {
+  var("x")->storeNumberResult(249.0);  // near where x*0.999+0.25 stays
+  YVariable* big = compile("x*0.999+0.25");
+  YVariable* small = compile("x*0.001+0.5");
+  ASSERT_TRUE(big && small);
+  YQuickAssign toX, toY;
+  ASSERT_TRUE(YVariable::prepareQuick(var("x"), big, &toX));
+  ASSERT_TRUE(YVariable::prepareQuick(var("y"), small, &toY));
+  for (int i = 0; i < 3; ++i) {  // each finds its power of ten
+    ASSERT_TRUE(YVariable::runQuick(toX));
+    ASSERT_TRUE(YVariable::runQuick(toY));
+  }
+  rvar::roundScale = 3;  // neither needs it now
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(YVariable::runQuick(toX));
+    ASSERT_TRUE(YVariable::runQuick(toY));
+  }
+  EXPECT_EQ(rvar::roundScale, 3);
+  // What a loop of 15-digit texts gives.
+  EXPECT_STREQ(var("x")->text(), "249.051645136023");
+  EXPECT_STREQ(var("y")->text(), "0.749051645136023");
+}
+
+// Longer expressions in loops, run on and stepped cell by cell, say the
+// same; where given, what a loop of %.15g texts gives.
+TEST(RvarDoubleRunTest, RunOnSaysWhatSteppingSays) {
+  const struct {
+    const char* script;
+    const char* said;
+  } cases[] = {
+      {"x= 0.5\nfor i 1 300\n[\nfor j 1 30\n[\nx= x*0.999+0.25\n]\n]\nsay x\n", "249.969347592994"},
+      {"x= 0.5\ny= 2\nfor i 1 200\n[\nx= (x*0.999+0.25)/(1+y*y)*3-x\ny= y/3+x*0.1-0.05\nz= -x*y\n]\nsay x y z\n",
+       nullptr},
+      {"x= 1\nfor i 1 100\n[\nx= x*1.1+0.000001\ny= x/1000000000*7\nw= 1/x-y\n]\nsay x y w\n", nullptr},
+      {"x= 3\nfor i 1 60\n[\nx= x*2-1+0.5\nq= x\\3+x%7\n]\nsay x q\n", nullptr},
+      {"t= 'ab'\nx= 1.5\nfor i 1 20\n[\nu= x*2+t\nx= x+0.25*i\n]\nsay u x\n", "98ab 54"},
+  };
+  auto sayOf = [](const char* mode, const char* script) {
+    scripttest::ScriptDriver driver;
+    YThread* thread = driver.run(std::string(mode) + script);
+    if (!thread || !thread->loaded) return std::string("(not loaded)");
+    driver.runToEnd(200000);
+    return driver.sayText();
+  };
+  for (const auto& c : cases) {
+    const std::string stepped = sayOf("yield 00\n", c.script);
+    EXPECT_EQ(sayOf("yield fast\n", c.script), stepped) << c.script;
+    if (c.said) {
+      EXPECT_EQ(stepped, c.said) << c.script;
+    }
   }
 }
 
