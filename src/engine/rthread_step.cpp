@@ -851,7 +851,10 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
         }
         int32_t c = first;
         if (trusted) {
-            while (c < jumpPc && YVariable::storeSum<true>(table[c].assign)) ++c;
+            for (; c < jumpPc; ++c) {
+                const YQuickAssign& q = table[c].assign;
+                if (!(q.op ? YVariable::storeSum<true>(q) : YVariable::storeChain(q))) break;
+            }
             done += c - first;
             if (c == jumpPc) continue;
         }
@@ -868,6 +871,7 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
             }
             const YQuickAssign& q = table[c].assign;
             if ((q.op == '+' || q.op == '-') && YVariable::sumReady(q) && YVariable::storeSum(q)) continue;
+            if (!q.op && YVariable::chainReady(q) && YVariable::storeChain(q)) continue;
             sums = false;
             if (!(q.op ? YVariable::runQuickPair(q) : YVariable::runQuick(q))) {
                 pc = c;

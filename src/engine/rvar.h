@@ -284,6 +284,14 @@ class YVariable {
   // that setTextOf copies as it is; false (nothing changed) otherwise.
   // (Defined in rvar_quick.h.)
   static inline bool runElement(const YQuickElement& q);
+  // The usual longer assignment, a op b op c with + - * on terms that read
+  // as numbers as they are, into an owner name without a kept text
+  // (all but the conditions on the result). Defined in rvar_quick.h.
+  static inline bool chainReady(const YQuickAssign& q);
+  // The rest once chainReady holds: the result rounded to 15 digits when
+  // that is decided at once and has a fraction; false (nothing changed)
+  // otherwise.
+  static inline bool storeChain(const YQuickAssign& q);
 
   // ---- fields -------------------------------------------------------------
   int32_t type() const { return type_; }

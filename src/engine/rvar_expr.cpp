@@ -7,6 +7,7 @@
 #include "engine/qxscriptable.h"
 #include "engine/rvar.h"
 #include "engine/rvar_internal.h"
+#include "engine/rvar_quick.h"
 
 using namespace rvar;
 
@@ -820,37 +821,10 @@ inline bool quickTerm(YVariable* v, double* out) {
 
 }  // namespace
 
-namespace {
-// l op r for the operators that check nothing and call nothing.
-inline bool plainOperator(char op, double l, double r, double* out) {
-  switch (op) {
-    case '+': *out = l + r; return true;
-    case '-': *out = l - r; return true;
-    case '*': *out = l * r; return true;
-    default: return false;
-  }
-}
-}  // namespace
-
 bool YEval::runSteps(const YQuickAssign& q) {
   // The usual case, a*b+c of numbers as they are giving a number with a
   // fraction for a name without a kept text, on a way without calls.
-  YVariable* t = q.target;
-  if (q.chainCount == 3 && t->mode_ == kYOwner && t->valueType_ != kYObject && q.expression->mode_ != kYAlias &&
-      !t->text_ && !t->stripped_ && YVariable::codeStands(q)) {
-    YVariable* a = q.terms[0];
-    YVariable* b = q.terms[1];
-    YVariable* c = q.terms[2];
-    double v, shown;
-    if (readyNumber(a) && readyNumber(b) && readyNumber(c) &&
-        plainOperator(q.chainOps[1], numberOf(a), numberOf(b), &v) &&
-        plainOperator(q.chainOps[2], v, numberOf(c), &v) && roundTo15Fast(v, q.scale, &shown) &&
-        static_cast<double>(static_cast<int64_t>(shown)) != shown) {
-      scriptError = 0;
-      t->storeShownDouble(shown);
-      return true;
-    }
-  }
+  if (YVariable::chainReady(q) && YVariable::storeChain(q)) return true;
   return runAnySteps(q);
 }
 

@@ -63,3 +63,36 @@ inline bool YVariable::runElement(const YQuickElement& q) {
   }
   return true;
 }
+
+inline bool YVariable::chainReady(const YQuickAssign& q) {
+  const YVariable* t = q.target;
+  return q.chainCount == 3 && t->mode_ == kYOwner && t->valueType_ != kYObject && q.expression->mode_ != kYAlias &&
+         !t->text_ && !t->stripped_ && codeStands(q) && q.terms[0]->numberAsIs() && q.terms[1]->numberAsIs() &&
+         q.terms[2]->numberAsIs();
+}
+
+namespace rvar {
+// l op r for the operators that check nothing and call nothing.
+inline bool plainOperator(char op, double l, double r, double* out) {
+  switch (op) {
+    case '+': *out = l + r; return true;
+    case '-': *out = l - r; return true;
+    case '*': *out = l * r; return true;
+    default: return false;
+  }
+}
+}  // namespace rvar
+
+inline bool YVariable::storeChain(const YQuickAssign& q) {
+  auto number = [](const YVariable* v) {
+    return v->valueType_ == kYInteger ? static_cast<double>(v->value_.integer) : v->value_.real;
+  };
+  double v, shown;
+  if (!rvar::plainOperator(q.chainOps[1], number(q.terms[0]), number(q.terms[1]), &v) ||
+      !rvar::plainOperator(q.chainOps[2], v, number(q.terms[2]), &v) ||
+      !rvar::roundTo15Fast(v, q.scale, &shown) || static_cast<double>(static_cast<int64_t>(shown)) == shown)
+    return false;
+  scriptError = 0;
+  q.target->storeShownDouble(shown);
+  return true;
+}

@@ -154,6 +154,14 @@ TEST(RthreadLoopBackTest, RunOnMatchesSteppingAcrossNumberRanges) {
       "a= 1.5\nb= 2\nfor j 1 3\n[\nx= a*b+a-0.1\nfor a*b+a-0.1 1 2\n[\n]\n]\nsay a b x\n",
       "a= 1.5\nb= 2\nfor j 1 3\n[\nx= (a+b)*(a-b)\nfor (a+b)*(a-b) 1 2\n[\n]\n]\nsay a b x\n",
       "s= 5\nfor j 1 20\n[\nfor k 10 1 -1\n[\ns= s-k\nu= s+s\n]\n]\nsay s u k j\n",
+      // Three-term products and sums with fractions, settling and leaving.
+      "x= 0.5\nfor k 1 200\n[\nx= x*0.999+0.25\n]\nsay x k\n",
+      "x= 0.5\ns= 0\nfor k 1 100\n[\nx= x*1.5-k\ns= s+x\n]\nsay x s k\n",
+      "x= 3\nfor k 1 100\n[\nx= k*2+0.5\nu= x-k\n]\nsay x u k\n",
+      "for k 1 50\n[\nk= k*0.5+0.1\n]\nsay k\n",
+      "x= 0.25\nfor k 1 60\n[\nx= x*2+0.5\n]\nsay x k\n",
+      "x= 1.5\nfor k 1 40\n[\nx= x*x+0.5\n]\nsay x k\n",
+      "x= 0.1\nt= 0\nfor k 1 30\n[\nx= x*3-0.2\nt= x\nt= t+1\n]\nsay x t k\n",
   };
   for (const char* script : scripts) {
     const std::vector<const char*> names = {"s", "t", "u", "n", "k", "j", "x"};
