@@ -808,7 +808,7 @@ void YThread::prepareLoopStep(QuickCell* q, int32_t list) {
 
 bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) {
     // The jump closes a cycle: the loop step, its branch, then prepared
-    // assignments (numbers or element reads) up to the jump.
+    // assignments (numbers or element reads) and calls up to the jump.
     if (target < 0 || target + 2 > jumpPc || cells[target].opcode != kOpLoopIteration ||
         cells[target + 1].opcode != kOpBranchIfFalse)
         return false;
@@ -816,8 +816,12 @@ bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) 
     if (step->kind == 0) prepareLoopStep(step, cells[target].argument);
     if (step->kind != 3) return false;
     for (int32_t c = target + 2; c < jumpPc; ++c) {
-        if (cells[c].opcode != kOpAssignment) return false;
         QuickCell* q = table + c;
+        if (cells[c].opcode == kOpCall) {
+            q->kind = kCycleCall;  // its procedure is looked at on each call
+            continue;
+        }
+        if (cells[c].opcode != kOpAssignment) return false;
         const int32_t list = cells[c].argument;
         if (q->kind == 0)
             q->kind = YVariable::prepareQuick(wordAt(list), wordAt(list + 1), &q->assign)        ? 2
@@ -858,6 +862,11 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
         // runPrepared, noting whether every cell went the inline way.
         bool sums = true;
         for (; c < jumpPc; ++c, ++done) {
+            if (table[c].kind == kCycleCall) {
+                sums = false;
+                if (!runCycleCall(table, c, done)) return done;
+                continue;
+            }
             if (table[c].kind == 5) {
                 sums = false;
                 if (!YVariable::runElement(table[c].element)) {
@@ -876,6 +885,43 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
         }
         trusted = sums;
     }
+}
+
+bool YThread::runCycleCall(QuickCell* table, int32_t c, int32_t& done) {
+    // The call cell as runPlainCells runs it, then the procedure's cells up
+    // to its return while they are prepared assignments.
+    if (inEvent) {
+        pc = c;
+        return false;
+    }
+    pc = c + 1;
+    if (!quickCall(table[c].call, cells[c].argument)) {
+        pc = c;
+        return false;
+    }
+    if (scriptError) clearPendingScriptError();
+    const int32_t top = loopTop;
+    while (pc >= 0 && pc < cellCount) {
+        const YCell& cell = cells[pc];
+        if (cell.opcode == kOpAssignment) {
+            const QuickCell& q = table[pc];
+            if (!(q.kind == 2 ? YVariable::runPrepared(q.assign) : q.kind == 5 && YVariable::runElement(q.element)))
+                return false;
+        } else if (cell.opcode == kOpReturn && !inEvent && stack && sp > 0) {
+            // execReturn from a procedure without trace.
+            pc = stack[--sp];
+            while (loopTop >= 0 && loops[loopTop].stackDepth > sp) --loopTop;
+            if (scriptError) clearPendingScriptError();
+            ++done;
+            return pc == c + 1 && loopTop == top;
+        } else {
+            return false;
+        }
+        ++pc;
+        if (scriptError) clearPendingScriptError();
+        ++done;
+    }
+    return false;
 }
 
 bool YThread::plainAssignment(int32_t a) {

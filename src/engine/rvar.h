@@ -338,6 +338,10 @@ class YVariable {
     } else if (s->type_ == kYLiteral && s->size_ == s->nameLength_ && s->nameLength_ > 0 && s->name_[0] != '?') {
       t = s->name_;
       n = s->nameLength_;
+      if (s->valueType_ == kYInteger && isIntegerText(t, n, s->value_.integer)) {
+        storeIntegerText(s->value_.integer);  // the text it would make is this one
+        return true;
+      }
     } else {
       return false;
     }
@@ -363,6 +367,20 @@ class YVariable {
       value_.real = s->value_.real;
     }
     return true;
+  }
+
+  // True when t (n characters) is the "%ld" text of value.
+  static bool isIntegerText(const char* t, int32_t n, int32_t value) {
+    const bool negative = t[0] == '-';
+    int32_t i = negative ? 1 : 0;
+    if (n > 10 || i >= n || (t[i] == '0' && (negative || n > 1))) return false;
+    int64_t w = 0;
+    for (; i < n; ++i) {
+      const unsigned d = static_cast<unsigned char>(t[i]) - unsigned{'0'};
+      if (d > 9) return false;
+      w = w * 10 + d;
+    }
+    return (negative ? -w : w) == value;
   }
 
   // ---- compiled script records -------------------------------------------
