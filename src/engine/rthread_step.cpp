@@ -845,6 +845,37 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
     // conditions still hold, the counter and their targets hold kept
     // numbers (YVariable::setKeptInteger), only the results need a look.
     bool trusted = false;
+    // Only element reads whose targets are neither the counter nor a base:
+    // after a pass that went the inline way, the counter holds a kept
+    // number and the targets' and bases' checks still hold.
+    bool reads = true;
+    for (int32_t c = first; reads && c < jumpPc; ++c) {
+        const YVariable* t = table[c].element.target;
+        reads = table[c].kind == 5 && t != counter;
+        for (int32_t d = first; reads && d < jumpPc; ++d)
+            reads = table[d].element.element != t && table[d].element.element != counter;
+    }
+    if (reads) {
+        for (bool settled = false;; settled = true) {
+            advanceLoop(row, counter, settled);
+            ++done;
+            if (condition == 0) {
+                pc = (exit < 0 || exit > cellCount) ? cellCount : exit;
+                if (loopTop >= 0 && exit == loops[loopTop].exitPc) --loopTop;
+                return done;
+            }
+            int32_t c = first;
+            if (settled)
+                while (c < jumpPc && YVariable::runElement<true>(table[c].element)) ++c;
+            else
+                while (c < jumpPc && YVariable::runElement(table[c].element)) ++c;
+            done += c - first;
+            if (c != jumpPc) {
+                pc = c;
+                return done;
+            }
+        }
+    }
     for (;;) {
         advanceLoop(row, counter, trusted);
         ++done;

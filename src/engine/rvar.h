@@ -260,7 +260,9 @@ class YVariable {
   // number without text, object or link, as setInteger and storeSum leave
   // it. Only the number changes.
   void setKeptInteger(int32_t value) {
-    valueType_ = kYInteger;
+    // No store when the type stays: a read of the type and its neighbours
+    // just after a narrower store waits for it.
+    if (valueType_ != kYInteger) valueType_ = kYInteger;
     value_.integer = value;
   }
   // A term that reads as its number as it is: no alias, and a lazily kept
@@ -276,7 +278,10 @@ class YVariable {
   // Runs a prepared element assignment as the general way would when the
   // index is an integer whose element variable is known and holds a number
   // that setTextOf copies as it is; false (nothing changed) otherwise.
-  // (Defined in rvar_quick.h.)
+  // (Defined in rvar_quick.h.) settled: the same cell went the inline way
+  // in the last pass and nothing since wrote the target or the base, so
+  // their checks still hold.
+  template <bool settled = false>
   static inline bool runElement(const YQuickElement& q);
 
   // ---- fields -------------------------------------------------------------
