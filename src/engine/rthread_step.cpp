@@ -730,6 +730,16 @@ int32_t YThread::runPlainCells() {
             break;
         case kOpLoopIteration:
             if (wordIndex(a) < 0 || wordIndex(a + 1) < 0) goto out;
+            if (table && loopTop >= 0 && pc != loops[loopTop].exitPc && code[pc + 1].opcode == kOpBranchIfFalse) {
+                // A loop entered from its header: the cycle its closing jump
+                // runs, from this first step on.
+                const int32_t close = code[pc + 1].argument - 1;
+                if (close > pc + 1 && close < count && code[close].opcode == kOpJump && code[close].argument == pc &&
+                    table[close].kind == 4) {
+                    done += runLoopBack(table, pc, close);
+                    break;
+                }
+            }
             ++pc;
             execLoopIteration(a, none, 1);
             break;
