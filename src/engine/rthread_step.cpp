@@ -851,6 +851,12 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
     const int32_t exit = cells[target + 1].argument;
     YLoopRow& row = loops[loopTop];
     int32_t done = 0;
+    // The loop is over: the branch's jump to its exit.
+    auto leave = [&] {
+        pc = (exit < 0 || exit > cellCount) ? cellCount : exit;
+        if (loopTop >= 0 && exit == loops[loopTop].exitPc) --loopTop;
+        return done;
+    };
     // Every assignment of the last pass went the inline sum way: their
     // conditions still hold, the counter and their targets hold kept
     // numbers (YVariable::setKeptInteger), only the results need a look.
@@ -869,11 +875,7 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
         for (bool settled = false;; settled = true) {
             advanceLoop(row, counter, settled);
             ++done;
-            if (condition == 0) {
-                pc = (exit < 0 || exit > cellCount) ? cellCount : exit;
-                if (loopTop >= 0 && exit == loops[loopTop].exitPc) --loopTop;
-                return done;
-            }
+            if (condition == 0) return leave();
             int32_t c = first;
             if (settled)
                 while (c < jumpPc && YVariable::runElement<true>(table[c].element)) ++c;
@@ -889,11 +891,7 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
     for (;;) {
         advanceLoop(row, counter, trusted);
         ++done;
-        if (condition == 0) {
-            pc = (exit < 0 || exit > cellCount) ? cellCount : exit;
-            if (loopTop >= 0 && exit == loops[loopTop].exitPc) --loopTop;
-            return done;
-        }
+        if (condition == 0) return leave();
         int32_t c = first;
         if (trusted) {
             while (c < jumpPc && YVariable::storeSum<true>(table[c].assign)) ++c;
