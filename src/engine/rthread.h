@@ -188,8 +188,8 @@ public:
     // Run-on forms of the cells, made on first use while words are bound.
     struct QuickCell {
         // 0 not looked at, 1 none, 2 assignment, 3 counted loop step, 4 jump
-        // back to a counted loop step over prepared assignments only, 5 element
-        // assignment
+        // back to a counted loop step over prepared assignments only (and
+        // calls, kCycleCall), 5 element assignment
         uint8_t kind = 0;
         YVariable* counter = nullptr;
         YQuickAssign assign;
@@ -215,6 +215,8 @@ public:
         int32_t memberId = 0;          // interned member text, 0 until found
     };
     static constexpr uint8_t kQuickProperty = 40;
+    // A call cell in a cycle that runLoopBack runs (see runCycleCall).
+    static constexpr uint8_t kCycleCall = 6;
     std::vector<QuickCell> quick;
     int32_t sp = 0;
     int32_t pc = 0;
@@ -417,6 +419,11 @@ private:
     // between: the cycle runs in runLoopBack (the count of cells run).
     bool prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target);
     int32_t runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc);
+    // The call cell c of such a cycle, and the procedure it reaches while its
+    // cells are prepared assignments, up to its return (done counts them):
+    // true when the call returned to c + 1 with the loop rows as they were,
+    // else false with pc the cell where the general way goes on.
+    bool runCycleCall(QuickCell* table, int32_t c, int32_t& done);
     // The counted loop's next counter value and condition (row loopTop).
     void advanceLoop(YVariable* counter);
     // kept: the counter holds a kept number (YVariable::setKeptInteger).

@@ -730,6 +730,16 @@ int32_t YThread::runPlainCells() {
             break;
         case kOpLoopIteration:
             if (wordIndex(a) < 0 || wordIndex(a + 1) < 0) goto out;
+            if (table && loopTop >= 0 && pc != loops[loopTop].exitPc && code[pc + 1].opcode == kOpBranchIfFalse) {
+                // A loop entered from its header: the cycle its closing jump
+                // runs, from this first step on.
+                const int32_t close = code[pc + 1].argument - 1;
+                if (close > pc + 1 && close < count && code[close].opcode == kOpJump && code[close].argument == pc &&
+                    table[close].kind == 4) {
+                    done += runLoopBack(table, pc, close);
+                    break;
+                }
+            }
             ++pc;
             execLoopIteration(a, none, 1);
             break;
@@ -808,7 +818,7 @@ void YThread::prepareLoopStep(QuickCell* q, int32_t list) {
 
 bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) {
     // The jump closes a cycle: the loop step, its branch, then prepared
-    // assignments (numbers or element reads) up to the jump.
+    // assignments (numbers or element reads) and calls up to the jump.
     if (target < 0 || target + 2 > jumpPc || cells[target].opcode != kOpLoopIteration ||
         cells[target + 1].opcode != kOpBranchIfFalse)
         return false;
@@ -816,8 +826,12 @@ bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) 
     if (step->kind == 0) prepareLoopStep(step, cells[target].argument);
     if (step->kind != 3) return false;
     for (int32_t c = target + 2; c < jumpPc; ++c) {
-        if (cells[c].opcode != kOpAssignment) return false;
         QuickCell* q = table + c;
+        if (cells[c].opcode == kOpCall) {
+            q->kind = kCycleCall;  // its procedure is looked at on each call
+            continue;
+        }
+        if (cells[c].opcode != kOpAssignment) return false;
         const int32_t list = cells[c].argument;
         if (q->kind == 0)
             q->kind = YVariable::prepareQuick(wordAt(list), wordAt(list + 1), &q->assign)        ? 2
@@ -837,18 +851,47 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
     const int32_t exit = cells[target + 1].argument;
     YLoopRow& row = loops[loopTop];
     int32_t done = 0;
+    // The loop is over: the branch's jump to its exit.
+    auto leave = [&] {
+        pc = (exit < 0 || exit > cellCount) ? cellCount : exit;
+        if (loopTop >= 0 && exit == loops[loopTop].exitPc) --loopTop;
+        return done;
+    };
     // Every assignment of the last pass went the inline sum way: their
     // conditions still hold, the counter and their targets hold kept
     // numbers (YVariable::setKeptInteger), only the results need a look.
     bool trusted = false;
+    // Only element reads whose targets are neither the counter nor a base:
+    // after a pass that went the inline way, the counter holds a kept
+    // number and the targets' and bases' checks still hold.
+    bool reads = true;
+    for (int32_t c = first; reads && c < jumpPc; ++c) {
+        const YVariable* t = table[c].element.target;
+        reads = table[c].kind == 5 && t != counter;
+        for (int32_t d = first; reads && d < jumpPc; ++d)
+            reads = table[d].element.element != t && table[d].element.element != counter;
+    }
+    if (reads) {
+        for (bool settled = false;; settled = true) {
+            advanceLoop(row, counter, settled);
+            ++done;
+            if (condition == 0) return leave();
+            int32_t c = first;
+            if (settled)
+                while (c < jumpPc && YVariable::runElement<true>(table[c].element)) ++c;
+            else
+                while (c < jumpPc && YVariable::runElement(table[c].element)) ++c;
+            done += c - first;
+            if (c != jumpPc) {
+                pc = c;
+                return done;
+            }
+        }
+    }
     for (;;) {
         advanceLoop(row, counter, trusted);
         ++done;
-        if (condition == 0) {
-            pc = (exit < 0 || exit > cellCount) ? cellCount : exit;
-            if (loopTop >= 0 && exit == loops[loopTop].exitPc) --loopTop;
-            return done;
-        }
+        if (condition == 0) return leave();
         int32_t c = first;
         if (trusted) {
             for (; c < jumpPc; ++c) {
@@ -861,6 +904,11 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
         // runPrepared, noting whether every cell went the inline way.
         bool sums = true;
         for (; c < jumpPc; ++c, ++done) {
+            if (table[c].kind == kCycleCall) {
+                sums = false;
+                if (!runCycleCall(table, c, done)) return done;
+                continue;
+            }
             if (table[c].kind == 5) {
                 sums = false;
                 if (!YVariable::runElement(table[c].element)) {
@@ -880,6 +928,43 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
         }
         trusted = sums;
     }
+}
+
+bool YThread::runCycleCall(QuickCell* table, int32_t c, int32_t& done) {
+    // The call cell as runPlainCells runs it, then the procedure's cells up
+    // to its return while they are prepared assignments.
+    if (inEvent) {
+        pc = c;
+        return false;
+    }
+    pc = c + 1;
+    if (!quickCall(table[c].call, cells[c].argument)) {
+        pc = c;
+        return false;
+    }
+    if (scriptError) clearPendingScriptError();
+    const int32_t top = loopTop;
+    while (pc >= 0 && pc < cellCount) {
+        const YCell& cell = cells[pc];
+        if (cell.opcode == kOpAssignment) {
+            const QuickCell& q = table[pc];
+            if (!(q.kind == 2 ? YVariable::runPrepared(q.assign) : q.kind == 5 && YVariable::runElement(q.element)))
+                return false;
+        } else if (cell.opcode == kOpReturn && !inEvent && stack && sp > 0) {
+            // execReturn from a procedure without trace.
+            pc = stack[--sp];
+            while (loopTop >= 0 && loops[loopTop].stackDepth > sp) --loopTop;
+            if (scriptError) clearPendingScriptError();
+            ++done;
+            return pc == c + 1 && loopTop == top;
+        } else {
+            return false;
+        }
+        ++pc;
+        if (scriptError) clearPendingScriptError();
+        ++done;
+    }
+    return false;
 }
 
 bool YThread::plainAssignment(int32_t a) {

@@ -266,7 +266,9 @@ class YVariable {
   // number without text, object or link, as setInteger and storeSum leave
   // it. Only the number changes.
   void setKeptInteger(int32_t value) {
-    valueType_ = kYInteger;
+    // No store when the type stays: a read of the type and its neighbours
+    // just after a narrower store waits for it.
+    if (valueType_ != kYInteger) valueType_ = kYInteger;
     value_.integer = value;
   }
   // A term that reads as its number as it is: no alias, and a lazily kept
@@ -282,7 +284,10 @@ class YVariable {
   // Runs a prepared element assignment as the general way would when the
   // index is an integer whose element variable is known and holds a number
   // that setTextOf copies as it is; false (nothing changed) otherwise.
-  // (Defined in rvar_quick.h.)
+  // (Defined in rvar_quick.h.) settled: the same cell went the inline way
+  // in the last pass and nothing since wrote the target or the base, so
+  // their checks still hold.
+  template <bool settled = false>
   static inline bool runElement(const YQuickElement& q);
   // The usual longer assignment, a op b op c with + - * on terms that read
   // as numbers as they are, into an owner name without a kept text
@@ -352,6 +357,10 @@ class YVariable {
     } else if (s->type_ == kYLiteral && s->size_ == s->nameLength_ && s->nameLength_ > 0 && s->name_[0] != '?') {
       t = s->name_;
       n = s->nameLength_;
+      if (s->valueType_ == kYInteger && isIntegerText(t, n, s->value_.integer)) {
+        storeIntegerText(s->value_.integer);  // the text it would make is this one
+        return true;
+      }
     } else {
       return false;
     }
@@ -377,6 +386,20 @@ class YVariable {
       value_.real = s->value_.real;
     }
     return true;
+  }
+
+  // True when t (n characters) is the "%ld" text of value.
+  static bool isIntegerText(const char* t, int32_t n, int32_t value) {
+    const bool negative = t[0] == '-';
+    int32_t i = negative ? 1 : 0;
+    if (n > 10 || i >= n || (t[i] == '0' && (negative || n > 1))) return false;
+    int64_t w = 0;
+    for (; i < n; ++i) {
+      const unsigned d = static_cast<unsigned char>(t[i]) - unsigned{'0'};
+      if (d > 9) return false;
+      w = w * 10 + d;
+    }
+    return (negative ? -w : w) == value;
   }
 
   // ---- compiled script records -------------------------------------------

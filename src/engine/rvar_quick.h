@@ -34,6 +34,7 @@ inline void YVariable::copyNumberText(const YVariable* source) {
   }
 }
 
+template <bool settled>
 inline bool YVariable::runElement(const YQuickElement& q) {
   // As plainAssignment: the element variable from elementIndex's kept
   // answer for this integer, then setTextOf's copy of a number.
@@ -41,15 +42,20 @@ inline bool YVariable::runElement(const YQuickElement& q) {
   YVariable* const w = q.element;
   YVariable* const i = q.index;
   const ElementSlot* const cache = w->elementCache_;
-  if (!cache || i->mode_ == kYAlias || i->type_ != kYName || i->valueType_ != kYInteger || !i->lazyText_) return false;
+  if (!cache) return false;
+  // Tests joined without branches between them: fewer branches to predict.
+  if ((i->mode_ == kYAlias) | (i->type_ != kYName) | (i->valueType_ != kYInteger) | !i->lazyText_) return false;
   const int32_t n = i->value_.integer;
   const ElementSlot& slot = cache[static_cast<uint32_t>(n) & (kElementCache - 1)];
   YVariable* const e = slot.variable;  // null: an empty slot
   if (!e || slot.value != n) return false;
-  if (t->type_ != kYName || t->mode_ != kYOwner || t->valueType_ == kYObject) return false;
-  if (w->mode_ == kYAlias || w->size_ != 1 || rvar::DepthGuard::depth >= 400) return false;
-  if (e->type_ != kYName || e->mode_ == kYAlias || !e->textExact_) return false;
-  if (e->valueType_ != kYInteger && e->valueType_ != kYDouble) return false;
+  if (!settled) {
+    if (t->type_ != kYName || t->mode_ != kYOwner || t->valueType_ == kYObject) return false;
+    if (w->mode_ == kYAlias || w->size_ != 1 || rvar::DepthGuard::depth >= 400) return false;
+  }
+  if ((e->type_ != kYName) | (e->mode_ == kYAlias) | !e->textExact_ |
+      ((e->valueType_ != kYInteger) & (e->valueType_ != kYDouble)))
+    return false;
   if (e == t) return true;
   if (e->lazyText_) {
     if (e->valueType_ != kYInteger) return false;
