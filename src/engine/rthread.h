@@ -414,7 +414,12 @@ private:
     // loop rows and numbers, as step would one by one. The count run.
     int32_t runPlainCells();
     bool plainAssignment(int32_t a);
+    // The quick form of the assignment cell with word list `list`.
+    void prepareAssignment(QuickCell* q, int32_t list);
     void prepareLoopStep(QuickCell* q, int32_t list);
+    // execReturn from a procedure without trace; false (nothing changed) in
+    // an event handler or without a return address.
+    bool quickReturn();
     // A jump back to a counted loop step with only prepared assignments
     // between: the cycle runs in runLoopBack (the count of cells run).
     bool prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target);

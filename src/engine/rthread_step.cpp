@@ -674,6 +674,14 @@ inline bool YThread::quickCall(QuickCell::Call& q, int32_t a) {
     return true;
 }
 
+inline bool YThread::quickReturn() {
+    // execReturn from a procedure without trace.
+    if (inEvent || !stack || sp <= 0) return false;
+    pc = stack[--sp];
+    while (loopTop >= 0 && loops[loopTop].stackDepth > sp) --loopTop;
+    return true;
+}
+
 int32_t YThread::runPlainCells() {
     // The checks at the start of step, which none of these cells changes.
     if (!running || blocked || !cells || pauseSet || waiting) return 0;
@@ -694,10 +702,7 @@ int32_t YThread::runPlainCells() {
         switch (cell.opcode) {
         case kOpAssignment: {
             QuickCell* q = table ? table + pc : nullptr;
-            if (q && q->kind == 0)
-                q->kind = YVariable::prepareQuick(wordAt(a), wordAt(a + 1), &q->assign)        ? 2
-                          : YVariable::prepareElement(wordAt(a), wordAt(a + 1), &q->element) ? 5
-                                                                                             : 1;
+            if (q && q->kind == 0) prepareAssignment(q, a);
             if (!(q && q->kind == 2 && YVariable::runPrepared(q->assign)) &&
                 !(q && q->kind == 5 && YVariable::runElement(q->element)) && !plainAssignment(a))
                 goto out;
@@ -766,12 +771,7 @@ int32_t YThread::runPlainCells() {
         case kOpReturn: {
             if (inEvent && eventCallDepth <= 0) goto out;  // the end of a handler
             ++pc;
-            if (!inEvent && stack && sp > 0) {
-                // execReturn from a procedure without trace.
-                pc = stack[--sp];
-                while (loopTop >= 0 && loops[loopTop].stackDepth > sp) --loopTop;
-                break;
-            }
+            if (quickReturn()) break;
             int32_t opcode = kOpReturn;
             execReturn(none, 1, &opcode);
             break;
@@ -811,6 +811,12 @@ out:
     return done;
 }
 
+void YThread::prepareAssignment(QuickCell* q, int32_t list) {
+    q->kind = YVariable::prepareQuick(wordAt(list), wordAt(list + 1), &q->assign)        ? 2
+              : YVariable::prepareElement(wordAt(list), wordAt(list + 1), &q->element) ? 5
+                                                                                     : 1;
+}
+
 void YThread::prepareLoopStep(QuickCell* q, int32_t list) {
     q->counter = wordAt(list);
     q->kind = q->counter && wordIndex(list) >= 0 && wordIndex(list + 1) >= 0 ? 3 : 1;
@@ -833,10 +839,7 @@ bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) 
         }
         if (cells[c].opcode != kOpAssignment) return false;
         const int32_t list = cells[c].argument;
-        if (q->kind == 0)
-            q->kind = YVariable::prepareQuick(wordAt(list), wordAt(list + 1), &q->assign)        ? 2
-                      : YVariable::prepareElement(wordAt(list), wordAt(list + 1), &q->element) ? 5
-                                                                                             : 1;
+        if (q->kind == 0) prepareAssignment(q, list);
         if (q->kind != 2 && q->kind != 5) return false;
     }
     return true;
@@ -921,7 +924,7 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
             if ((q.op == '+' || q.op == '-') && YVariable::sumReady(q) && YVariable::storeSum(q)) continue;
             if (!q.op && YVariable::chainReady(q) && YVariable::storeChain(q)) continue;
             sums = false;
-            if (!(q.op ? YVariable::runQuickPair(q) : YVariable::runQuick(q))) {
+            if (!YVariable::runQuick(q)) {
                 pc = c;
                 return done;
             }
@@ -950,10 +953,7 @@ bool YThread::runCycleCall(QuickCell* table, int32_t c, int32_t& done) {
             const QuickCell& q = table[pc];
             if (!(q.kind == 2 ? YVariable::runPrepared(q.assign) : q.kind == 5 && YVariable::runElement(q.element)))
                 return false;
-        } else if (cell.opcode == kOpReturn && !inEvent && stack && sp > 0) {
-            // execReturn from a procedure without trace.
-            pc = stack[--sp];
-            while (loopTop >= 0 && loops[loopTop].stackDepth > sp) --loopTop;
+        } else if (cell.opcode == kOpReturn && quickReturn()) {
             if (scriptError) clearPendingScriptError();
             ++done;
             return pc == c + 1 && loopTop == top;

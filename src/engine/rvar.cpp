@@ -1085,18 +1085,7 @@ void YVariable::setTextOf(YVariable* source) {
 void YVariable::storeNumberText(const char* text, int32_t length, int32_t valueType, double real, int32_t integer) {
   if (valueType_ == kYObject) releaseObject();
   storeText(text, length);
-  size_ = length;
-  link_ = 0;
-  textExact_ = true;
-  valueType_ = valueType;
-  if (valueType == kYInteger && length > 10) {
-    valueType_ = kYDouble;  // as setText: more than ten characters stay a double
-    value_.real = integer;
-  } else if (valueType == kYInteger) {
-    value_.integer = integer;
-  } else {
-    value_.real = real;
-  }
+  keepNumberBesideText(length, valueType, real, integer);
 }
 
 void YVariable::storeNumberResult(double value) {

@@ -198,7 +198,7 @@ class YVariable {
   // runQuick with its most common case inline: a sum or difference of two
   // terms that read as numbers as they are, giving an integral value.
   static bool runPrepared(const YQuickAssign& q) {
-    if (q.op != '+' && q.op != '-') return q.op ? runQuickPair(q) : runQuick(q);
+    if (q.op != '+' && q.op != '-') return runQuick(q);
     return (sumReady(q) && storeSum(q)) || runQuickPair(q);
   }
   // The conditions of runPrepared's inline way, all but the one on the
@@ -231,8 +231,8 @@ class YVariable {
       if (w >= -2000000000 && w <= 2000000000) goto integer;
     }
     {
-      const double a = l->valueType_ == kYInteger ? l->value_.integer : l->value_.real;
-      const double b = r->valueType_ == kYInteger ? r->value_.integer : r->value_.real;
+      const double a = l->numberField();
+      const double b = r->numberField();
       const double v = plus ? a + b : a - b;
       if (!(v > -1e15 && v < 1e15)) return false;
       w = static_cast<int64_t>(v);
@@ -373,18 +373,7 @@ class YVariable {
     text_ = inline_;
     textLength_ = n;
     lazyText_ = false;
-    size_ = n;
-    link_ = 0;
-    textExact_ = true;
-    valueType_ = s->valueType_;
-    if (valueType_ == kYInteger && n > 10) {
-      valueType_ = kYDouble;
-      value_.real = s->value_.integer;
-    } else if (valueType_ == kYInteger) {
-      value_.integer = s->value_.integer;
-    } else {
-      value_.real = s->value_.real;
-    }
+    keepNumberBesideText(n, s->valueType_, s->value_.real, s->value_.integer);
     return true;
   }
 
@@ -459,6 +448,26 @@ class YVariable {
   // text that text() would give.
   int32_t expressionResult(int32_t* value, double* real, const char** text, int32_t* length);
   void storeNumberText(const char* text, int32_t length, int32_t valueType, double real, int32_t integer);
+  // The number held, integer or double (valueType is one of them).
+  double numberField() const {
+    return valueType_ == kYInteger ? static_cast<double>(value_.integer) : value_.real;
+  }
+  // The number fields beside a number text of length characters just
+  // stored, as setText leaves them.
+  void keepNumberBesideText(int32_t length, int32_t valueType, double real, int32_t integer) {
+    size_ = length;
+    link_ = 0;
+    textExact_ = true;
+    valueType_ = valueType;
+    if (valueType == kYInteger && length > 10) {
+      valueType_ = kYDouble;  // more than ten characters stay a double
+      value_.real = integer;
+    } else if (valueType == kYInteger) {
+      value_.integer = integer;
+    } else {
+      value_.real = real;
+    }
+  }
   // storeNumberText of source's kept number text.
   inline void copyNumberText(const YVariable* source);
   void storeIntegralDouble(double value) {

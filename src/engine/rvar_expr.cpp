@@ -311,9 +311,7 @@ struct YEval {
     return (src->valueType_ == kYInteger || src->valueType_ == kYDouble) && src->nameLength_ < kYBufferSize &&
            src->size_ == src->nameLength_;
   }
-  static double numberOf(YVariable* v) {
-    return v->valueType_ == kYInteger ? static_cast<double>(v->value_.integer) : v->value_.real;
-  }
+  static double numberOf(YVariable* v) { return v->numberField(); }
   static bool numberCopyable(YVariable* v) {
     return (v->valueType_ == kYInteger || v->valueType_ == kYDouble) && v->textExact_ &&
            (v->lazyText_ || (v->text_ && v->textLength_ < kYBufferSize));
@@ -782,12 +780,9 @@ bool YVariable::prepareQuick(YVariable* word, YVariable* value, YQuickAssign* ou
 
 namespace {
 
-// A term that reads as its number as it is (no alias, no kept text to parse).
-inline bool readyNumber(YVariable* v) { return v->numberAsIs(); }
-
 // The number of a prepared term as YNumericEval reads it.
 inline bool quickTerm(YVariable* v, double* out) {
-  if (readyNumber(v)) {
+  if (v->numberAsIs()) {
     *out = YEval::numberOf(v);
     return true;
   }
@@ -868,7 +863,7 @@ bool YVariable::runQuickPair(const YQuickAssign& q) {
   if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias || !codeStands(q))
     return false;
   double v;
-  if (!readyNumber(l) || !readyNumber(r)) {
+  if (!l->numberAsIs() || !r->numberAsIs()) {
     double l2, r2;
     if (!YEval::termNumber(r, &r2) || !YEval::termNumber(l, &l2) || !applyNumeric(q.op, l2, r2, &v) ||
         !std::isfinite(v))

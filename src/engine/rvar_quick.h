@@ -20,18 +20,7 @@ inline void YVariable::copyNumberText(const YVariable* source) {
   text_ = inline_;
   textLength_ = length;
   lazyText_ = false;
-  size_ = length;
-  link_ = 0;
-  textExact_ = true;
-  valueType_ = source->valueType_;
-  if (valueType_ == kYInteger && length > 10) {
-    valueType_ = kYDouble;  // as setText: more than ten characters stay a double
-    value_.real = source->value_.integer;
-  } else if (valueType_ == kYInteger) {
-    value_.integer = source->value_.integer;
-  } else {
-    value_.real = source->value_.real;
-  }
+  keepNumberBesideText(length, source->valueType_, source->value_.real, source->value_.integer);
 }
 
 template <bool settled>
@@ -90,12 +79,9 @@ inline bool plainOperator(char op, double l, double r, double* out) {
 }  // namespace rvar
 
 inline bool YVariable::storeChain(const YQuickAssign& q) {
-  auto number = [](const YVariable* v) {
-    return v->valueType_ == kYInteger ? static_cast<double>(v->value_.integer) : v->value_.real;
-  };
   double v, shown;
-  if (!rvar::plainOperator(q.chainOps[1], number(q.terms[0]), number(q.terms[1]), &v) ||
-      !rvar::plainOperator(q.chainOps[2], v, number(q.terms[2]), &v) ||
+  if (!rvar::plainOperator(q.chainOps[1], q.terms[0]->numberField(), q.terms[1]->numberField(), &v) ||
+      !rvar::plainOperator(q.chainOps[2], v, q.terms[2]->numberField(), &v) ||
       !rvar::roundTo15Fast(v, q.scale, &shown) || static_cast<double>(static_cast<int64_t>(shown)) == shown)
     return false;
   scriptError = 0;
