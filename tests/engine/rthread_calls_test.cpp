@@ -19,7 +19,7 @@ namespace {
 // What a script says, stepped one cell per turn or run on.
 std::string sayOf(const std::string& script, bool runOn, int limit = 200000) {
     scripttest::ScriptDriver d;
-    YThread* t = d.run(std::string(runOn ? "yield fast\n" : "yield 00\n") + script);
+    YThread* t = d.run(script, runOn);
     if (!t || !t->loaded) return "(not loaded)";
     d.runToEnd(limit);
     std::string said = d.sayText();
@@ -38,7 +38,10 @@ std::string stateOf(YVariable* v, const std::string& world = std::string()) {
     const char* t = v->text(&n);
     std::string shown(t, static_cast<size_t>(n));
     size_t at = world.empty() ? std::string::npos : shown.find(world);
-    if (at != std::string::npos) shown.replace(at, world.size(), "W");
+    if (at != std::string::npos) {
+        shown.erase(at, world.size());
+        shown.insert(at, 1, 'W');
+    }
     char buf[160];
     std::snprintf(buf, sizeof buf, "[%s] n=%d type=%d def=%d int=%d size=%d len=%d", shown.c_str(),
                   static_cast<int>(n), static_cast<int>(v->valueType()), v->isDefined() ? 1 : 0,
@@ -212,7 +215,7 @@ TEST(CallsRunTest, CallToACellThatIsNoHeader) {
     for (bool runOn : {false, true}) {
         scripttest::ScriptDriver d;
         // cells: 0 yield, 1 call, 2 say, 3 n= 9, 4 n= n+1, 5 say
-        YThread* t = d.run(std::string(runOn ? "yield fast\n" : "yield 00\n") + "call f\nsay n\nn= 9\nn= n+1\nsay in n\n");
+        YThread* t = d.run("call f\nsay n\nn= 9\nn= n+1\nsay in n\n", runOn);
         ASSERT_TRUE(t && t->loaded);
         theHeap.at(theHeap.findOrCreate("f", 1))->setText("+4", 2);
         theHeap.at(theHeap.findOrCreate("n", 1))->setText("5", 1);
@@ -236,9 +239,18 @@ TEST(CallsRunTest, RandomCallProgramsRunOnAsStepped) {
         auto callOf = [&](int from) {
             int to = from + 1 + static_cast<int>(rng() % static_cast<uint64_t>(procedures - from));
             // "f" (any procedure) only from the main flow, where it cannot recurse.
-            std::string line = "call " + (from == 0 && rng() % 5 == 0 ? std::string("f") : "p" + std::to_string(to));
+            std::string line = "call ";
+            if (from == 0 && rng() % 5 == 0) {
+                line += 'f';
+            } else {
+                line += 'p';
+                line += std::to_string(to);
+            }
             int n = static_cast<int>(rng() % 5);
-            for (int k = 0; k < n; ++k) line += " " + pick(arguments, sizeof arguments / sizeof arguments[0]);
+            for (int k = 0; k < n; ++k) {
+                line += ' ';
+                line += pick(arguments, sizeof arguments / sizeof arguments[0]);
+            }
             return line + "\n";
         };
         std::string script = "a=[ 4 5 6\nu= 'w v'\nq= -3\ns= 0\nt= 1\nf= p" + std::to_string(procedures) + "\n";
@@ -259,8 +271,10 @@ TEST(CallsRunTest, RandomCallProgramsRunOnAsStepped) {
         script += "]\nsay x y z s t u i\n";
         for (int p = 1; p <= procedures; ++p) {
             script += "procedure p" + std::to_string(p);
-            for (int k = 0, n = static_cast<int>(rng() % 4); k < n; ++k)
-                script += " " + pick(parameters, sizeof parameters / sizeof parameters[0]);
+            for (int k = 0, n = static_cast<int>(rng() % 4); k < n; ++k) {
+                script += ' ';
+                script += pick(parameters, sizeof parameters / sizeof parameters[0]);
+            }
             script += "\n[\nsay p" + std::to_string(p) + " x y z\n";
             if (p < procedures && rng() % 2) {
                 script += "for j 1 " + std::to_string(1 + rng() % 3) + "\n[\n" + callOf(p) + "]\n";

@@ -72,7 +72,10 @@ std::string program(std::mt19937& rng) {
       continue;
     }
     calls += rng() % 4 == 0 ? std::string("call f") : "call p" + std::to_string(1 + rng() % static_cast<unsigned>(procedures));
-    for (int k = static_cast<int>(rng() % 4); k > 0; --k) calls += " " + argument(rng);
+    for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
+      calls += ' ';
+      calls += argument(rng);
+    }
     calls += "\n";
   }
   int from = static_cast<int>(rng() % 5) - 2;
@@ -102,28 +105,21 @@ std::string program(std::mt19937& rng) {
   return text;
 }
 
-std::string state(const char* name) {
-  YVariable* v = theHeap.at(theHeap.find(name, static_cast<int32_t>(std::strlen(name))));
-  if (!v) return "-";
-  double n = v->number();
-  uint64_t bits;
-  std::memcpy(&bits, &n, sizeof bits);
-  return std::string(v->text()) + "/" + std::to_string(v->valueType()) + "/" + std::to_string(v->size()) + "/" +
-         std::to_string(bits);
-}
-
 // What the script said, the thread's stack and loop rows, and the names'
 // states; empty when it did not load. setUp runs before the first turn.
 template <class SetUp>
 std::string runIn(bool runOn, const std::string& script, SetUp setUp, int turns = 200000) {
   scripttest::ScriptDriver d;
-  YThread* t = d.run(std::string(runOn ? "yield fast\n" : "yield 00\n") + script);
+  YThread* t = d.run(script, runOn);
   if (!t || !t->loaded) return "";
   setUp();
   d.runToEnd(turns);
   std::string result = d.sayText() + "|sp=" + std::to_string(t->sp) + " loops=" + std::to_string(t->loopTop) +
                        " event=" + std::to_string(t->inEvent) + "/" + std::to_string(t->eventCallDepth);
-  for (const char* name : {"a", "b", "c", "d", "v", "k", "j", "x", "y", "f", "n"}) result += " " + state(name);
+  for (const char* name : {"a", "b", "c", "d", "v", "k", "j", "x", "y", "f", "n"}) {
+    result += ' ';
+    result += scripttest::variableState(name);
+  }
   return result;
 }
 

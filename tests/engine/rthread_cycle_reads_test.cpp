@@ -25,8 +25,10 @@ std::string pick(std::mt19937& rng, const char* const* list, size_t n) { return 
 
 std::string array(std::mt19937& rng, const char* name) {
   std::string line = std::string(name) + "=[";
-  for (int n = 1 + static_cast<int>(rng() % 12); n > 0; --n)
-    line += " " + pick(rng, kElements, sizeof kElements / sizeof *kElements);
+  for (int n = 1 + static_cast<int>(rng() % 12); n > 0; --n) {
+    line += ' ';
+    line += pick(rng, kElements, sizeof kElements / sizeof *kElements);
+  }
   return line + "\n";
 }
 
@@ -52,22 +54,10 @@ std::string program(std::mt19937& rng) {
   return text + "say v w i j a.1 a.2 a.3 b.1\n";
 }
 
-std::string state(const char* name) {
-  YVariable* v = theHeap.at(theHeap.find(name, static_cast<int32_t>(std::strlen(name))));
-  if (!v) return "-";
-  int32_t n = 0;
-  const char* t = v->text(&n);
-  double d = v->number();
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  return std::string(t, static_cast<size_t>(n)) + "/" + std::to_string(v->valueType()) + "/" +
-         std::to_string(v->size()) + "/" + std::to_string(v->length()) + "/" + std::to_string(bits);
-}
-
 // kind 1: v aliases w; kind 2: w is a constant.
 std::string runIn(bool runOn, const std::string& script, int kind) {
   scripttest::ScriptDriver d;
-  YThread* t = d.run(std::string(runOn ? "yield fast\n" : "yield 00\n") + script);
+  YThread* t = d.run(script, runOn);
   if (!t || !t->loaded) return "";
   YVariable* v = theHeap.at(theHeap.find("v", 1));
   YVariable* w = theHeap.at(theHeap.find("w", 1));
@@ -78,7 +68,10 @@ std::string runIn(bool runOn, const std::string& script, int kind) {
   if (kind == 2 && w) w->setMode(kYReference);
   d.runToEnd(200000);
   std::string result = d.sayText() + "|loops=" + std::to_string(t->loopTop);
-  for (const char* name : {"v", "w", "i", "j", "a", "b"}) result += " " + state(name);
+  for (const char* name : {"v", "w", "i", "j", "a", "b"}) {
+    result += ' ';
+    result += scripttest::variableState(name);
+  }
   return result;
 }
 

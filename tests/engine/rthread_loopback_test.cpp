@@ -70,28 +70,21 @@ std::string program(std::mt19937& rng) {
   return text + "say a b c d k j\n";
 }
 
-// One variable's state as the test reads it afterwards.
-std::string state(const char* name) {
-  YVariable* v = theHeap.at(theHeap.find(name, static_cast<int32_t>(std::strlen(name))));
-  if (!v) return "-";
-  double n = v->number();
-  uint64_t bits;
-  std::memcpy(&bits, &n, sizeof bits);
-  return std::string(v->text()) + "/" + std::to_string(v->valueType()) + "/" + std::to_string(bits);
-}
-
 // Runs the script in run-on mode or stepping; setUp changes the compiled
 // program's variables before the first turn. What it said and the states of
 // the names; empty when it did not load.
 template <class SetUp>
 std::string runIn(bool runOn, const std::string& script, const std::vector<const char*>& names, SetUp setUp) {
   scripttest::ScriptDriver d;
-  YThread* t = d.run(std::string(runOn ? "yield fast\n" : "yield 00\n") + script);
+  YThread* t = d.run(script, runOn);
   if (!t || !t->loaded) return "";
   setUp();
   d.runToEnd(200000);
   std::string result = d.sayText();
-  for (const char* name : names) result += " " + state(name);
+  for (const char* name : names) {
+    result += ' ';
+    result += scripttest::variableState(name);
+  }
   return result;
 }
 

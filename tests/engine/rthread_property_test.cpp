@@ -117,7 +117,7 @@ Outcome runScript(const std::string& body, bool runOn, bool synchronous) {
   {
     scripttest::ScriptDriver d;
     YThread::synchronousEvents = synchronous ? 1 : 0;
-    YThread* t = d.run(std::string(runOn ? "yield fast\n" : "yield 00\n") + body);
+    YThread* t = d.run(body, runOn);
     EXPECT_TRUE(t && t->loaded) << body;
     if (!t || !t->loaded) return out;
     d.runToEnd(20000);
@@ -247,12 +247,19 @@ TEST(RthreadPropertyTest, GotTextsReadAsTheirSetText) {
   const size_t n = sizeof kEchoTexts / sizeof kEchoTexts[0];
   std::string body = "o= PropProbe\n";
   for (size_t k = 0; k < n; ++k) body += "get o echo v" + std::to_string(k) + "\n";
-  for (size_t k = 0; k < n; ++k) body += "s" + std::to_string(k) + "= v" + std::to_string(k) + "+1\n";
+  for (size_t k = 0; k < n; ++k) {
+    const std::string number = std::to_string(k);
+    body += 's';
+    body += number;
+    body += "= v";
+    body += number;
+    body += "+1\n";
+  }
   for (bool runOn : {false, true}) {
     setLog.clear();
     echoNext = 0;
     scripttest::ScriptDriver d;
-    YThread* t = d.run(std::string(runOn ? "yield fast\n" : "yield 00\n") + body);
+    YThread* t = d.run(body, runOn);
     ASSERT_TRUE(t && t->loaded);
     d.runToEnd(20000);
     ASSERT_EQ(echoNext, n);
@@ -279,8 +286,7 @@ TEST(RthreadPropertyTest, SetterDeletingItsObjectInALoop) {
   for (bool runOn : {false, true}) {
     setLog.clear();
     scripttest::ScriptDriver d;
-    d.run(std::string(runOn ? "yield fast\n" : "yield 00\n") +
-          "for i 1 3\n[\np= PropProbe\nset p gone i\nset p value i\nget p value v\n]\nsay i v\n");
+    d.run("for i 1 3\n[\np= PropProbe\nset p gone i\nset p value i\nget p value v\n]\nsay i v\n", runOn);
     d.runToEnd(2000);
     EXPECT_EQ(setLog, (std::vector<std::string>{"gone=1", "gone=2", "gone=3"}));
     EXPECT_EQ(d.sayText(), "4 v");

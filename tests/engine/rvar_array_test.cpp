@@ -42,15 +42,7 @@ class Thing : public QXScriptableObject {
   void declareMembers() override {}
 };
 
-class RvarArrayTest : public scripttest::HeapFixture {
- protected:
-  static YVariable* compile(const char* word) {
-    int32_t n = static_cast<int32_t>(std::strlen(word));
-    theHeap.compileExpression(word, n);
-    if (scriptError || YHeap::compiledCode()[0] != 's') return nullptr;
-    return theHeap.at(theHeap.intern(word, n, kYExpression));
-  }
-};
+using RvarArrayTest = scripttest::HeapFixture;
 
 // Whenever the prepared assignment runs, the target ends as setText of the
 // element reference's text leaves it; when it declines, nothing changed.

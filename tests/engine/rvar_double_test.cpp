@@ -137,13 +137,6 @@ TEST(RvarDoubleRoundTest, TiesAndTheEdgesOfTheRangeGoToTheText) {
 
 class RvarDoubleStoreTest : public scripttest::HeapFixture {
  protected:
-  static YVariable* compile(const std::string& word) {
-    scriptError = 0;
-    int32_t n = static_cast<int32_t>(word.size());
-    theHeap.compileExpression(word.c_str(), n);
-    if (scriptError || YHeap::compiledCode()[0] != 's') return nullptr;
-    return theHeap.at(theHeap.intern(word.c_str(), n, kYExpression));
-  }
   // Text, value type, number and length read alike.
   static void expectSame(YVariable* got, YVariable* want, const std::string& what) {
     ASSERT_STREQ(got->text(), want->text()) << what;

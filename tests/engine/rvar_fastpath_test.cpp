@@ -77,16 +77,7 @@ TEST(RvarFastPathTest, RoundingRefusesWhatItCannotDecide) {
   EXPECT_EQ(shown, -3.0);
 }
 
-class RvarFastPathExprTest : public scripttest::HeapFixture {
- protected:
-  static YVariable* compile(const std::string& word) {
-    scriptError = 0;
-    int32_t n = static_cast<int32_t>(word.size());
-    theHeap.compileExpression(word.c_str(), n);
-    if (scriptError || YHeap::compiledCode()[0] != 's') return nullptr;
-    return theHeap.at(theHeap.intern(word.c_str(), n, kYExpression));
-  }
-};
+using RvarFastPathExprTest = scripttest::HeapFixture;
 
 // Assigning an expression (quick where it can) gives what setText of its
 // evaluated text gives: the same text, value type and number, and the same
@@ -201,7 +192,7 @@ TEST(RvarFastPathRunTest, RunOnSaysWhatSteppingSays) {
     std::string said[2];
     for (int mode = 0; mode < 2; ++mode) {
       scripttest::ScriptDriver d;
-      YThread* t = d.run(std::string(mode ? "yield fast\n" : "yield 00\n") + script);
+      YThread* t = d.run(script, mode != 0);
       ASSERT_TRUE(t && t->loaded) << script;
       d.runToEnd(50000);
       said[mode] = d.sayText();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/rvar.h"
 
 namespace scripttest {
@@ -19,6 +21,15 @@ class HeapFixture : public ::testing::Test {
     scriptError = 0;
   }
   static YVariable* var(const char* word) { return theHeap.at(theHeap.findOrCreate(word, -1)); }
+  // The expression variable of a word that compiles to a real expression;
+  // null for a single term or a compile error.
+  static YVariable* compile(const std::string& word) {
+    scriptError = 0;
+    int32_t n = static_cast<int32_t>(word.size());
+    theHeap.compileExpression(word.c_str(), n);
+    if (scriptError || YHeap::compiledCode()[0] != 's') return nullptr;
+    return theHeap.at(theHeap.intern(word.c_str(), n, kYExpression));
+  }
 };
 
 }  // namespace scripttest

@@ -201,6 +201,10 @@ YThread* ScriptDriver::run(const std::string& text) {
     return start("main.mps");
 }
 
+YThread* ScriptDriver::run(const std::string& text, bool runOn) {
+    return run(std::string(runOn ? "yield fast\n" : "yield 00\n") + text);
+}
+
 void ScriptDriver::turn() {
     YThread::runAll();
     advanceMs(stepMs_);
@@ -251,11 +255,23 @@ void ScriptDriver::clearSay() { std::remove(hostFile(folder_, "debug.say").c_str
 
 std::string sayTextOf(const std::string& script, bool runOn, int turnLimit) {
     ScriptDriver d;
-    YThread* t = d.run(std::string(runOn ? "yield fast\n" : "yield 00\n") + script);
+    YThread* t = d.run(script, runOn);
     EXPECT_TRUE(t && t->loaded) << script;
     if (!t || !t->loaded) return "";
     d.runToEnd(turnLimit);
     return d.sayText();
+}
+
+std::string variableState(const char* name) {
+    YVariable* v = theHeap.at(theHeap.find(name, static_cast<int32_t>(std::strlen(name))));
+    if (!v) return "-";
+    int32_t n = 0;
+    const char* t = v->text(&n);
+    double d = v->number();
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return std::string(t, static_cast<size_t>(n)) + "/" + std::to_string(v->valueType()) + "/" +
+           std::to_string(v->size()) + "/" + std::to_string(v->length()) + "/" + std::to_string(bits);
 }
 
 std::string ScriptDriver::var(const std::string& name) const {

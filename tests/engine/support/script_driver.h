@@ -39,6 +39,8 @@ public:
     YThread* start(const std::string& name, YScriptProvider provider = nullptr);
     // Writes the script (CR LF line ends) as "main.mps" and starts it.
     YThread* run(const std::string& text);
+    // run, in run-on mode ("yield fast" first) or stepping ("yield 00" first).
+    YThread* run(const std::string& text, bool runOn);
     YThread* thread() const { return thread_; }
 
     // One run-loop turn: the scheduler runs once, then the clock moves by
@@ -88,6 +90,11 @@ private:
 // first) or stepping ("yield 00" first), "say" lines joined with "|"; a
 // failure is recorded when it does not load.
 std::string sayTextOf(const std::string& script, bool runOn, int turnLimit = 50000);
+
+// Everything a later statement can read of the variable of that name, for
+// comparing runs: text, value type, size, length and number bits; "-" when
+// there is none.
+std::string variableState(const char* name);
 
 // Memory-backed provider: scripts registered here are served as memory
 // streams when no loose file of that name exists.
