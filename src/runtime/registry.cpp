@@ -98,10 +98,10 @@ void ResourceRegistry::loadGroup(int32_t number) {
     const int16_t n = low16(number);
     QXIStream* s = findResource(n, "RGrp");
     const std::string label = "group " + std::to_string(n);
-    auto* spec = new ResGroupSpec;
-    spec->groupId = n;
-    spec->group = new ResourceGroup(s, label.c_str());
-    groups.addFromHead(spec);
+    auto* entry = new ResGroupSpec;
+    entry->groupId = n;
+    entry->group = new ResourceGroup(s, label.c_str());
+    groups.addFromHead(entry);
 }
 
 void ResourceRegistry::unloadGroup(int32_t number) {
@@ -132,11 +132,11 @@ void ResourceRegistry::openGroupFile(const char* name) {
     const std::string lowered = lowerAsciiCopy(name, kMaxNameLength);
     if (fileRecord(lowered)) return;
     char* resolved = QXPathDirectory::findFile(name);
-    auto* spec = new ResGroupFileSpec;
-    spec->file = new ResourceGroupFile(resolved ? resolved : "");
-    spec->name = lowered;
+    auto* entry = new ResGroupFileSpec;
+    entry->file = new ResourceGroupFile(resolved ? resolved : "");
+    entry->name = lowered;
     delete[] resolved;
-    files.addFromHead(spec);
+    files.addFromHead(entry);
 }
 
 void ResourceRegistry::closeGroupFile(const char* name) {

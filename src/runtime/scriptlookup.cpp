@@ -50,16 +50,16 @@ void ScriptFactory::readIndex(const char* text, int64_t length) {
         scanner.nextToken(first, sizeof first);
         scanner.nextToken(second, sizeof second);
         if (!first[0] || !second[0]) return;
-        auto* spec = new ScriptSpec;
+        auto* entry = new ScriptSpec;
         const int32_t lead = decimalValue(first);
         if (lead != 0) {
-            spec->id = lead;
-            spec->name = lowerAsciiCopy(second, kTokenSize - 1);
+            entry->id = lead;
+            entry->name = lowerAsciiCopy(second, kTokenSize - 1);
         } else {
-            spec->id = decimalValue(second);
-            spec->name = lowerAsciiCopy(first, kTokenSize - 1);
+            entry->id = decimalValue(second);
+            entry->name = lowerAsciiCopy(first, kTokenSize - 1);
         }
-        entries.add(spec);
+        entries.add(entry);
     }
 }
 

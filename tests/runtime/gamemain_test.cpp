@@ -144,11 +144,11 @@ fixgen::Bytes sceneGroup() {
         QXMemCanvas c(640, 480, 8);
         for (int32_t y = 0; y < 480; ++y)
             for (int32_t x = 0; x < 640; ++x) c.pixels[y * c.rowBytes + x] = scene == 401 ? 20 : 21;
-        fixgen::AseqSpec spec;
-        spec.sequences.push_back(fixgen::pictureSequence(1));
-        spec.cels.push_back(fixgen::celFromCanvas(&c, 0));
+        fixgen::AseqSpec layout;
+        layout.sequences.push_back(fixgen::pictureSequence(1));
+        layout.cels.push_back(fixgen::celFromCanvas(&c, 0));
         res.push_back({"RRGB", static_cast<uint32_t>(scene), fixgen::rrgb(colors)});
-        res.push_back({"ASEQ", static_cast<uint32_t>(scene), fixgen::aseq(spec)});
+        res.push_back({"ASEQ", static_cast<uint32_t>(scene), fixgen::aseq(layout)});
     }
     return fixgen::groupImage(res);
 }

@@ -52,26 +52,26 @@ AseqSequence pictureSequence(int n, int16_t dx, int16_t dy) {
     return s;
 }
 
-Bytes aseq(const AseqSpec& spec) {
+Bytes aseq(const AseqSpec& layout) {
     Out o;
-    o.big = spec.bigEndian;
-    std::vector<uint32_t> offsets = spec.celOffsets;
+    o.big = layout.bigEndian;
+    std::vector<uint32_t> offsets = layout.celOffsets;
     if (offsets.empty()) {
         uint32_t at = 0;
-        for (const Bytes& c : spec.cels) {
+        for (const Bytes& c : layout.cels) {
             offsets.push_back(at);
             at += uint32_t(c.size());
         }
     }
-    o.i16(spec.overrideCounts ? spec.sequenceCount : int16_t(spec.sequences.size()));
-    o.i16(spec.overrideCounts ? spec.celCount : int16_t(offsets.size()));
-    o.u8(uint8_t(spec.frameRate));
-    o.u8(spec.bigEndian ? spec.byteOrderByte : 0);
+    o.i16(layout.overrideCounts ? layout.sequenceCount : int16_t(layout.sequences.size()));
+    o.i16(layout.overrideCounts ? layout.celCount : int16_t(offsets.size()));
+    o.u8(uint8_t(layout.frameRate));
+    o.u8(layout.bigEndian ? layout.byteOrderByte : 0);
     for (int i = 0; i < 4; ++i) o.u8(0);
     for (uint32_t off : offsets) o.u32(off);
-    for (const AseqSequence& s : spec.sequences)
+    for (const AseqSequence& s : layout.sequences)
         for (uint8_t b : s.registration) o.u8(b);
-    for (const AseqSequence& s : spec.sequences) {
+    for (const AseqSequence& s : layout.sequences) {
         o.i16(s.writtenCount >= 0 ? int16_t(s.writtenCount) : int16_t(s.entries.size()));
         for (const AseqEntry& e : s.entries) {
             o.i16(e.dx);
@@ -80,7 +80,7 @@ Bytes aseq(const AseqSpec& spec) {
             o.i16(e.param);
         }
     }
-    for (const Bytes& c : spec.cels) {
+    for (const Bytes& c : layout.cels) {
         if (c.size() < 6) {
             o.bytes.insert(o.bytes.end(), c.begin(), c.end());
             continue;

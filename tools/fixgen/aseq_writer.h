@@ -53,7 +53,7 @@ std::array<uint8_t, 4> regRecord(int32_t x, int32_t y, uint8_t depth);
 Bytes cel(int16_t width, int16_t height, const Bytes& rows, uint16_t kind = 4);
 
 // The data block.
-Bytes aseq(const AseqSpec& spec);
+Bytes aseq(const AseqSpec& layout);
 
 // One sequence [pictures..., end] of cels 0..n-1 at (0, 0).
 AseqSequence pictureSequence(int n, int16_t dx = 0, int16_t dy = 0);

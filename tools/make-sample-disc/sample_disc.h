@@ -159,10 +159,10 @@ inline Bytes titleAnimation() {
     const Bytes px = titlePixels();
     for (int32_t y = 0; y < kHeight; ++y)
         std::copy(px.begin() + y * kWidth, px.begin() + (y + 1) * kWidth, canvas.pixels + y * canvas.rowBytes);
-    fixgen::AseqSpec spec;
-    spec.sequences.push_back(fixgen::pictureSequence(1));
-    spec.cels.push_back(fixgen::celFromCanvas(&canvas, 0));  // index 0 is not used: nothing transparent
-    return fixgen::aseq(spec);
+    fixgen::AseqSpec layout;
+    layout.sequences.push_back(fixgen::pictureSequence(1));
+    layout.cels.push_back(fixgen::celFromCanvas(&canvas, 0));  // index 0 is not used: nothing transparent
+    return fixgen::aseq(layout);
 }
 
 inline Bytes readText(const std::string& path) {

@@ -147,19 +147,19 @@ QXRect QXNFNTFont::textBounds(const char* text) {
 void setFontsFolder(const char* folder) { fontsFolderText() = folder ? folder : ""; }
 const char* fontsFolderForFonts() { return fontsFolderText().c_str(); }
 
-QXFont* makeFontFromSpec(const QXFontSpec& spec) {
+QXFont* makeFontFromSpec(const QXFontSpec& font) {
     const std::string folder = fontsFolderText();
-    if (spec.kind == 1) {
-        auto* f = new QXTTFont(spec.face, spec.file, folder.c_str(), folder.c_str());
-        f->setSize(spec.size);
+    if (font.kind == 1) {
+        auto* f = new QXTTFont(font.face, font.file, folder.c_str(), folder.c_str());
+        f->setSize(font.size);
         return f;
     }
-    if (spec.kind == 0) {
+    if (font.kind == 0) {
         const std::string path = folder + "\\font.dll";
-        QXIStreamDLL16 stream(spec.number, "NFNT", path.c_str(), QXIStream::kWhole, nullptr);
+        QXIStreamDLL16 stream(font.number, "NFNT", path.c_str(), QXIStream::kWhole, nullptr);
         auto* f = new QXNFNTFont(&stream);
         if (!f->hasRecord())
-            std::fprintf(stderr, "makeFontFromSpec: no usable NFNT %u in \"%s\"\n", unsigned(spec.number),
+            std::fprintf(stderr, "makeFontFromSpec: no usable NFNT %u in \"%s\"\n", unsigned(font.number),
                          path.c_str());
         return f;
     }

@@ -91,4 +91,4 @@ void setFontsFolder(const char* folder);
 const char* fontsFolderForFonts();
 
 // A new font the caller owns, or null for an unknown kind.
-QXFont* makeFontFromSpec(const QXFontSpec& spec);
+QXFont* makeFontFromSpec(const QXFontSpec& font);

@@ -42,15 +42,15 @@ inline Bytes solidCel(int i) {
 }
 
 inline Bytes animData(const std::vector<std::vector<AseqEntry>>& sequences, int8_t rate = 8, int cels = 4) {
-    fixgen::AseqSpec spec;
-    spec.frameRate = rate;
+    fixgen::AseqSpec layout;
+    layout.frameRate = rate;
     for (const auto& s : sequences) {
         fixgen::AseqSequence seq;
         seq.entries = s;
-        spec.sequences.push_back(seq);
+        layout.sequences.push_back(seq);
     }
-    for (int i = 0; i < cels; ++i) spec.cels.push_back(solidCel(i));
-    return fixgen::aseq(spec);
+    for (int i = 0; i < cels; ++i) layout.cels.push_back(solidCel(i));
+    return fixgen::aseq(layout);
 }
 
 // A link that counts its calls and may run a function.
