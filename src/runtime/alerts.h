@@ -14,8 +14,9 @@ void reportScriptError(const char* format, ...) __attribute__((format(printf, 1,
 // The same, then the program ends with exit code -1.
 [[noreturn]] void reportFatalScriptError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The exit routine of reportFatalScriptError (std::exit unless a test
-// replaces it; when it returns, reportFatalScriptError aborts).
+// The exit routine of reportFatalScriptError and of the player file's
+// failures (output flushed, then std::_Exit, unless a test replaces it;
+// when it returns, reportFatalScriptError aborts).
 extern void (*fatalExit)(int code);
 
 // The run log (--log FILE): one line per dialog, message box, alert and

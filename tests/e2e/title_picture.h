@@ -3,6 +3,7 @@
 // pixel, 640 x 480, row by row.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -12,12 +13,12 @@
 
 namespace e2e {
 
-inline std::vector<uint32_t> expectedTitleRgb() {
+// A picture of palette indices through its palette as the game brightens it.
+inline std::vector<uint32_t> expectedSceneRgb(const std::vector<std::array<uint16_t, 3>>& colors,
+                                              const sampledisc::Bytes& px) {
     QXColor palette[kPaletteSize];
-    const auto colors = sampledisc::titlePalette();
     for (int i = 0; i < kPaletteSize; ++i) palette[i] = QXColor(colors[i][0], colors[i][1], colors[i][2], -1);
     brightenPalette(palette);
-    const sampledisc::Bytes px = sampledisc::titlePixels();
     std::vector<uint32_t> rgb(px.size());
     for (size_t i = 0; i < px.size(); ++i) {
         const QXColor& c = palette[px[i]];
@@ -25,6 +26,10 @@ inline std::vector<uint32_t> expectedTitleRgb() {
                  QXColor::toByte(c.blue);
     }
     return rgb;
+}
+
+inline std::vector<uint32_t> expectedTitleRgb() {
+    return expectedSceneRgb(sampledisc::titlePalette(), sampledisc::titlePixels());
 }
 
 }  // namespace e2e
