@@ -16,6 +16,7 @@
 #include "e2e/png_read.h"
 #include "e2e/process.h"
 #include "e2e/title_picture.h"
+#include "fixgen/group_writer.h"
 #include "fixgen/player_writer.h"
 #include "make-sample-disc/sample_disc.h"
 
@@ -39,6 +40,9 @@ protected:
                               "make-sample-disc" / "data";
         std::string error;
         ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
+        // The second group file the game copies at start.
+        fixgen::saveGroupFile((root / "disc" / "cd" / "Assets" / "help.grp").string(),
+                              fixgen::groupImage({{"TEXT", 1, fixgen::Bytes{'?'}}}));
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -104,8 +108,9 @@ TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
     EXPECT_EQ(fixgen::readI32(file, 4), 1);
     EXPECT_EQ(fixgen::readText(file, 8), sampledisc::kSamplePlayer);
     EXPECT_EQ(fixgen::readText(file, 8 + 20), "noite.mps");
-    // The run was cut short: the start-up copy is still in the cache folder.
+    // The run was cut short: the start-up copies are still in the cache folder.
     EXPECT_TRUE(fs::exists(root / "cache" / "brumelos" / "Mirevalk" / "wscommon.grp"));
+    EXPECT_TRUE(fs::exists(root / "cache" / "brumelos" / "Mirevalk" / "help.grp"));
 
     // Second run: the title, then the night at once; closed on the quit
     // question, which saves the record and removes the cache folder.
