@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "e2e/dusk_picture.h"
 #include "e2e/process.h"
 #include "e2e/title_picture.h"
 #include "make-sample-disc/sample_disc.h"
