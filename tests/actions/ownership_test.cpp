@@ -103,6 +103,23 @@ TEST_F(OwnershipTest, ACompositeChildDroppedByTheScriptGoesWithTheComposite) {
     EXPECT_EQ(joined(), "start a delete a");
 }
 
+TEST_F(OwnershipTest, RunnersGoneWhileTheirActionsRunAreNeverCalledBack) {
+    QXScriptableObject* c = make("c", "CompositeAction");
+    QXScriptableObject* a = make("a", "TestStepAction", {"a"});
+    call(c, "add", {"a"});
+    call(c, "start");
+    drop(c);
+    static_cast<TestAction*>(actionOf(a))->completeNow();
+
+    auto* first = new TestAction("first");
+    auto* trigger = new TriggerAction(first, new TestAction("second"));
+    trigger->start();
+    delete trigger;
+    first->completeNow();  // released, still valid until the flush
+    flushReleasedActions();
+    EXPECT_EQ(joined(), "start a start first delete second delete first");
+}
+
 TEST_F(OwnershipTest, AFidgetEntryAddedByScriptThenBothVariablesDropped) {
     for (bool actionFirst : {true, false}) {
         log().clear();
