@@ -58,6 +58,10 @@ public:
     void hold() { ++holds; }
     void letGo();
     bool isHeld() const { return holds > 0; }
+    // An owning runner done with the action: lets go and releases it, or,
+    // while another runner still holds it, leaves the release to the last
+    // one to let go.
+    void letGoAndRelease();
     // The adapter went away while a runner held this action.
     bool isOrphaned() const { return orphaned != 0; }
 

@@ -183,4 +183,21 @@ TEST_F(OwnershipTest, AScriptQueueStartedTwiceKeepsItsRunningAction) {
     EXPECT_NE(actionOf(a), nullptr);
 }
 
+// The scene's queue and a script composite both hold one script action.
+TEST_F(OwnershipTest, AnOwningRunnerLeavesTheReleaseToTheLastHolder) {
+    ActionQueue queue(1);
+    QXScriptableObject* c = make("c", "CompositeAction");
+    QXScriptableObject* a = make("a", "TestStepAction", {"a", "finish"});
+    queue.addToBack(SOBActionAdapter::findAction("a"));
+    call(c, "add", {"a"});
+    queue.start();
+    flushReleasedActions();
+    EXPECT_EQ(joined(), "start a") << "the composite still holds it";
+    EXPECT_NE(actionOf(a), nullptr);
+    drop(c);
+    EXPECT_EQ(actionOf(a), nullptr) << "released by the last holder";
+    flushReleasedActions();
+    EXPECT_EQ(joined(), "start a delete a");
+}
+
 }  // namespace
