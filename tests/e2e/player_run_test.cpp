@@ -90,10 +90,8 @@ protected:
 
 TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
     const std::vector<uint32_t> title = e2e::expectedTitleRgb();
-    const std::vector<uint32_t> dusk =
-        e2e::expectedSceneRgb(sampledisc::landscapePalette(false), sampledisc::landscapePixels());
-    const std::vector<uint32_t> night =
-        e2e::expectedSceneRgb(sampledisc::landscapePalette(true), sampledisc::landscapePixels());
+    const std::vector<uint32_t> dusk = e2e::expectedDuskRgb();
+    const std::vector<uint32_t> night = e2e::expectedNightRgb();
 
     // First run: title, dusk, night; it ends without a shut-down.
     EXPECT_EQ(run({"--until", "13000", "--screenshot", shot("a1.png", 3000), "--screenshot",

@@ -1,6 +1,6 @@
-// What the game must show for the sample disc's title scene: the title
-// picture through its palette as the game brightens it, one 0xRRGGBB per
-// pixel, 640 x 480, row by row.
+// What the game must show for the sample disc's scenes: a scene picture
+// through its palette as the game brightens it, one 0xRRGGBB per pixel,
+// 640 x 480, row by row. Title 401, dusk 402 and night 404.
 #pragma once
 
 #include <array>
@@ -13,9 +13,8 @@
 
 namespace e2e {
 
-// A picture of palette indices through its palette as the game brightens it.
 inline std::vector<uint32_t> expectedSceneRgb(const std::vector<std::array<uint16_t, 3>>& colors,
-                                              const sampledisc::Bytes& px) {
+                                              const std::vector<uint8_t>& px) {
     QXColor palette[kPaletteSize];
     for (int i = 0; i < kPaletteSize; ++i) palette[i] = QXColor(colors[i][0], colors[i][1], colors[i][2], -1);
     brightenPalette(palette);
@@ -30,6 +29,14 @@ inline std::vector<uint32_t> expectedSceneRgb(const std::vector<std::array<uint1
 
 inline std::vector<uint32_t> expectedTitleRgb() {
     return expectedSceneRgb(sampledisc::titlePalette(), sampledisc::titlePixels());
+}
+
+inline std::vector<uint32_t> expectedDuskRgb() {
+    return expectedSceneRgb(sampledisc::duskPalette(), sampledisc::duskPixels());
+}
+
+inline std::vector<uint32_t> expectedNightRgb() {
+    return expectedSceneRgb(sampledisc::nightPalette(), sampledisc::duskPixels());
 }
 
 }  // namespace e2e

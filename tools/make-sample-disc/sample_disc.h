@@ -5,7 +5,8 @@
 //                                  big-endian inside the little-endian file):
 //                                  palette 401, background 401 (the title
 //                                  picture drawn below) and sound 401;
-//                                  groups 402 and 404 (disc_player.h)
+//                                  group 402, the dusk scene (disc_actions.h);
+//                                  group 404, the night scene (disc_player.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder (empty fonts folder)
@@ -32,11 +33,12 @@
 #include <string>
 #include <vector>
 
+#include "disc_actions.h"
+#include "disc_player.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxcanvas.h"
-#include "make-sample-disc/disc_player.h"
 
 namespace sampledisc {
 
@@ -116,9 +118,8 @@ inline int32_t drawBlockText(uint8_t* pixels, int32_t pitch, const std::string& 
     return pen - x - scale;
 }
 
-// The hills under the sky with the sun, as palette indices, row-major,
-// 640 x 480.
-inline Bytes landscapePixels() {
+// The title picture as palette indices, row-major, 640 x 480.
+inline Bytes titlePixels() {
     Bytes px(static_cast<size_t>(kWidth) * kHeight);
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth; ++x) {
@@ -132,12 +133,6 @@ inline Bytes landscapePixels() {
             if (dx * dx + dy * dy <= 45 * 45) v = kSun;
             px[static_cast<size_t>(y) * kWidth + x] = v;
         }
-    return px;
-}
-
-// The title picture: the landscape with the title on it.
-inline Bytes titlePixels() {
-    Bytes px = landscapePixels();
     const int32_t big = 8;
     const std::string title = "OS BRUMELOS";
     const int32_t w = static_cast<int32_t>(title.size()) * 6 * big - big;
@@ -162,10 +157,10 @@ inline Bytes chimeSamples() {
     return s;
 }
 
-// The "ASEQ" data of a full-window picture, encoded with the project's
-// encoder.
-inline Bytes pictureAnimation(const Bytes& px) {
+// The "ASEQ" data of the title picture, encoded with the project's encoder.
+inline Bytes titleAnimation() {
     QXMemCanvas canvas(kWidth, kHeight, 8);
+    const Bytes px = titlePixels();
     for (int32_t y = 0; y < kHeight; ++y)
         std::copy(px.begin() + y * kWidth, px.begin() + (y + 1) * kWidth, canvas.pixels + y * canvas.rowBytes);
     fixgen::AseqSpec layout;
@@ -173,8 +168,6 @@ inline Bytes pictureAnimation(const Bytes& px) {
     layout.cels.push_back(fixgen::celFromCanvas(&canvas, 0));  // index 0 is not used: nothing transparent
     return fixgen::aseq(layout);
 }
-
-inline Bytes titleAnimation() { return pictureAnimation(titlePixels()); }
 
 inline Bytes readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -207,10 +200,8 @@ inline Bytes commonGroupFile() {
     };
     fixgen::GroupOptions big;
     big.bigEndian = true;
-    std::vector<fixgen::GroupResource> groups = {
-        {"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}};
-    appendPlayerScenes(groups);  // disc_player.h
-    return fixgen::groupImage(groups);
+    return fixgen::groupImage({{"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)},
+                               duskGroup(), nightGroup()});
 }
 
 // Script numbers by file name: the digits of a name when it has some and

@@ -3,12 +3,22 @@
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 401
 Scene 401
-schedule 3 signIn
+# While the title shows group 402 loads and three seconds pass.
+# Then group 401 goes, the sample player signs in and the script named in
+# the record of the player follows, Hub.mps for a new player. The queue
+# takes the names of the variables holding its actions.
+duskLoad= LoadResourceGroupAction 402
+titleWait= DelayAction 3
+titleQueue= ActionQueue
+play titleQueue addToBack 'duskLoad'
+play titleQueue addToBack 'titleWait'
+set titleQueue finished titleDone
+play titleQueue start
 wait
-# After the title the sample player signs in and goes on with the script
-# named in the record of the player, Hub.mps for a new player.
-procedure signIn
+procedure titleDone
 [
+titleUnload= UnloadResourceGroupAction 401
+play titleUnload start
 player= PData
 play player SetPlayer 'Amostra'
 get player curScriptName goOn
