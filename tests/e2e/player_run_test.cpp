@@ -89,18 +89,35 @@ protected:
 };
 
 TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
-    const std::vector<uint32_t> title = e2e::expectedTitleRgb();
-    const std::vector<uint32_t> dusk = e2e::expectedDuskRgb();
-    const std::vector<uint32_t> night = e2e::expectedNightRgb();
+    const std::vector<std::vector<uint32_t>> scenes = {e2e::expectedTitleRgb(), e2e::expectedDuskRgb(),
+                                                       e2e::expectedNightRgb()};
+    // The scenes one run showed, in order, from a screenshot every two seconds:
+    // "T" title, "D" dusk, "N" night, "?" anything else.
+    const auto shown = [&](const char* prefix, int upTo) {
+        std::string seen;
+        for (int ms = 1000; ms <= upTo; ms += 2000) {
+            const std::string name = prefix + std::to_string(ms) + ".png";
+            char c = '?';
+            for (size_t k = 0; k < scenes.size(); ++k)
+                if (wrongPixels(name, scenes[k]) == 0) c = "TDN"[k];
+            if (seen.empty() || seen.back() != c) seen += c;
+        }
+        return seen;
+    };
+    const auto shots = [&](const char* prefix, int upTo) {
+        std::vector<std::string> args;
+        for (int ms = 1000; ms <= upTo; ms += 2000) {
+            args.push_back("--screenshot");
+            args.push_back(shot((prefix + std::to_string(ms) + ".png").c_str(), ms));
+        }
+        return args;
+    };
 
     // First run: title, dusk, night; it ends without a shut-down.
-    EXPECT_EQ(run({"--until", "13000", "--screenshot", shot("a1.png", 3000), "--screenshot",
-                   shot("a2.png", 9000), "--screenshot", shot("a3.png", 12500)}),
-              3)
-        << output;
-    EXPECT_EQ(wrongPixels("a1.png", title), 0u);
-    EXPECT_EQ(wrongPixels("a2.png", dusk), 0u);
-    EXPECT_EQ(wrongPixels("a3.png", night), 0u);
+    std::vector<std::string> args = shots("a", 19000);
+    args.insert(args.end(), {"--until", "20000"});
+    EXPECT_EQ(run(args), 3) << output;
+    EXPECT_EQ(shown("a", 19000), "TDN");
     fixgen::Bytes file = playerFile();
     ASSERT_EQ(file.size(), 2910u) << output;
     EXPECT_EQ(fixgen::readI32(file, 4), 1);
@@ -112,13 +129,11 @@ TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
 
     // Second run: the title, then the night at once; closed on the quit
     // question, which saves the record and removes the cache folder.
-    std::ofstream(root / "events.txt") << "8000 close\n";
-    EXPECT_EQ(run({"--screenshot", shot("b1.png", 3000), "--screenshot", shot("b2.png", 7500), "--answer",
-                   "146=1", "--events", (root / "events.txt").string()}),
-              0)
-        << output;
-    EXPECT_EQ(wrongPixels("b1.png", title), 0u);
-    EXPECT_EQ(wrongPixels("b2.png", night), 0u);
+    std::ofstream(root / "events.txt") << "14500 close\n";
+    args = shots("b", 13000);
+    args.insert(args.end(), {"--answer", "146=1", "--events", (root / "events.txt").string()});
+    EXPECT_EQ(run(args), 0) << output;
+    EXPECT_EQ(shown("b", 13000), "TN");
     EXPECT_EQ(readAll(root / "run.log"), "dialog 146 -> 1\nexit 0\n");
     file = playerFile();
     ASSERT_EQ(file.size(), 2910u);
