@@ -98,8 +98,9 @@ TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
         for (int ms = 1000; ms <= upTo; ms += 2000) {
             const std::string name = prefix + std::to_string(ms) + ".png";
             char c = '?';
+            // Small animations (the bird) may cover a few pixels.
             for (size_t k = 0; k < scenes.size(); ++k)
-                if (wrongPixels(name, scenes[k]) == 0) c = "TDN"[k];
+                if (wrongPixels(name, scenes[k]) < scenes[k].size() / 20) c = "TDN"[k];
             if (seen.empty() || seen.back() != c) seen += c;
         }
         return seen;

@@ -6,6 +6,8 @@
 //                                  palette 401, background 401 (the title
 //                                  picture drawn below) and sound 401;
 //                                  group 402, the dusk scene (disc_actions.h);
+//                                  group 4020, its bird and sun flare
+//                                  (disc_hub_life.h);
 //                                  group 404, the night scene (disc_player.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "disc_actions.h"
+#include "disc_hub_life.h"
 #include "disc_player.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
@@ -201,7 +204,7 @@ inline Bytes commonGroupFile() {
     fixgen::GroupOptions big;
     big.bigEndian = true;
     return fixgen::groupImage({{"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)},
-                               duskGroup(), nightGroup()});
+                               duskGroup(), hubLifeGroup(), nightGroup()});
 }
 
 // Script numbers by file name: the digits of a name when it has some and

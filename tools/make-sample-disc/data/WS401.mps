@@ -3,10 +3,13 @@
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 401
 Scene 401
+# The chime of the title.
+chime= RSound 401 -1
+play chime start
 # While the title shows group 402 loads and three seconds pass.
-# Then group 401 goes, the sample player signs in and the script named in
-# the record of the player follows, Hub.mps for a new player. The queue
-# takes the names of the variables holding its actions.
+# Then the sample player signs in and the script named in the record of
+# the player follows, Hub.mps with the dusk scene 402 for a new player.
+# The queue takes the names of the variables holding its actions.
 duskLoad= LoadResourceGroupAction 402
 titleWait= DelayAction 3
 titleQueue= ActionQueue
@@ -17,8 +20,6 @@ play titleQueue start
 wait
 procedure titleDone
 [
-titleUnload= UnloadResourceGroupAction 401
-play titleUnload start
 player= PData
 play player SetPlayer 'Amostra'
 get player curScriptName goOn
