@@ -127,6 +127,10 @@ public:
 
     static QXList<RCharacter> characters;
 
+    // False once the character is deleted; holders of a character pointer
+    // keep a copy and look at it first.
+    std::shared_ptr<bool> aliveToken() const { return alive; }
+
     // ---- script members ------------------------------------------------------------
     void getClickable(std::intptr_t buffer);
     void setClickable(std::intptr_t text);
