@@ -164,9 +164,11 @@ TEST_F(ActionQueueTest, AnOwningQueueDeletesItsWaitingActionsWithItself) {
         queue.addToBack(new TestAction("w"));
         queue.start();
     }
-    EXPECT_EQ(joined(), "start running delete w") << "the running action is left alone";
+    EXPECT_EQ(joined(), "start running delete w") << "the running action is not halted";
     running->finishNow();  // no longer calls into the queue
-    delete running;
+    EXPECT_EQ(joined(), "start running delete w");
+    flushReleasedActions();
+    EXPECT_EQ(joined(), "start running delete w delete running") << "released with the queue";
 }
 
 TEST_F(ActionQueueTest, ScriptActionsRunByAnOwningQueueAreDeletedAtTheNextIdleTurn) {
