@@ -206,6 +206,33 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
     EXPECT_NE(output.find("shut-down: term functions", loopEnd), std::string::npos) << output;
 }
 
+// The title's queue loads group 402 and waits three seconds; then the dusk
+// scene shows.
+TEST_F(GameRunTest, TheTitleMovesOnToTheDuskSceneThroughItsActionQueue) {
+    makeDisc();
+    writeEvents("6000 close\n");
+    const std::string title = (root / "at1s.png").string(), dusk = (root / "at5s.png").string();
+    EXPECT_EQ(run({"--screenshot", "1000:" + title, "--screenshot", "5000:" + dusk, "--answer", "146=1",
+                   "--events", (root / "events.txt").string()}),
+              0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    const struct {
+        const std::string& file;
+        std::vector<uint32_t> want;
+    } shots[] = {{title, e2e::expectedTitleRgb()}, {dusk, e2e::expectedDuskRgb()}};
+    for (const auto& shot : shots) {
+        int32_t w = 0, h = 0;
+        const std::vector<uint8_t> rgb = readStoredPng(readAll(shot.file), w, h);
+        ASSERT_EQ(rgb.size(), shot.want.size() * 3) << shot.file;
+        size_t wrong = 0;
+        for (size_t i = 0; i < shot.want.size(); ++i)
+            wrong += rgb[i * 3] != uint8_t(shot.want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(shot.want[i] >> 8) ||
+                     rgb[i * 3 + 2] != uint8_t(shot.want[i]);
+        EXPECT_EQ(wrong, 0u) << shot.file;
+    }
+}
+
 TEST_F(GameRunTest, TheDiscKeepsItsScriptsInScriptsGrpAndItsArtInAGroup) {
     makeDisc();
     // Nothing loose: the scripts are "MPS " resources behind the index.

@@ -3,3 +3,20 @@
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 401
 Scene 401
+# While the title shows group 402 loads and three seconds pass.
+# Then the dusk scene 402 follows and group 401 goes. The queue takes
+# the names of the variables holding its actions.
+duskLoad= LoadResourceGroupAction 402
+titleWait= DelayAction 3
+titleQueue= ActionQueue
+play titleQueue addToBack 'duskLoad'
+play titleQueue addToBack 'titleWait'
+set titleQueue finished titleDone
+play titleQueue start
+wait
+procedure titleDone
+[
+Scene 402
+titleUnload= UnloadResourceGroupAction 401
+play titleUnload start
+]
