@@ -119,8 +119,10 @@ void RAnimation::tick() {
         useSharedClock = 1;
     }
     const uint32_t t = useSharedClock ? sharedStepTime : milliseconds();
+    // 0 means "step at once"; a stored due time is never 0.
+    const bool due = nextFrameTime == 0 || int32_t(uint32_t(nextFrameTime) - t) <= 0;
     if (nextFrameTime == 0) nextFrameTime = dueTime(t);
-    if (state != kAnimRunning || int32_t(uint32_t(nextFrameTime) - t) > 0) return;
+    if (state != kAnimRunning || !due) return;
     nextFrameTime = dueTime(t + uint32_t(1000 / (frameRate > 0 ? frameRate : 1)));
 
     runningAnimation = this;
