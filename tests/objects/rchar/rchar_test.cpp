@@ -57,7 +57,9 @@ TEST_F(RCharacterTest, SpeechShowsNineMouthsOf111MsFromTheSoundsStartThenRests) 
         // Mouth v shows the picture of entry (cel of entry v + 1) + 1: cel v.
         EXPECT_EQ(first[i].cel, kHeadMouths[i]);
         EXPECT_NEAR(double(first[i].at), double(start + uint32_t(i) * 111), 1.0);
-        if (i > 1) EXPECT_EQ(first[i].at - first[i - 1].at, 111u);
+        if (i > 1) {
+            EXPECT_EQ(first[i].at - first[i - 1].at, 111u);
+        }
         EXPECT_EQ(first[i].left, 20);
     }
     // The rest: cel 0 at entry 1's offset, held to the end of the sound.

@@ -1,7 +1,8 @@
 # Scene 403: a talking character. Its art, voice and mouth tracks are group
 # 403 of wscommon.grp. A queue walks the character in from the right, says
 # a greeting and waves; a click on the character while it talks halts the
-# queue, a click while it stands makes it answer.
+# queue, a click while it stands makes it answer. Actions and queues take
+# the names of the variables holding their objects.
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 403
 Scene 403
@@ -13,15 +14,15 @@ play tico setArms 4033 424 200
 play tico setEnterRight 4034 654 190
 play tico setAnim 4035 420 190
 set tico clicked Pressed
-walk= CharacterAction tico 1
-hello= SpeechAction tico 4037
-wave= CharacterAction tico 8 4035
+walk= CharacterAction 'tico' 1
+hello= SpeechAction 'tico' 4037
+wave= CharacterAction 'tico' 8 4035
 play wave addFrameSound 3 4036
 q= ActionQueue
 set q finished Done
-play q addToBack walk
-play q addToBack hello
-play q addToBack wave
+play q addToBack 'walk'
+play q addToBack 'hello'
+play q addToBack 'wave'
 talking= 1
 play q start
 wait
@@ -40,8 +41,8 @@ talking= 0
 ]
 else
 [
-again= SpeechAction tico 4038
-play q addToBack again
+again= SpeechAction 'tico' 4038
+play q addToBack 'again'
 talking= 1
 play q start
 ]
