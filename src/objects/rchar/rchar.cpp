@@ -25,13 +25,6 @@ bool isExitSlot(int32_t slot) {
     return slot == RCharacter::kExitRight || slot == RCharacter::kExitLeft || slot == RCharacter::kExitCenter;
 }
 
-// A link value carrying a character serial and an activity number.
-std::intptr_t pack(uint32_t serial, uint32_t activity) {
-    return std::intptr_t((uint64_t(serial) << 32) | activity);
-}
-uint32_t serialOf(std::intptr_t v) { return uint32_t(uint64_t(v) >> 32); }
-uint32_t activityOf(std::intptr_t v) { return uint32_t(uint64_t(v)); }
-
 }  // namespace
 
 ActionData::~ActionData() {
@@ -80,9 +73,10 @@ RCharacter* RCharacter::find(int16_t number) {
     std::abort();
 }
 
-RCharacter* RCharacter::bySerial(uint32_t s) {
+RCharacter* RCharacter::fromLinkValue(std::intptr_t v) {
+    const uint32_t s = uint32_t(uint64_t(v) >> 32), a = uint32_t(uint64_t(v));
     for (QXListElement<RCharacter>* e = characters.head; e; e = e->next)
-        if (e->item->serial == s) return e->item;
+        if (e->item->serial == s) return a == 0 || e->item->activity == a ? e->item : nullptr;
     return nullptr;
 }
 
@@ -93,22 +87,20 @@ uint32_t RCharacter::nextActivity() {
     return activity;
 }
 
-QXLinkToFct RCharacter::pauseLinkFor(uint32_t a) const { return QXLinkToFct(&RCharacter::pauseReached, pack(serial, a)); }
-QXLinkToFct RCharacter::settledPauseLink() const { return QXLinkToFct(&RCharacter::settledPaused, pack(serial, 0)); }
+QXLinkToFct RCharacter::pauseLinkFor(uint32_t a) const { return QXLinkToFct(&RCharacter::pauseReached, linkValue(a)); }
+QXLinkToFct RCharacter::settledPauseLink() const { return QXLinkToFct(&RCharacter::settledPaused, linkValue(0)); }
 
 void RCharacter::pauseReached(std::intptr_t v) {
-    RCharacter* c = bySerial(serialOf(v));
-    if (c && c->activity != 0 && c->activity == activityOf(v)) c->actionDone();
+    if (RCharacter* c = fromLinkValue(v); c && c->activity != 0) c->actionDone();
 }
 
 void RCharacter::settledPaused(std::intptr_t v) {
-    RCharacter* c = bySerial(serialOf(v));
-    if (c && c->animateSettled) c->replaySettled();
+    if (RCharacter* c = fromLinkValue(v); c && c->animateSettled && c->state == kIdle) c->replaySettled();
 }
 
 // ---- poses and named actions ------------------------------------------------------
 
-RAnimation* RCharacter::makeAnimation(int16_t number, int32_t x, int32_t y, const char*) {
+RAnimation* RCharacter::makeAnimation(int16_t number, int32_t x, int32_t y) {
     auto* anim = new RAnimation(number, x, y);
     anim->setZ(z);
     anim->hide();
@@ -129,7 +121,7 @@ ActionData* RCharacter::getPoseAnim(int32_t slot) {
     ActionData* rec = &poses[slot];
     if (rec->anim) return rec;
     if (rec->x < 0 && rec->y < 0) rec->x = rec->y = kUseRegPoint;
-    rec->anim = makeAnimation(rec->id, rec->x, rec->y, "pose");
+    rec->anim = makeAnimation(rec->id, rec->x, rec->y);
     if (slot == kHead || slot == kArms) {
         rec->anim->setZ(z + 1);
         rec->anim->setFrameRate(9);
@@ -186,8 +178,8 @@ void RCharacter::makeActionAnim(ActionData* rec, int32_t mode) {
             rec->x = rec->y = kUseRegPoint;
         }
     }
-    rec->anim = mode == kFromIdle ? makeAnimation(rec->id, x(), y(), "action")
-                                  : makeAnimation(rec->id, rec->x, rec->y, "action");
+    rec->anim = mode == kFromIdle ? makeAnimation(rec->id, x(), y())
+                                  : makeAnimation(rec->id, rec->x, rec->y);
 }
 
 void RCharacter::addFrameSound(int16_t actionId, int32_t frame, int16_t waveId) {

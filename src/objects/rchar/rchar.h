@@ -166,6 +166,11 @@ protected:
     QXLinkToFct settledPauseLink() const;
     // A new activity number (never 0).
     uint32_t nextActivity();
+    // A link value naming this character and an activity, and the living
+    // character whose running activity a value names (null when gone or
+    // stale; activity 0 names the character alone).
+    std::intptr_t linkValue(uint32_t a) const { return std::intptr_t((uint64_t(serial) << 32) | a); }
+    static RCharacter* fromLinkValue(std::intptr_t value);
     // Whether sequence 0 of a head or arms part has the picture entry 1
     // the lip sequence needs; reports the problem once per part otherwise.
     bool partCanSpeak(int32_t slot);
@@ -176,9 +181,8 @@ protected:
     uint8_t refusedPart[kSlotCount] = {};  // the part's "cannot speak" was reported
 
 private:
-    RAnimation* makeAnimation(int16_t id, int32_t x, int32_t y, const char* what);
+    RAnimation* makeAnimation(int16_t id, int32_t x, int32_t y);
     void makeActionAnim(ActionData* rec, int32_t mode);
-    static RCharacter* bySerial(uint32_t serial);
     static void pauseReached(std::intptr_t value);
     static void settledPaused(std::intptr_t value);
     static void soundStarted(std::intptr_t value);

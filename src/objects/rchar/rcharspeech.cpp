@@ -13,12 +13,6 @@
 
 namespace {
 
-std::intptr_t pack(uint32_t serial, uint32_t activity) {
-    return std::intptr_t((uint64_t(serial) << 32) | activity);
-}
-uint32_t serialOf(std::intptr_t v) { return uint32_t(uint64_t(v) >> 32); }
-uint32_t activityOf(std::intptr_t v) { return uint32_t(uint64_t(v)); }
-
 std::vector<uint8_t> readAll(QXIStream* stream) {
     std::vector<uint8_t> bytes;
     if (!stream) return bytes;
@@ -90,7 +84,7 @@ void RCharacter::speak(int32_t speechId, const QXLink* link) {
         speechDone();
         return;
     }
-    const QXLinkToFct started(&RCharacter::soundStarted, pack(serial, speech));
+    const QXLinkToFct started(&RCharacter::soundStarted, linkValue(speech));
     speechSound->setStartLink(&started);
     speechSound->play();
 }
@@ -103,7 +97,7 @@ void RCharacter::speechStarted() {
         part->play();
     }
     if (speechSound) {
-        const QXLinkToFct done(&RCharacter::soundDone, pack(serial, activity));
+        const QXLinkToFct done(&RCharacter::soundDone, linkValue(activity));
         speechSound->setDoneLink(&done);
     }
 }
@@ -128,11 +122,9 @@ void RCharacter::speechDone() {
 }
 
 void RCharacter::soundStarted(std::intptr_t v) {
-    RCharacter* c = bySerial(serialOf(v));
-    if (c && c->state == kSpeaking && c->activity == activityOf(v)) c->speechStarted();
+    if (RCharacter* c = fromLinkValue(v); c && c->state == kSpeaking) c->speechStarted();
 }
 
 void RCharacter::soundDone(std::intptr_t v) {
-    RCharacter* c = bySerial(serialOf(v));
-    if (c && c->state == kSpeaking && c->activity == activityOf(v)) c->speechDone();
+    if (RCharacter* c = fromLinkValue(v); c && c->state == kSpeaking) c->speechDone();
 }
