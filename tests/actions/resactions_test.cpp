@@ -122,6 +122,22 @@ TEST_F(ResActionsTest, AResourceLoadHaltedDuringItsReadNeverCompletes) {
     EXPECT_EQ(file->pendingLoads()->find("TEXT", 5), nullptr) << "the request is withdrawn";
 }
 
+// Deleted before the registry answered: the request goes with the action.
+TEST_F(ResActionsTest, ALoadDeletedWhileItsReadIsPendingIsNeverCalledBack) {
+    ReadGate::instance().install();
+    QXScriptableObject* group = make("g", "LoadResourceGroupAction", {"12"});
+    QXScriptableObject* one = make("r", "LoadResourceAction", {"TEXT", "5"});
+    group->invokeMethod("start", QXArgEnd);
+    one->invokeMethod("start", QXArgEnd);
+    ASSERT_NE(file->pendingLoads()->find("RGrp", 12), nullptr);
+    theHeap.forgetObject(group);
+    theHeap.forgetObject(one);
+    ReadGate::instance().release();
+    settle();
+    EXPECT_EQ(file->pendingLoads()->size(), 0);
+    EXPECT_EQ(ResourceRegistry::groups.count, 0);
+}
+
 TEST_F(ResActionsTest, AResourceLoadFinishesWithItsDoneFlag) {
     const struct {
         const char* type;

@@ -3,8 +3,11 @@
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 401
 Scene 401
+# The chime of the title.
+chime= RSound 401 -1
+play chime start
 # While the title shows group 402 loads and three seconds pass.
-# Then the dusk scene 402 follows and group 401 goes. The queue takes
+# Then the dusk scene 402 follows in Hub.mps. The queue takes
 # the names of the variables holding its actions.
 duskLoad= LoadResourceGroupAction 402
 titleWait= DelayAction 3
@@ -16,7 +19,5 @@ play titleQueue start
 wait
 procedure titleDone
 [
-Scene 402
-titleUnload= UnloadResourceGroupAction 401
-play titleUnload start
+relay 'Hub.mps'
 ]
