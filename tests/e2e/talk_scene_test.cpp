@@ -43,16 +43,22 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
         platform::startBackend(platform::BackendKind::Headless);
-        // The disc's own Talk.mps, reached at once from the first script.
-        const fs::path data = root / "data";
-        fs::create_directories(data);
-        fs::copy_file(fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" /
-                          "data" / "Talk.mps",
-                      data / "Talk.mps");
-        std::ofstream(data / "WS401.mps") << "relay 'Talk.mps'\r\n";
+        mouths = mouthPictures();
+    }
+    // The disc's own Talk.mps, reached at once from the first script; or
+    // the disc with all its own scripts.
+    void makeDisc(bool direct = true) {
+        const fs::path own =
+            fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
+        fs::path data = own;
+        if (direct) {
+            data = root / "data";
+            fs::create_directories(data);
+            fs::copy_file(own / "Talk.mps", data / "Talk.mps");
+            std::ofstream(data / "WS401.mps") << "relay 'Talk.mps'\r\n";
+        }
         std::string error;
         ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
-        mouths = mouthPictures();
     }
     void TearDown() override {
         platform::stopBackend();
@@ -67,7 +73,7 @@ protected:
                                          "--drive",         "E=" + (root / "disc" / "install").string(),
                                          "--log",           (root / "run.log").string(),
                                          "--tick-ms",       "1",
-                                         "--until",         "20000",
+                                         "--until",         "40000",
                                          "--answer",        "146=1",
                                          "--events",        (root / "events.txt").string()};
         for (uint32_t t : times) {
@@ -145,6 +151,7 @@ std::vector<int16_t> greetingFrames() {
 }
 
 TEST_F(TalkSceneTest, TheMouthFollowsTheGeneratorsTrack) {
+    makeDisc();
     // Shots at uneven times well inside the line (the walk takes about two
     // seconds, the greeting more than three).
     std::vector<uint32_t> times;
@@ -173,6 +180,7 @@ TEST_F(TalkSceneTest, TheMouthFollowsTheGeneratorsTrack) {
 }
 
 TEST_F(TalkSceneTest, AClickDuringTheLineHaltsItAndAClickLaterAnswers) {
+    makeDisc();
     // The character stands at (420, 190); its chest is at (470, 300).
     const std::string events =
         "3000 click 470 300\n"
@@ -187,6 +195,22 @@ TEST_F(TalkSceneTest, AClickDuringTheLineHaltsItAndAClickLaterAnswers) {
     std::map<int, int> kinds;
     for (uint32_t t : {3800u, 3900u, 4000u, 4100u}) ++kinds[mouthShown(t)];
     EXPECT_GE(kinds.size(), 2u);
+}
+
+// The dusk scene relays to scene 403 some seconds after the bird set off;
+// the character then walks in and speaks.
+TEST_F(TalkSceneTest, TheHubLeadsToTheTalkingCharacter) {
+    makeDisc(false);
+    std::vector<uint32_t> times;
+    for (uint32_t t = 22000; t < 30000; t += 250) times.push_back(t);
+    ASSERT_EQ(run(times, "31000 close\n"), 0) << output;
+    std::map<int, int> kinds;
+    for (uint32_t t : times) ++kinds[mouthShown(t)];
+    kinds.erase(-1);  // the hub, the walk, the settled pose breathing in
+    EXPECT_GE(kinds.size(), 4u) << output;
+    // The wave ends the queue: the waving figure smiles (mouth 5), then the
+    // settled pose breathes with its mouth closed.
+    EXPECT_TRUE(mouthShown(29750) == 0 || mouthShown(29750, 1) == 0);
 }
 
 }  // namespace
