@@ -402,7 +402,7 @@ void RCharacter::clicked() {
 void RCharacter::getClickable(std::intptr_t b) { writeNumber(b, clickable); }
 void RCharacter::setClickable(std::intptr_t t) { clickable = numberOf(textOf(t)); }
 void RCharacter::setCursorText(std::intptr_t t) { setCursor(numberOf(textOf(t))); }
-void RCharacter::getNothing(std::intptr_t) {}
+void RCharacter::getNothing(std::intptr_t b) { reinterpret_cast<char*>(b)[0] = 0; }
 void RCharacter::getAnimateSettled(std::intptr_t b) { writeNumber(b, animateSettled); }
 void RCharacter::setAnimateSettled(std::intptr_t t) { animateSettled = numberOf(textOf(t)); }
 void RCharacter::getZOrder(std::intptr_t b) { writeNumber(b, z); }

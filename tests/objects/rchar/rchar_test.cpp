@@ -336,6 +336,53 @@ TEST_F(RCharacterTest, SetPoseOnAMadeSlotKeepsTheOldAnimation) {
     EXPECT_EQ(old->z, 40);
 }
 
+TEST_F(RCharacterTest, NamedActionsStandWhereTheirModeAndRecordSay) {
+    RCharacter* c = makeCharacter();
+    c->showPose();
+    c->moveTo(9, 7);
+    c->setAnim(200, 30, 20, nullptr);
+    c->playNamedAction(200, RCharacter::kFromIdle, nullptr);  // mode 3: at the character
+    EXPECT_EQ(c->findAction(200)->anim->rect.left, 9);
+    EXPECT_EQ(c->findAction(200)->anim->rect.top, 7);
+    c->stopCurrent();
+    c->playNamedAction(200, RCharacter::kPath, nullptr);  // otherwise at the record's place
+    EXPECT_EQ(c->findAction(200)->anim->rect.left, 30);
+    c->stopCurrent();
+    c->setAnim(201, -2, -1, nullptr);  // -2: the character's place, kept in the record
+    c->playNamedAction(201, RCharacter::kPath, nullptr);
+    EXPECT_EQ(c->findAction(201)->x, 9);
+    EXPECT_EQ(c->findAction(201)->y, 7);
+    EXPECT_EQ(c->findAction(201)->anim->rect.left, 9);
+    c->stopCurrent();
+}
+
+TEST_F(RCharacterTest, ScriptMembers) {
+    RCharacter* c = makeCharacter();
+    QXScriptableObject::clearArgs();
+    QXScriptableObject::pushArg("202");
+    QXScriptableObject::pushArg("11");
+    EXPECT_EQ(c->setProperty("anim", "12"), 1);
+    QXScriptableObject::clearArgs();
+    ASSERT_NE(c->findAction(202), nullptr);
+    EXPECT_EQ(c->findAction(202)->x, 11);
+    EXPECT_EQ(c->findAction(202)->y, 12);
+    EXPECT_EQ(get(c, "anim"), "");
+    c->setProperty("zOrder", "33");
+    EXPECT_EQ(get(c, "zOrder"), "33");
+    EXPECT_EQ(c->z, 33);
+    c->setProperty("cursor", "1930");
+    EXPECT_EQ(c->cursor, 1930);
+    EXPECT_EQ(get(c, "cursor"), "");
+    for (const char* absent : {"show", "play", "clearFrameEvents", "addFrameSound"})
+        EXPECT_EQ(c->findProperty(absent, QXScriptableObjectProperty::kMethod), nullptr) << absent;
+    EXPECT_EQ(c->clone(), nullptr);
+    // Both negative creation coordinates stand for the stored position.
+    auto* stored = static_cast<RCharacter*>(make("s", "RCharacter", {"100", "-1", "-5", "2"}));
+    EXPECT_EQ(stored->rect.left, 0);
+    EXPECT_EQ(stored->z, 2);
+    EXPECT_FALSE(stored->visible);
+}
+
 TEST_F(RCharacterTest, FindReturnsTheFirstOfTwoWithOneNumber) {
     RCharacter* first = makeCharacter("one");
     RCharacter* second = makeCharacter("two");
