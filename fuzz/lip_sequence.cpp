@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<int16_t> mouths = lipsync::readTrack(track.data(), track.size());
     if (mouths.size() > (track.size() < 6 ? 0 : (track.size() - 6) / 6)) __builtin_trap();
     for (int pass = 0; pass < 2; ++pass) {
-        const int32_t index = lipsync::addLipSequence(&anim, pass ? nullptr : track.data(), track.size());
+        const int32_t index = pass ? lipsync::addDefaultLipSequence(&anim)
+                                   : lipsync::addLipSequence(&anim, track.data(), track.size());
         const AnimEntry* s0 = anim.sequences[0];
         if (index < 0) {
             if (lipsync::hasPictureEntry(s0, 1) || anim.sequenceCount != 1) __builtin_trap();
@@ -49,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t frames = pass ? 1 : mouths.size();
         for (size_t i = 0; i < frames; ++i) {
             bool found = false;
-            for (int32_t k = 1; lipsync::hasPictureEntry(s0, k) && !found; ++k)
-                found = s0[k].cel == built[i].cel && s0[k].dx == built[i].dx && s0[k].dy == built[i].dy;
+            for (int32_t k = 1; s0[k - 1].cel != kAnimEnd && !found; ++k)
+                found = lipsync::hasPictureEntry(s0, k) && s0[k].cel == built[i].cel && s0[k].dx == built[i].dx &&
+                        s0[k].dy == built[i].dy;
             if (!found || built[i].param != 0) __builtin_trap();
         }
         if (built[frames].cel != kAnimPause || built[frames + 1].cel != 0 || built[frames + 2].cel != kAnimLoop ||

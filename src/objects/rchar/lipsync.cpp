@@ -56,19 +56,30 @@ std::vector<AnimEntry> buildEntries(const AnimEntry* sequence0, const std::vecto
     return out;
 }
 
-int32_t addLipSequence(QXAnimation* anim, const uint8_t* track, size_t size) {
-    if (!anim || anim->sequenceCount <= 0) return -1;
-    anim->setSequence(0, 0);
-    const AnimEntry* sequence0 = anim->sequences[0];
-    const std::vector<AnimEntry> entries =
-        track ? buildEntries(sequence0, celsForMouths(sequence0, readTrack(track, size)))
-              : defaultEntries(sequence0);
+namespace {
+
+int32_t addBuilt(QXAnimation* anim, const std::vector<AnimEntry>& entries) {
     if (entries.empty()) return -1;
     const int32_t before = anim->sequenceCount;
     anim->addSequence(entries.data());
     if (anim->sequenceCount != before + 1) return -1;
     anim->setSequence(before, 0);
     return before;
+}
+
+}  // namespace
+
+int32_t addLipSequence(QXAnimation* anim, const uint8_t* track, size_t size) {
+    if (!anim || anim->sequenceCount <= 0) return -1;
+    anim->setSequence(0, 0);
+    const AnimEntry* sequence0 = anim->sequences[0];
+    return addBuilt(anim, buildEntries(sequence0, celsForMouths(sequence0, readTrack(track, size))));
+}
+
+int32_t addDefaultLipSequence(QXAnimation* anim) {
+    if (!anim || anim->sequenceCount <= 0) return -1;
+    anim->setSequence(0, 0);
+    return addBuilt(anim, defaultEntries(anim->sequences[0]));
 }
 
 }  // namespace lipsync

@@ -50,10 +50,11 @@ inline std::vector<AnimEntry> defaultEntries(const AnimEntry* sequence0) {
     return buildEntries(sequence0, {0});
 }
 
-// Builds the lip sequence of a head or arms animation from a track (null:
-// the default sequence), appends it and selects it. Returns the index it was
-// added at, or -1 when sequence 0 has no picture entry 1 (nothing added;
-// sequence 0 stays selected).
+// Builds the lip sequence of a head or arms animation from the track's
+// bytes (any size, none included), or the default one, appends it and
+// selects it. Returns the index it was added at, or -1 when sequence 0 has
+// no picture entry 1 (nothing added; sequence 0 stays selected).
 int32_t addLipSequence(QXAnimation* anim, const uint8_t* track, size_t size);
+int32_t addDefaultLipSequence(QXAnimation* anim);
 
 }  // namespace lipsync

@@ -34,7 +34,7 @@ int32_t RCharacter::BuildLipSequence(RAnimation* anim, int32_t speechId, const c
 
 int32_t RCharacter::buildDefaultLipSequence(RAnimation* anim) {
     if (!anim || !anim->hasData()) return -1;
-    return lipsync::addLipSequence(anim, nullptr, 0);
+    return lipsync::addDefaultLipSequence(anim);
 }
 
 bool RCharacter::partCanSpeak(int32_t slot) {

@@ -165,6 +165,16 @@ TEST(LipSequence, RefusedHeadKeepsSequenceZero) {
     EXPECT_EQ(head.anim->sequenceCount, 1);
     EXPECT_EQ(head.anim->sequenceIndex, 0);
     EXPECT_EQ(lipsync::addLipSequence(nullptr, t.data(), t.size()), -1);
+    EXPECT_EQ(lipsync::addDefaultLipSequence(head.anim), -1);
+}
+
+TEST(LipSequence, AnEmptyTrackDrivesNoFrameWhileNoTrackShowsEntryOne) {
+    HeadAnimation head;
+    EXPECT_EQ(lipsync::addLipSequence(head.anim, nullptr, 0), 1);
+    EXPECT_EQ(head.anim->sequences[1][0].cel, kAnimPause);
+    EXPECT_EQ(lipsync::addDefaultLipSequence(head.anim), 2);
+    EXPECT_EQ(head.anim->sequences[2][0].cel, 0);
+    EXPECT_EQ(head.anim->sequences[2][1].cel, kAnimPause);
 }
 
 TEST(LipWriter, MouthsFollowLoudness) {
