@@ -21,7 +21,16 @@ void DeferredFrameEventList::transferToCharacter(RCharacter* c, int16_t actionId
 }
 
 namespace {
+
 const char* const kSpeechTypes[] = {"LIPS", "LIP3", "WAVE"};
+
+// An action going away takes back the completion link it gave the
+// character, so the character's end of the activity calls nothing freed.
+void forgetLinkTo(const CharacterRef& ref, const void* action) {
+    RCharacter* c = ref.get();
+    if (c && c->completionLink && c->completionLink->target() == action) c->setCompletionLink(nullptr);
+}
+
 }  // namespace
 
 // ---- SpeechAction ---------------------------------------------------------------------
@@ -30,6 +39,7 @@ SpeechAction::SpeechAction(RCharacter* c, int16_t id) : character(c), speechId(i
 
 SpeechAction::~SpeechAction() {
     if (pending > 0) cancelRequests();
+    forgetLinkTo(character, this);
 }
 
 void SpeechAction::cancelRequests() {
@@ -73,6 +83,7 @@ void SpeechAction::halt() {
 CharacterAction::CharacterAction(RCharacter* c, int32_t t, int32_t id) : character(c), type(t), actionId(id) {}
 
 CharacterAction::~CharacterAction() {
+    forgetLinkTo(character, this);
     if (waiting) {
         if (namedType()) ResourceRegistry::cancelLoadResource(actionId, "ASEQ");
         if (frameEvents) frameEvents->cancelWaves();
@@ -154,6 +165,7 @@ void CharacterAction::halt() {
 CharacterAnimAction::CharacterAnimAction(RCharacter* c, int16_t id) : character(c), actionId(id) {}
 
 CharacterAnimAction::~CharacterAnimAction() {
+    forgetLinkTo(character, this);
     if (waiting) {
         ResourceRegistry::cancelLoadResource(actionId, "ASEQ");
         if (frameEvents) frameEvents->cancelWaves();

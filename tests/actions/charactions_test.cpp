@@ -358,6 +358,46 @@ TEST_F(CharacterActionTest, ScriptClassesDriveTheCharacter) {
     EXPECT_EQ(static_cast<CharacterAction*>(static_cast<SOBActionAdapter*>(walk)->action)->actionId, 0);
 }
 
+TEST_F(CharacterActionTest, AnActionDeletedWhileItsCharacterActsLeavesNoLinkBehind) {
+    load(false);
+    RCharacter* c = makeCharacter();
+    c->showPose();
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        Action* a = kind == 0   ? static_cast<Action*>(new SpeechAction(c, 500))
+                    : kind == 1 ? static_cast<Action*>(new CharacterAction(c, 8, 200))
+                                : static_cast<Action*>(new CharacterAnimAction(c, 200));
+        Run run(a);
+        a->start();
+        ASSERT_NE(c->completionLink, nullptr);
+        delete a;
+        EXPECT_EQ(c->completionLink, nullptr);
+        c->stopCurrent();
+        EXPECT_EQ(run.done.calls, 0);
+    }
+}
+
+// A press on the animation of a named action that the scene's queue is
+// playing: the interruption stops it (deleting that animation) inside the
+// press.
+TEST_F(CharacterActionTest, APressOnTheRunningActionInterruptsItsQueue) {
+    load(false);
+    actiontest::StandInScene scene;
+    RCharacter* c = makeCharacter();
+    c->showPose();
+    EventCount clicked(c, "clicked");
+    scene.queue.addToBack(new CharacterAction(c, 8, 200));
+    scene.queue.start();
+    turns(2);
+    ASSERT_NE(c->findAction(200)->anim, nullptr);
+    pressAt(1, 1);
+    EXPECT_EQ(clicked.count, 1);
+    EXPECT_EQ(c->findAction(200)->anim, nullptr);
+    EXPECT_EQ(scene.events, std::vector<std::string>{"queueFinished"});
+    EXPECT_EQ(c->state, RCharacter::kIdle);
+    turns(50);
+}
+
 // The road from a click to a spoken answer, on the stand-in scene.
 TEST_F(CharacterActionTest, AClickInterruptsTheQueueAndItsHandlerQueuesASpeech) {
     load(false);
