@@ -103,6 +103,23 @@ TEST_F(OwnershipTest, ACompositeChildDroppedByTheScriptGoesWithTheComposite) {
     EXPECT_EQ(joined(), "start a delete a");
 }
 
+TEST_F(OwnershipTest, RunnersGoneWhileTheirActionsRunAreNeverCalledBack) {
+    QXScriptableObject* c = make("c", "CompositeAction");
+    QXScriptableObject* a = make("a", "TestStepAction", {"a"});
+    call(c, "add", {"a"});
+    call(c, "start");
+    drop(c);
+    static_cast<TestAction*>(actionOf(a))->completeNow();
+
+    auto* first = new TestAction("first");
+    auto* trigger = new TriggerAction(first, new TestAction("second"));
+    trigger->start();
+    delete trigger;
+    first->completeNow();  // released, still valid until the flush
+    flushReleasedActions();
+    EXPECT_EQ(joined(), "start a start first delete second delete first");
+}
+
 TEST_F(OwnershipTest, AFidgetEntryAddedByScriptThenBothVariablesDropped) {
     for (bool actionFirst : {true, false}) {
         log().clear();
@@ -164,6 +181,23 @@ TEST_F(OwnershipTest, AScriptQueueStartedTwiceKeepsItsRunningAction) {
     static_cast<TestAction*>(actionOf(a))->completeNow();
     EXPECT_EQ(joined(), "start a start b");
     EXPECT_NE(actionOf(a), nullptr);
+}
+
+// The scene's queue and a script composite both hold one script action.
+TEST_F(OwnershipTest, AnOwningRunnerLeavesTheReleaseToTheLastHolder) {
+    ActionQueue queue(1);
+    QXScriptableObject* c = make("c", "CompositeAction");
+    QXScriptableObject* a = make("a", "TestStepAction", {"a", "finish"});
+    queue.addToBack(SOBActionAdapter::findAction("a"));
+    call(c, "add", {"a"});
+    queue.start();
+    flushReleasedActions();
+    EXPECT_EQ(joined(), "start a") << "the composite still holds it";
+    EXPECT_NE(actionOf(a), nullptr);
+    drop(c);
+    EXPECT_EQ(actionOf(a), nullptr) << "released by the last holder";
+    flushReleasedActions();
+    EXPECT_EQ(joined(), "start a delete a");
 }
 
 }  // namespace
