@@ -332,5 +332,24 @@ TEST_F(AnimActionTest, DeferredListsCountRequestAndTransfer) {
     EXPECT_EQ(list.specs.count, 3);
 }
 
+TEST_F(AnimActionTest, DeletedWhileItsRequestsAreOutTheyAreWithdrawn) {
+    resourcesInFile(resources());
+    gAsyncLoading = 1;
+    auto* a = new AnimAction(100, 0, 0, 0, 200);
+    a->addFrameSound(2, 201);
+    a->start();
+    EXPECT_EQ(reads().size(), 3u);
+    delete a;
+    EXPECT_TRUE(reads().empty());
+    auto* anim = new RAnimation(101, 0, 0);
+    auto* play = new PlayAnimAction(anim, 202, 0);
+    play->start();
+    EXPECT_EQ(reads().size(), 1u);
+    delete play;
+    EXPECT_TRUE(reads().empty());
+    turns(50);
+    delete anim;
+}
+
 }  // namespace
 }  // namespace objtest

@@ -6,6 +6,7 @@
 #include "objects/objects_fixture.h"
 #include "objects/rsound.h"
 #include "runtime/asyncload.h"
+#include "runtime/registry.h"
 #include "runtime/resgroup.h"
 
 namespace objtest {
@@ -19,9 +20,14 @@ bool sounding(const RSound* s) {
 
 class SoundActionTest : public ObjectFixture {
 protected:
+    // Background reads whose completion still waits to be called.
     int32_t pendingReads() {
         ResourceGroupFile* f = ResourceRegistry::openFile("file.grp");
-        return f && f->pendingLoads() ? f->pendingLoads()->size() : 0;
+        int32_t n = 0;
+        if (f && f->pendingLoads())
+            for (auto* e = f->pendingLoads()->records.head; e; e = e->next)
+                n += !e->item->cancelled && e->item->hasCompletion();
+        return n;
     }
 };
 
@@ -53,6 +59,7 @@ TEST_F(SoundActionTest, WaitsForItsResourceAndAHaltWithdrawsTheRequest) {
     EXPECT_EQ(a.waiting, 1);
     EXPECT_EQ(pendingReads(), 1);
     a.halt();
+    EXPECT_EQ(pendingReads(), 0);
     turns(50);
     EXPECT_EQ(a.sound, nullptr);
     EXPECT_EQ(done.calls, 0);
@@ -112,6 +119,17 @@ TEST_F(SoundActionTest, AGivenSoundStaysTheCallers) {
     }  // deleted while the sound plays: the sound no longer completes it
     ASSERT_TRUE(turnsUntil([&] { return !sounding(&sound); }));
     EXPECT_EQ(sound.doneLink, nullptr);
+}
+
+TEST_F(SoundActionTest, DeletedWhileItsRequestIsOutItIsNeverCalledBack) {
+    resourcesInFile({{"WAVE", 200, wave(1102)}});
+    gAsyncLoading = 1;
+    auto* a = new SoundAction(200);
+    a->start();
+    EXPECT_EQ(pendingReads(), 1);
+    delete a;
+    EXPECT_EQ(pendingReads(), 0);
+    turns(50);
 }
 
 }  // namespace

@@ -65,7 +65,9 @@ TEST_F(RCHotSpotTest, PressSequenceAsksTheSceneThenHitThenTheClickLink) {
         pressAt(5, 5);
         EXPECT_EQ(hit.count, c.hits) << c.name;
         EXPECT_EQ(click.calls, 1) << c.name;
-        if (scene) EXPECT_EQ(scene->running(), c.queueStillRuns) << c.name;
+        if (scene) {
+            EXPECT_EQ(scene->running(), c.queueStillRuns) << c.name;
+        }
         scene.reset();
         theHeap.forgetObject(h);
     }

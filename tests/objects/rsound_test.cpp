@@ -2,9 +2,14 @@
 // the done link copied before it; sounds deleted by their own end.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
 #include "objects/objects_fixture.h"
 #include "objects/ralarm.h"
 #include "objects/rsound.h"
+#include "runtime/alerts.h"
 
 namespace objtest {
 namespace {
@@ -135,6 +140,15 @@ TEST_F(RSoundTest, ProblemsAreReportedAndTheObjectHasNoSound) {
         s.resume();
         EXPECT_EQ(boxes(), (std::vector<std::string>{c.text, "RSound::play -- No Sound ID Provided!"}));
     }
+    // The box the sound shows itself goes to the run log.
+    const std::string path = ::testing::TempDir() + "rsound_log.txt";
+    ASSERT_TRUE(openGameLog(path));
+    RSound(0, -1).play();
+    closeGameLog();
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("message box \"RSound::play -- No Sound ID Provided!\" -> 1"), std::string::npos) << text;
+    std::remove(path.c_str());
 }
 
 TEST_F(RSoundTest, SndPlyrCutsTheFirstSoundWithoutFinished) {
