@@ -268,6 +268,29 @@ TEST_F(RCharacterTest, StatesOfPathsAndActions) {
     EXPECT_EQ(c->state, RCharacter::kHidden);
 }
 
+TEST_F(RCharacterTest, FinishedComesBeforeTheLinkWhichIsTakenOutFirst) {
+    RCharacter* c = makeCharacter();
+    c->showPose();
+    std::vector<std::string> order;
+    EventCount finished(c, "finished");
+    finished.then = [&] {
+        order.push_back(c->completionLink ? "finished, link still held" : "finished");
+        // The handler starts the next activity of the same character.
+        c->playNamedAction(201, RCharacter::kPath, nullptr);
+    };
+    Counter done;
+    done.then = [&] { order.push_back("link"); };
+    const QXLinkToObj<Counter> link = done.link();
+    c->playNamedAction(200, RCharacter::kPath, &link);
+    ASSERT_TRUE(turnsUntil([&] { return done.calls > 0; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"finished", "link"}));
+    EXPECT_EQ(c->state, RCharacter::kPath);  // the handler's action runs
+    EXPECT_NE(c->findAction(201)->anim, nullptr);
+    finished.then = nullptr;
+    ASSERT_TRUE(turnsUntil([&] { return finished.count > 1; }));
+    EXPECT_EQ(done.calls, 1);
+}
+
 TEST_F(RCharacterTest, AnimateSettledCyclesThroughPausesOrStopsAtTheFirst) {
     for (int flag : {1, 0}) {
         SCOPED_TRACE(flag);
