@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/png_read.h"
 #include "e2e/process.h"
+#include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
@@ -25,8 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using e2e::readAll;
-using e2e::readStoredPng;
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -34,6 +38,8 @@ std::vector<std::string> lines(const std::string& text) {
     for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
 }
+
+using e2e::readStoredPng;
 
 class GameRunTest : public ::testing::Test {
 protected:
@@ -140,7 +146,7 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
 
     int32_t w = 0, h = 0;
-    const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot), w, h);
+    const std::vector<uint8_t> rgb = readStoredPng(readAll(shot), w, h);
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 480);
     const std::vector<uint32_t> want = e2e::expectedTitleRgb();
@@ -178,7 +184,7 @@ TEST_F(GameRunTest, TheTitleMovesOnToTheDuskSceneThroughItsActionQueue) {
     } shots[] = {{title, e2e::expectedTitleRgb()}, {dusk, e2e::expectedDuskRgb()}};
     for (const auto& shot : shots) {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot.file), w, h);
+        const std::vector<uint8_t> rgb = readStoredPng(readAll(shot.file), w, h);
         ASSERT_EQ(rgb.size(), shot.want.size() * 3) << shot.file;
         size_t wrong = 0;
         for (size_t i = 0; i < shot.want.size(); ++i)
@@ -278,7 +284,7 @@ TEST_F(GameRunTest, TheWindowSitsWhereTheScreenSizeSays) {
                   0)
             << output;
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot), w, h);
+        const std::vector<uint8_t> rgb = readStoredPng(readAll(shot), w, h);
         ASSERT_EQ(w, c.w);
         ASSERT_EQ(h, c.h);
         // The sun's centre pixel (540, 80 of the picture) lands at the window's offset.

@@ -1,8 +1,8 @@
 // Two runs of the sample disc on one root: the first signs the sample player
-// in, goes from the title to the hills at dusk and on to the night; the
-// player file records each scene script, so the second run goes from the
-// title straight to the night. The cache folder holds the start-up copy
-// while a run lasts and is gone after a shut-down.
+// in, goes from the title to the hills at dusk and on to the talking
+// character; the player file records each scene script, so the second run
+// goes from the title straight to the talking character. The cache folder
+// holds the start-up copies while a run lasts and is gone after a shut-down.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "e2e/png_read.h"
 #include "e2e/process.h"
+#include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/player_writer.h"
+#include "make-sample-disc/disc_talk.h"
 #include "make-sample-disc/sample_disc.h"
 
 #ifndef BRUMELOS_BIN
@@ -28,7 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using e2e::readAll;
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class PlayerRunTest : public ::testing::Test {
 protected:
@@ -89,56 +93,59 @@ protected:
 };
 
 TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
-    const std::vector<std::vector<uint32_t>> scenes = {e2e::expectedTitleRgb(), e2e::expectedDuskRgb(),
-                                                       e2e::expectedNightRgb()};
-    // The scenes one run showed, in order, from a screenshot every two seconds:
-    // "T" title, "D" dusk, "N" night, "?" anything else.
+    const std::vector<std::vector<uint32_t>> scenes = {
+        e2e::expectedTitleRgb(), e2e::expectedDuskRgb(),
+        e2e::expectedSceneRgb(sampledisc::talk::palette(), sampledisc::talk::backgroundPixels())};
+    // The scenes one run showed, in order, from a screenshot every four
+    // seconds: "T" title, "D" dusk, "K" the talking character's meadow,
+    // "?" anything else. The bird and the character cover under a tenth of
+    // the window.
     const auto shown = [&](const char* prefix, int upTo) {
         std::string seen;
-        for (int ms = 1000; ms <= upTo; ms += 2000) {
+        for (int ms = 1000; ms <= upTo; ms += 4000) {
             const std::string name = prefix + std::to_string(ms) + ".png";
             char c = '?';
-            // Small animations (the bird) may cover a few pixels.
             for (size_t k = 0; k < scenes.size(); ++k)
-                if (wrongPixels(name, scenes[k]) < scenes[k].size() / 20) c = "TDN"[k];
+                if (wrongPixels(name, scenes[k]) < scenes[k].size() / 10) c = "TDK"[k];
             if (seen.empty() || seen.back() != c) seen += c;
         }
         return seen;
     };
     const auto shots = [&](const char* prefix, int upTo) {
         std::vector<std::string> args;
-        for (int ms = 1000; ms <= upTo; ms += 2000) {
+        for (int ms = 1000; ms <= upTo; ms += 4000) {
             args.push_back("--screenshot");
             args.push_back(shot((prefix + std::to_string(ms) + ".png").c_str(), ms));
         }
         return args;
     };
 
-    // First run: title, dusk, night; it ends without a shut-down.
-    std::vector<std::string> args = shots("a", 19000);
-    args.insert(args.end(), {"--until", "20000"});
+    // First run: title, dusk, the talking character; it ends without a
+    // shut-down.
+    std::vector<std::string> args = shots("a", 29000);
+    args.insert(args.end(), {"--until", "30000"});
     EXPECT_EQ(run(args), 3) << output;
-    EXPECT_EQ(shown("a", 19000), "TDN");
+    EXPECT_EQ(shown("a", 29000), "TDK");
     fixgen::Bytes file = playerFile();
     ASSERT_EQ(file.size(), 2910u) << output;
     EXPECT_EQ(fixgen::readI32(file, 4), 1);
     EXPECT_EQ(fixgen::readText(file, 8), sampledisc::kSamplePlayer);
-    EXPECT_EQ(fixgen::readText(file, 8 + 20), "noite.mps");
+    EXPECT_EQ(fixgen::readText(file, 8 + 20), "talk.mps");
     // The run was cut short: the start-up copies are still in the cache folder.
     EXPECT_TRUE(fs::exists(root / "cache" / "brumelos" / "Mirevalk" / "wscommon.grp"));
     EXPECT_TRUE(fs::exists(root / "cache" / "brumelos" / "Mirevalk" / "help.grp"));
 
-    // Second run: the title, then the night at once; closed on the quit
-    // question, which saves the record and removes the cache folder.
-    std::ofstream(root / "events.txt") << "14500 close\n";
-    args = shots("b", 13000);
+    // Second run: the title, then the talking character at once; closed on
+    // the quit question, which saves the record and removes the cache folder.
+    std::ofstream(root / "events.txt") << "9500 close\n";
+    args = shots("b", 9000);
     args.insert(args.end(), {"--answer", "146=1", "--events", (root / "events.txt").string()});
     EXPECT_EQ(run(args), 0) << output;
-    EXPECT_EQ(shown("b", 13000), "TN");
+    EXPECT_EQ(shown("b", 9000), "TK");
     EXPECT_EQ(readAll(root / "run.log"), "dialog 146 -> 1\nexit 0\n");
     file = playerFile();
     ASSERT_EQ(file.size(), 2910u);
-    EXPECT_EQ(fixgen::readText(file, 8 + 20), "noite.mps");
+    EXPECT_EQ(fixgen::readText(file, 8 + 20), "talk.mps");
     EXPECT_FALSE(fs::exists(root / "cache" / "brumelos" / "Mirevalk"));
     EXPECT_EQ(output.find("cannot open the group file"), std::string::npos) << output;
 }

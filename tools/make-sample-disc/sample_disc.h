@@ -7,8 +7,7 @@
 //                                  picture drawn below) and sound 401;
 //                                  group 402, the dusk scene (disc_actions.h);
 //                                  group 4020, its bird and sun flare
-//                                  (disc_hub_life.h);
-//                                  group 404, the night scene (disc_player.h)
+//                                  (disc_hub_life.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder (empty fonts folder)
@@ -42,6 +41,7 @@
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxcanvas.h"
+#include "make-sample-disc/disc_talk.h"
 
 namespace sampledisc {
 
@@ -204,7 +204,8 @@ inline Bytes commonGroupFile() {
     fixgen::GroupOptions big;
     big.bigEndian = true;
     return fixgen::groupImage({{"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)},
-                               duskGroup(), hubLifeGroup(), nightGroup()});
+                               duskGroup(), hubLifeGroup(),
+                               {"RGrp", static_cast<uint32_t>(talk::kScene), talk::group()}});
 }
 
 // Script numbers by file name: the digits of a name when it has some and

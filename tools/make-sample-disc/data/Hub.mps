@@ -16,20 +16,22 @@ sunQueue= ActionQueue
 sun= RCHotSpot 120 280 220 380 0
 set sun cursor 1926
 set sun hit sunHit
-# A while later the night falls in a script of its own.
-schedule 8 toNight
 wait
 procedure birdGo
 [
 play bird show
+# After the flight of the bird the talking character of scene 403 follows.
+talkWait= RAlarm 15
+set talkWait finished toTalk
+play talkWait start
+]
+procedure toTalk
+[
+relay 'Talk.mps'
 ]
 procedure sunHit
 [
 play sunQueue addToBack 'flare'
 play sunQueue addToBack 'sunChime'
 play sunQueue start
-]
-procedure toNight
-[
-relay 'Noite.mps'
 ]
