@@ -7,8 +7,6 @@
 // reported changed are converted through the display palette into the
 // streaming texture.
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,34 +66,35 @@ public:
 
     void waitForInput() override {
         present();
+        // Wake now and then to serve requests of later instances, and for
+        // the alarm.
+        const uint32_t wait = waitLimit(100, systemMilliseconds());
         SDL_Event ev;
-        // Wake now and then to serve requests of later instances.
-        if (SDL_WaitEventTimeout(&ev, 100)) handle(ev);
+        if (SDL_WaitEventTimeout(&ev, static_cast<int>(wait))) handle(ev);
+        runAlarmIfDue();
     }
 
     void endTurn(uint32_t maxWaitMs) override {
         const bool worked = takeWorkNote();
+        const uint32_t now = systemMilliseconds();
+        const uint32_t wait = waitLimit(maxWaitMs, now);
         // While turns do work the picture is shown at most every few
         // milliseconds (changes gather in the dirty rectangles meanwhile), so
         // presenting does not slow the loop; an idle turn shows what is left.
-        const uint32_t now = systemMilliseconds();
         if (!worked || now - lastPresent_ >= kPresentIntervalMs) {
             present();
             lastPresent_ = now;
         }
-        if (worked || maxWaitMs == 0) return;
-        if (displayFd_ >= 0) {
-            // Sleep on the display connection itself: one system call per
-            // idle turn instead of SDL's round of queue polls.
-            pollfd p{displayFd_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(maxWaitMs)) == 0) freshFromWait_ = true;
-            return;
-        }
+        if (worked || wait == 0) return;
+        // An idle turn sleeps until input comes, or until the earliest time
+        // something is due (waitLimit).
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, static_cast<int>(maxWaitMs)))
+        if (SDL_WaitEventTimeout(&ev, static_cast<int>(wait))) {
             handle(ev);
-        else
-            freshFromWait_ = true;
+        } else {
+            freshFromWait_ = true;  // the wait asked the display server last
+            lastPump_ = systemMilliseconds();
+        }
     }
 
     // Where the scaled screen goes in the window's drawable area.
@@ -321,8 +320,15 @@ private:
         // Closing the window already gives one close message; SDL's quit
         // event then stays for signals (SIGINT, SIGTERM).
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // Termination signals are the program's own (signals.h).
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "brumelos: cannot open the display: %s\n", SDL_GetError());
+            return false;
+        }
+        if (!showsAnything()) {
+            std::fprintf(stderr, "brumelos: cannot open the display (set DISPLAY, or use --headless)\n");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             return false;
         }
         Rect screen = screenRect();
@@ -353,13 +359,17 @@ private:
         }
         markScreenDirty(screen);
         SDL_StartTextInput();
-#if defined(SDL_VIDEO_DRIVER_X11)
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
-            displayFd_ = ConnectionNumber(info.info.x11.display);
-#endif
         return true;
+    }
+
+    // SDL falls back to drivers that show nothing (no display server
+    // found); those are taken only when asked for by name.
+    static bool showsAnything() {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver) return false;
+        if (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0) return true;
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        return asked && SDL_strcasestr(asked, driver) != nullptr;
     }
 
     // A box over a full-screen window could open behind it: the window is
@@ -480,7 +490,6 @@ private:
     uint32_t lastPresent_ = 0;
     uint32_t lastPump_ = 0;
     bool ignoreRealFocus_ = false;  // tests: only pushed focus events count
-    int displayFd_ = -1;  // the X display connection, -1 when not known
     bool shown_ = false;
     std::string title_;
     Icon icon_ = nullptr;

@@ -27,6 +27,7 @@
 #include "framework/core/qxutil.h"
 #include "framework/core/qxwinmain.h"
 #include "framework/media/qxanim.h"
+#include "framework/media/qxnfnt.h"
 #include "framework/media/qxtrinket.h"
 #include "framework/media/qxtwindow.h"
 #include "framework/media/qxwave.h"
@@ -52,10 +53,19 @@ int32_t gScreenHeight = 0;
 int32_t gScreenWidth = 0;
 GameServices gameServices;
 GameRunOptions gameRunOptions;
+int gameExitCode = 0;
 
 namespace {
 
 int (*engineAlert)(const char*) = nullptr;
+void (*engineExit)(int) = nullptr;
+
+// The script loader's exit (a script that cannot be loaded) ends the run
+// through the normal shut-down, with the code as the program's.
+void endRunWithCode(int code) {
+    gameExitCode = code;
+    if (theApp) theApp->quit();
+}
 
 // The script engine's alerts also go to the run log.
 int loggedAlert(const char* text) {
@@ -119,6 +129,7 @@ void deleteFontResourceFiles() {
 }
 
 void gameMain() {
+    gameExitCode = 0;
     // 1-3
     call(gameServices.allocBackgroundSoundBuffer);
     YThread::synchronousEvents = 1;
@@ -132,8 +143,9 @@ void gameMain() {
     // 5: a failed check leaves everything as it is; the program ends with 0.
     if (checkEnvironment() != kStartupOk) return;
 
-    // 6-8
+    // 6-8; the font factory takes its files from the fonts folder.
     readDbgParms();
+    setFontsFolder(fontsFolder());
     deleteFontResourceFiles();
     QXWaveSound::setMinQueuedBuffers(10);
 
@@ -153,6 +165,8 @@ void gameMain() {
     QXIStreamDLL16::keepLibraryOpen = true;
     engineAlert = YThread::alert;
     YThread::alert = loggedAlert;
+    engineExit = YThread::exitProgram;
+    YThread::exitProgram = endRunWithCode;
     registerSceneNatives();
     registerResourceNatives();
     registerShutDownNative();
@@ -203,7 +217,8 @@ void gameMain() {
         perTurn = new QXTask(&l, 0xFFFFFFFFu);
         theApp->addTask(perTurn);
     }
-    theApp->run();
+    // A first script that did not load has ended the run already.
+    if (gameExitCode == 0) theApp->run();
     delete perTurn;
 
     // S1-S4
@@ -236,6 +251,7 @@ void gameMain() {
     call(gameServices.deleteWorldMem);
     delete theApp;
     YThread::alert = engineAlert;
+    YThread::exitProgram = engineExit;
     forgetReleasedActions();
     while (gSafeDropList.head) gSafeDropList.remove(gSafeDropList.head->item);
 }

@@ -61,6 +61,9 @@ struct GameRunOptions {
     void (*perTurn)() = nullptr;
 };
 extern GameRunOptions gameRunOptions;
+// The program's exit code as the run left it: 0, or 1 after a script that
+// could not be loaded ended the run (the shut-down still ran in full).
+extern int gameExitCode;
 
 // The steps of gameMain that tests reach one by one.
 void placeGameWindow(int32_t screenWidth, int32_t screenHeight, int32_t& x, int32_t& y);
