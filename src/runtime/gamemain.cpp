@@ -31,6 +31,7 @@
 #include "framework/media/qxtrinket.h"
 #include "framework/media/qxtwindow.h"
 #include "framework/media/qxwave.h"
+#include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/win.h"
 #include "runtime/alerts.h"
@@ -72,6 +73,32 @@ int loggedAlert(const char* text) {
     gameLog("alert \"%s\"", text ? text : "");
     return engineAlert ? engineAlert(text) : 1;
 }
+
+// The script clock counts 1/60 s ticks: the first millisecond at which it
+// shows `tick` (or now when it does already).
+uint32_t msAtTick(uint32_t tick, uint32_t nowTick, uint32_t nowMs) {
+    const int32_t ahead = static_cast<int32_t>(tick - nowTick);
+    return ahead <= 0 ? nowMs : nowMs + static_cast<uint32_t>((int64_t{ahead} * 50 + 2) / 3);
+}
+
+}  // namespace
+
+void reportScriptDeadlines(std::intptr_t) {
+    if (YThread::threads.count == 0) return;
+    const uint32_t nowMs = platform::milliseconds();
+    const uint32_t nowTick = YThread::clock();
+    // A pause ends on the first tick after its deadline.
+    if (YThread::pauseSet)
+        platform::noteDeadline(msAtTick(static_cast<uint32_t>(YThread::pauseDeadline) + 1, nowTick, nowMs));
+    // Idle and schedule handlers count seconds from the second mark.
+    bool counting = false;
+    for (QXListElement<YThread>* e = YThread::threads.head; e && !counting; e = e->next)
+        counting = e->item->idleHandler != 0 || e->item->scheduleHandler != 0;
+    if (counting && YThread::haveSecondMark)
+        platform::noteDeadline(msAtTick(static_cast<uint32_t>(YThread::lastSecondMark) + 61, nowTick, nowMs));
+}
+
+namespace {
 
 void runPerTurn(std::intptr_t) {
     if (gameRunOptions.perTurn) gameRunOptions.perTurn();
@@ -208,6 +235,11 @@ void gameMain() {
     call(gameServices.createPlayerDb);
     gScriptThread = new YThread(gameRunOptions.firstScript, openScriptFile);
     if (gScriptThread->loaded) gScriptThread->running = 1;
+
+    // The loop sleeps when idle; the script's timed waits wake it.
+    const QXLinkToFct deadlines(reportScriptDeadlines);
+    QXTask scriptDeadlines(&deadlines, 0xFFFFFFFEu);
+    theApp->addTask(&scriptDeadlines);
 
     // 23-24
     gameWindow->screenOutput = 1;

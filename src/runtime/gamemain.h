@@ -73,6 +73,10 @@ void silenceSystemSound(std::intptr_t = 0);
 void recentreGameWindow(std::intptr_t = 0);
 void flushDeferredDeletes(std::intptr_t = 0);
 void paintGameWindow(std::intptr_t = 0);
+// Tells the loop when the script thread's timed waits end (a pause, the
+// next second of idle and schedule handlers), so that an idle turn sleeps
+// no longer. A task of gameMain's.
+void reportScriptDeadlines(std::intptr_t = 0);
 // Deletes every "*.fot" file of the fonts folder.
 void deleteFontResourceFiles();
 

@@ -169,10 +169,10 @@ void QXApp::run() {
 }
 
 namespace {
-// Longest sleep of an idle turn: one tick of the script clock (1/60 s), so
-// script pauses and timers, which count in ticks, keep their pace; sooner
-// deadlines (animation frames, the alarm) are reported and cut it short.
-constexpr uint32_t kIdleWaitMs = 17;
+// Longest sleep of an idle turn. Work due sooner (an animation frame, the
+// end of a script pause, the alarm) is reported as a deadline and cuts the
+// sleep short; input ends it at once.
+constexpr uint32_t kIdleWaitMs = 100;
 
 // Exit code of the quit message that wakes a waiting loop; the loop drops
 // such a message wherever it meets it.
