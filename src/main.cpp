@@ -38,15 +38,17 @@ const char* const usageText =
     "  --answer N=B          answer dialog N with button B (repeatable, in order);\n"
     "                        alert=B answers the next message box\n"
     "  --events FILE         headless: scripted input, lines \"MS KIND ARGS\" (see README)\n"
-    "  --until MS            end the run at virtual time MS with exit code 3\n"
-    "  --screenshot MS:FILE  write the screen as PNG at virtual time MS (repeatable)\n"
+    "  --until MS            end the run at MS with exit code 3\n"
+    "  --screenshot MS:FILE  write the screen as PNG at MS (repeatable)\n"
     "  --log FILE            one line per dialog, message box, alert and script error\n"
     "  --tick-ms N           headless: virtual milliseconds per loop turn (default 10)\n"
     "  --depth N             the colour depth the start-up check sees (default 8)\n"
     "  --screen WxH          the virtual screen size (default 640x480)\n"
     "  --no-wave-device      report no wave output device\n"
     "  --trace               start-up steps and frame messages on stderr\n"
-    "  --help                this text\n";
+    "  --help                this text\n"
+    "Times are decimal milliseconds from the start of the run (virtual when headless),\n"
+    "0 to 2147483647.\n";
 
 // Times of the command line and of events files: milliseconds from the
 // start of the run, below 2^31.
