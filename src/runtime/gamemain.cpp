@@ -75,13 +75,6 @@ int loggedAlert(const char* text) {
     return engineAlert ? engineAlert(text) : 1;
 }
 
-// The script clock counts 1/60 s ticks: the first millisecond at which it
-// shows `tick` (or now when it does already).
-uint32_t msAtTick(uint32_t tick, uint32_t nowTick, uint32_t nowMs) {
-    const int32_t ahead = static_cast<int32_t>(tick - nowTick);
-    return ahead <= 0 ? nowMs : nowMs + static_cast<uint32_t>((int64_t{ahead} * 50 + 2) / 3);
-}
-
 }  // namespace
 
 void reportScriptDeadlines(std::intptr_t) {
@@ -90,13 +83,13 @@ void reportScriptDeadlines(std::intptr_t) {
     const uint32_t nowTick = YThread::clock();
     // A pause ends on the first tick after its deadline.
     if (YThread::pauseSet)
-        platform::noteDeadline(msAtTick(static_cast<uint32_t>(YThread::pauseDeadline) + 1, nowTick, nowMs));
+        platform::noteDeadline(msAtTick60(static_cast<uint32_t>(YThread::pauseDeadline) + 1, nowTick, nowMs));
     // Idle and schedule handlers count seconds from the second mark.
     bool counting = false;
     for (QXListElement<YThread>* e = YThread::threads.head; e && !counting; e = e->next)
         counting = e->item->idleHandler != 0 || e->item->scheduleHandler != 0;
     if (counting && YThread::haveSecondMark)
-        platform::noteDeadline(msAtTick(static_cast<uint32_t>(YThread::lastSecondMark) + 61, nowTick, nowMs));
+        platform::noteDeadline(msAtTick60(static_cast<uint32_t>(YThread::lastSecondMark) + 61, nowTick, nowMs));
 }
 
 namespace {

@@ -184,7 +184,7 @@ TEST_F(GameRunTest, TheTitleMovesOnToTheDuskSceneThroughItsActionQueue) {
     } shots[] = {{title, e2e::expectedTitleRgb()}, {dusk, e2e::expectedDuskRgb()}};
     for (const auto& shot : shots) {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = readStoredPng(readAll(shot.file), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot.file), w, h);
         ASSERT_EQ(rgb.size(), shot.want.size() * 3) << shot.file;
         size_t wrong = 0;
         for (size_t i = 0; i < shot.want.size(); ++i)
@@ -514,7 +514,7 @@ TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
     std::vector<DuskChange> seen;
     for (const std::string& file : {one, two}) {
         int32_t w = 0, h = 0;
-        const DuskChange c = changeFromDusk(readStoredPng(readAll(file), w, h));
+        const DuskChange c = changeFromDusk(e2e::readStoredPng(readAll(file), w, h));
         EXPECT_GT(c.count, 10u) << file;
         EXPECT_EQ(c.colors, std::set<uint32_t>{duskColor(sampledisc::kBirdColor)}) << file;
         EXPECT_LE(c.right - c.left, sampledisc::kBirdW) << file;
@@ -542,10 +542,10 @@ TEST_F(GameRunTest, AClickOnTheSunShowsTheFlareAndThenPutsTheSunBack) {
     const QXRect box{sampledisc::kSunX - sampledisc::kFlareSize / 2, sampledisc::kSunY - sampledisc::kFlareSize / 2,
                      sampledisc::kSunX + sampledisc::kFlareSize / 2, sampledisc::kSunY + sampledisc::kFlareSize / 2};
     int32_t w = 0, h = 0;
-    const DuskChange during = changeFromDusk(readStoredPng(readAll(flare), w, h), box);
+    const DuskChange during = changeFromDusk(e2e::readStoredPng(readAll(flare), w, h), box);
     EXPECT_GT(during.count, 100u);
     EXPECT_EQ(during.colors, std::set<uint32_t>{duskColor(sampledisc::kFlareRay)});
-    const DuskChange later = changeFromDusk(readStoredPng(readAll(after), w, h), box);
+    const DuskChange later = changeFromDusk(e2e::readStoredPng(readAll(after), w, h), box);
     EXPECT_EQ(later.count, 0u);
 }
 
