@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures the CPU time an idle game takes.
 #
-# Writes the sample disc to a temporary folder, starts brumelos on it with
+# Writes the sample disc (with a first script that shows the title and
+# waits) to a temporary folder, starts brumelos on it with
 # the real (SDL) backend under a private Xvfb display, lets it sit idle on
 # its title scene for a while, and reads the CPU time of the process's
 # threads from /proc before and after. Prints the share of one core used over
@@ -44,7 +45,11 @@ cleanup() {
 trap cleanup EXIT
 
 disc=$(mktemp -d /tmp/brumelos-idle-XXXXXX)
-"$gen" "$disc" >/dev/null
+# The sample disc with a first script that shows the title scene and then
+# only waits: nothing moves, nothing sounds.
+mkdir -p "$disc/scripts"
+printf 'UseResourceGroupFile wscommon.grp\r\nLoadResourceGroup 401\r\nScene 401\r\nwait\r\n' >"$disc/scripts/WS401.mps"
+"$gen" "$disc" --scripts "$disc/scripts" >/dev/null
 disc_args=(--settings "$disc/zebapps.ini" --drive "D=$disc/cd" --drive "E=$disc/install")
 
 # Idle means the title scene stands and nothing asks: a headless run of the
