@@ -9,16 +9,19 @@
 #include <vector>
 
 #include "engine/qxscriptable.h"
+#include "engine/rthread.h"
 #include "engine/rvar.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "framework/core/drive_fixture.h"
 #include "actions/action.h"
 #include "framework/core/qxapp.h"
+#include "framework/core/qxstream.h"
 #include "framework/media/qxbackground.h"
 #include "framework/media/qxcanvas.h"
 #include "framework/media/qxtrinket.h"
 #include "framework/media/qxtwindow.h"
+#include "platform/backend.h"
 #include "platform/headless.h"
 #include "runtime/gamemain.h"
 #include "runtime/helpers.h"
@@ -250,6 +253,48 @@ TEST_F(GameWindowTest, BlackenPaintsTheWholeOffscreenCanvasBlackWithoutInvalidat
     EXPECT_EQ(c->fillColor.index, -1);
     EXPECT_TRUE(gameWindow->invalidArea.bounds().isEmpty());
     blackenGameWindow(nullptr);  // nothing to paint
+}
+
+uint32_t fixedTicks = 600;
+uint32_t fixedClock() { return fixedTicks; }
+
+TEST(GameMainTest, ScriptPausesAndSecondHandlersWakeTheIdleLoopOnTime) {
+    platform::headless::reset();
+    platform::headless::setTime(1000);
+    uint32_t (*engineClock)() = YThread::clock;
+    YThread::clock = fixedClock;
+    const std::string script = "pause 2\r\n";
+    QXIStreamMem stream(static_cast<int32_t>(script.size()), script.data());
+    auto* thread = new YThread(&stream);
+    ASSERT_TRUE(thread->loaded);
+    thread->running = 1;
+    thread->step(nullptr);
+    ASSERT_TRUE(YThread::pauseSet);
+    uint32_t due = 0;
+    platform::takeDeadline(due);
+    reportScriptDeadlines();
+    // The pause ends on tick 600 + 120 + 1: 121 ticks of 50/3 ms after now.
+    ASSERT_TRUE(platform::takeDeadline(due));
+    EXPECT_EQ(due, 1000u + 2017u);
+
+    // Idle and schedule handlers count seconds from the second mark.
+    YThread::pauseSet = false;
+    thread->waiting = 0;
+    thread->idleHandler = 5;
+    YThread::lastSecondMark = 590;
+    YThread::haveSecondMark = true;
+    reportScriptDeadlines();
+    ASSERT_TRUE(platform::takeDeadline(due));
+    EXPECT_EQ(due, 1000u + 850u);  // tick 651: 51 ticks on
+    thread->idleHandler = 0;
+    reportScriptDeadlines();
+    EXPECT_FALSE(platform::takeDeadline(due));
+
+    delete thread;
+    YThread::clock = engineClock;
+    YThread::haveSecondMark = false;
+    theHeap.clear();
+    platform::headless::reset();
 }
 
 }  // namespace
