@@ -234,11 +234,10 @@ TEST_F(GameSdlRunTest, WithoutADisplayTheRealBackendRefusesToStart) {
         << game.output();
 }
 
-TEST_F(GameSdlRunTest, F11ScalesAndPlacesThePictureForTheWindowsRealSize) {
-    e2e::X11Driver x;
-    if (!x.ok()) GTEST_SKIP() << "no X11 client: " << x.error();
-    e2e::Process game;
-    ASSERT_TRUE(start(game, {}));
+// Presses F11 four times in the game's window on the display the driver
+// opened (DISPLAY): each time the title stands where the window's real size
+// puts it, and every second press gives the first size back.
+void checkF11(e2e::X11Driver& x, e2e::Process& game) {
     unsigned long w = 0;
     for (int i = 0; i < 500 && !w && game.running(); ++i) {
         w = x.findWindowOfPid(game.pid());
@@ -286,13 +285,54 @@ TEST_F(GameSdlRunTest, F11ScalesAndPlacesThePictureForTheWindowsRealSize) {
             EXPECT_EQ(width, windowedW);
             EXPECT_EQ(height, windowedH);
         } else {
-            EXPECT_GE(width, windowedW);  // the whole display
-            EXPECT_GE(height, windowedH);
+            EXPECT_GT(width, windowedW);  // the whole display
+            EXPECT_GT(height, windowedH);
         }
     }
-    game.signal(SIGTERM);
-    int code = -1;
-    ASSERT_TRUE(game.wait(10000, &code)) << game.output();
+}
+
+TEST_F(GameSdlRunTest, F11ScalesAndPlacesThePictureForTheWindowsRealSize) {
+    // A display of its own, larger than the window, first without a window
+    // manager, then with one when one is installed.
+    char base[] = "/tmp/qxdisplayXXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    int number = 0;
+    for (int n = 140; n < 180 && !number; ++n)
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            number = n;
+    ASSERT_NE(number, 0);
+    const std::string display = ":" + std::to_string(number);
+    e2e::Process server;
+    if (!server.start("/usr/bin/Xvfb", {display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}))
+        GTEST_SKIP() << "no Xvfb";
+    for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", display.c_str(), 1);
+    {
+        e2e::X11Driver x;
+        ASSERT_TRUE(x.ok()) << x.error();
+        for (bool withManager : {false, true}) {
+            SCOPED_TRACE(withManager ? "with a window manager" : "without a window manager");
+            e2e::Process manager;
+            if (withManager) {
+                if (!fs::exists("/usr/bin/openbox")) break;
+                ASSERT_TRUE(manager.start("/usr/bin/openbox", {}, {"DISPLAY=" + display, std::string("HOME=") + base}));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            }
+            e2e::Process game;
+            ASSERT_TRUE(start(game, {}, {"DISPLAY=" + display}));
+            checkF11(x, game);
+            game.signal(SIGTERM);
+            int code = -1;
+            EXPECT_TRUE(game.wait(10000, &code)) << game.output();
+        }
+    }
+    setenv("DISPLAY", saved.c_str(), 1);
+    server.signal(SIGTERM);
+    int code = 0;
+    server.wait(5000, &code);
+    fs::remove_all(base);
 }
 
 }  // namespace
