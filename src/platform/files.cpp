@@ -509,11 +509,7 @@ FileHandle openReadWrite(const char* path, bool create) {
         errno = h.empty() ? ENOENT : EISDIR;
         return kInvalidFile;
     }
-    const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
-    int fd;
-    do {
-        fd = ::open(h.c_str(), flags, 0644);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRegularHost(h, O_RDWR | (create ? O_CREAT | O_TRUNC : 0));
     return fd < 0 ? kInvalidFile : fd;
 }
 

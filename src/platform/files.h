@@ -102,7 +102,8 @@ inline FileHandle openWrite(const std::string& path) { return openWrite(path.c_s
 // Opens a file for reading and writing at one shared file position. With
 // `create` the file is created anew (an existing file is replaced; the parent
 // folder must exist), otherwise it must exist already. On failure errno tells
-// why (ENOENT for a path that does not map to the host, EISDIR for a folder).
+// why (ENOENT for a path that does not map to the host, EISDIR for a folder,
+// EINVAL for a pipe, device or socket).
 FileHandle openReadWrite(const char* path, bool create = false);
 
 // Opens a regular file of the host with these open flags (O_RDONLY by

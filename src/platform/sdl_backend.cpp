@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -364,7 +365,24 @@ private:
         }
         markScreenDirty(screen);
         SDL_StartTextInput();
+        pinLoadedLibraries();
         return true;
+    }
+
+    // The system libraries loaded so far (the display's client and GL
+    // stacks) stay loaded for the rest of the process, as the video
+    // subsystem does: one unloaded when a window goes would leave memory
+    // the leak checker of sanitizer builds can no longer put down to it.
+    static void pinLoadedLibraries() {
+        std::vector<std::string> names;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* out) {
+                if (info->dlpi_name && *info->dlpi_name)
+                    static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+                return 0;
+            },
+            &names);
+        for (const std::string& n : names) dlopen(n.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     }
 
     // SDL falls back to drivers that show nothing (no display server

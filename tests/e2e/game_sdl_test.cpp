@@ -215,13 +215,19 @@ TEST_F(GameSdlRunTest, ATerminationSignalEndsWithoutAQuestion) {
 }
 
 TEST_F(GameSdlRunTest, EarlyEndsAfterTheWindowOpenedKeepTheirExitCode) {
-    // The system libraries' memory at such an exit is no failure of ours.
-    e2e::Process game;
-    ASSERT_TRUE(start(game, {"--log", (root / "no" / "such" / "folder.log").string()}));
-    int code = -1;
-    ASSERT_TRUE(game.wait(20000, &code)) << game.output();
-    EXPECT_EQ(code, 2) << game.output();
-    EXPECT_EQ(game.output().find("LeakSanitizer"), std::string::npos) << game.output();
+    // The system libraries' memory at such an exit is no failure of ours:
+    // on the display, and on the offscreen driver asked for by name (whose
+    // GL libraries SDL would unload with the window).
+    for (const char* driver : {"", "offscreen"}) {
+        SCOPED_TRACE(driver);
+        e2e::Process game;
+        ASSERT_TRUE(start(game, {"--log", (root / "no" / "such" / "folder.log").string()},
+                          {std::string("SDL_VIDEODRIVER=") + driver}));
+        int code = -1;
+        ASSERT_TRUE(game.wait(20000, &code)) << game.output();
+        EXPECT_EQ(code, 2) << game.output();
+        EXPECT_EQ(game.output().find("LeakSanitizer"), std::string::npos) << game.output();
+    }
 }
 
 TEST_F(GameSdlRunTest, WithoutADisplayTheRealBackendRefusesToStart) {
