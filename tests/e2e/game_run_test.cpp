@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/png_read.h"
 #include "e2e/process.h"
+#include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"

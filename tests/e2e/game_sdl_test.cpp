@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
-#include "e2e/png_read.h"
 #include "e2e/process.h"
+#include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "e2e/x11_driver.h"
 #include "make-sample-disc/sample_disc.h"

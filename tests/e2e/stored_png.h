@@ -1,4 +1,5 @@
-// The screenshots' PNG files read back for comparison.
+// Reads back the PNG files of the headless screenshot: stored deflate
+// blocks, filter 0 rows, 24-bit RGB.
 #pragma once
 
 #include <cstdint>
