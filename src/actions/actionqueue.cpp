@@ -15,7 +15,7 @@ ActionQueue::~ActionQueue() {
         Action* a = current;
         current = nullptr;
         if (a->doneLink && a->doneLink->target() == this) a->setDoneLink(nullptr);
-        if (!ownsActions) a->letGo();
+        drop(a);
     }
 }
 

@@ -11,7 +11,8 @@ class ActionQueue : public Action {
 public:
     explicit ActionQueue(int32_t ownsActions);
     // Deletes (owning) or forgets the waiting actions. The running action is
-    // left alone, but no longer calls back into this queue.
+    // not halted and no longer calls back into this queue; an owning queue
+    // releases it.
     ~ActionQueue() override;
 
     // Appends to the waiting actions; null is ignored.

@@ -7,6 +7,8 @@
 #include "framework/core/qxtask.h"
 #include "framework/core/qxutil.h"
 
+uint32_t (*RAlarm::clock)() = ticks60;
+
 RAlarm::RAlarm(int32_t s) {
     setSeconds(s);
     makeTask();
@@ -15,7 +17,7 @@ RAlarm::RAlarm(int32_t s) {
 RAlarm::RAlarm(const RAlarm& other) : QXScriptableObject() {
     setSeconds(other.seconds);
     running = other.running;
-    startTick = ticks60();
+    startTick = clock();
     makeTask();
 }
 
@@ -34,14 +36,14 @@ void RAlarm::makeTask() {
 }
 
 void RAlarm::start() {
-    startTick = ticks60();
+    startTick = clock();
     running = 1;
 }
 
 void RAlarm::tick() {
     if (!running) return;
     if (seconds > 0) {
-        const uint32_t now = ticks60();
+        const uint32_t now = clock();
         if (static_cast<int32_t>(now - startTick) / 60 != 0) {
             --seconds;
             startTick = now;

@@ -47,6 +47,9 @@ public:
     void setTime(std::intptr_t text);
     void getTime(std::intptr_t buffer);
 
+    // The tick clock the alarms count on (ticks60 unless a test sets one).
+    static uint32_t (*clock)();
+
     uint32_t startTick = 0;
     int32_t seconds = 0;
     int32_t running = 0;
