@@ -265,7 +265,8 @@ bool PlayerDb::saveImage(const std::vector<uint8_t>& next, const char* step) {
     if (failedStep) {
         platform::deleteFile(temp);
         if (creating) broken_ = true;
-        fileFailure(creating ? 135 : 139, cannot(step, path_) + failedStep + " O arquivo anterior foi mantido.");
+        fileFailure(creating ? 135 : 139, cannot(step, path_) + failedStep +
+                                                  (creating ? "" : " O arquivo anterior foi mantido."));
         return false;
     }
     // The new file is whole in place; a folder that cannot be flushed only
