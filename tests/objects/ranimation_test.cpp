@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "actions/stand_in_scene.h"
+#include "actions/test_actions.h"
 #include "objects/objects_fixture.h"
 #include "objects/ranimation.h"
 #include "objects/rsound.h"

@@ -38,7 +38,9 @@ public:
 class MovieObjectTest : public MovieFixture {
 protected:
     RSmackerMovie* open(const std::string& name, int32_t usePalette = 0) {
-        return new RSmackerMovie(name.c_str(), 0, 0, 0, usePalette);
+        auto* m = new RSmackerMovie(name.c_str(), 0, 0, 0, usePalette);
+        QXScriptableObject::setClass(m, "RSmackerMovie");
+        return m;
     }
 };
 
@@ -53,9 +55,10 @@ TEST_F(MovieObjectTest, FramesShowOnTheMovieClockWhateverTheLoopStep) {
         m->start();
         std::map<uint8_t, uint32_t> seen;
         for (int i = 0; i < 1000 && m->playing; ++i) {
+            const uint32_t before = milliseconds();
             turn();
             const uint8_t v = pixel(0, 0);
-            if (!seen.count(v)) seen[v] = milliseconds() - start;
+            if (!seen.count(v)) seen[v] = before - start;
         }
         std::vector<uint32_t> times;
         for (uint8_t k = 1; k <= 4; ++k) times.push_back(seen.count(k) ? seen[k] : 9999);
@@ -63,20 +66,18 @@ TEST_F(MovieObjectTest, FramesShowOnTheMovieClockWhateverTheLoopStep) {
         EXPECT_EQ(times, expected) << "step " << step;
         delete m;
     }
-    // Frame k at k frame times after the start (seen at the end of that turn).
-    const uint32_t first = expected[0];
-    EXPECT_EQ(expected, (std::vector<uint32_t>{first, first + 100, first + 200, first + 300}));
-    EXPECT_LE(first, 50u);
+    EXPECT_EQ(expected, (std::vector<uint32_t>{0, 100, 200, 300}));
 }
 
 TEST_F(MovieObjectTest, DecodesThePixelsWrittenAndCopiesOnlyTheChangedSquare) {
     const uint32_t w = 64, h = 48;
-    std::vector<SmkFrame> frames(2);
+    std::vector<SmkFrame> frames(3);
     frames[0].pixels.resize(w * h);
     for (size_t i = 0; i < frames[0].pixels.size(); ++i) frames[0].pixels[i] = uint8_t(20 + (i * 7) % 50);
     frames[1].pixels = frames[0].pixels;
     for (uint32_t y = 16; y < 32; ++y)
         for (uint32_t x = 32; x < 48; ++x) frames[1].pixels[y * w + x] = 240;
+    frames[2].pixels = frames[1].pixels;
     saveMovie("sq.smk", {w, h, 100, 0}, frames);
     RSmackerMovie* m = open("sq.smk");
     m->start();
@@ -87,7 +88,8 @@ TEST_F(MovieObjectTest, DecodesThePixelsWrittenAndCopiesOnlyTheChangedSquare) {
     // Scribble on the screen: only the changed square is copied over it.
     platform::ScreenBuffer s = platform::screenBuffer();
     for (uint32_t y = 0; y < h; ++y) std::memset(s.pixels + y * size_t(s.pitch), 3, w);
-    ASSERT_TRUE(turnsUntil([&] { return !m->playing; }, 30));
+    // Checked before the end hands the screen back to the window.
+    ASSERT_TRUE(turnsUntil([&] { return m->movie->currentFrame == 2; }, 30));
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) {
             const bool inSquare = x >= 32 && x < 48 && y >= 16 && y < 32;
@@ -144,15 +146,17 @@ TEST_F(MovieObjectTest, NoTrinketTicksWhileItPlaysAndThePositionChangesNothing) 
     auto* m = new RSmackerMovie("t.smk", 30, 20, 0, 0);
     const int before = patch->ticks;
     m->start();
-    for (int i = 0; i < 10 && m->playing; ++i) {
+    for (int i = 0; i < 100 && m->playing; ++i) {
         turn();
-        EXPECT_EQ(patch->ticks, before);
+        if (m->playing) {
+            EXPECT_EQ(patch->ticks, before);
+        }
     }
+    EXPECT_FALSE(m->playing);
     EXPECT_EQ(pixel(0, 0), 4);  // at the corner whatever x and y say
     EXPECT_EQ(pixel(15, 15), 4);
     EXPECT_NE(pixel(30, 20), 4);
-    turns(50);
-    EXPECT_FALSE(m->playing);
+    turns(2);
     EXPECT_GT(patch->ticks, before);
     delete m;
     delete patch;
