@@ -70,6 +70,11 @@ inline bool takeWorkNote() { return detail::workNoted.exchange(false, std::memor
 // waits.
 void endLoopTurn(uint32_t maxWaitMs = 1);
 
+// Called by a trinket window's update pass after its pre-update hook: the
+// headless backend advances the virtual clock by its pass step (headless.h,
+// 0 unless set); the SDL backend does nothing.
+void updatePassElapsed();
+
 // ---------------------------------------------------------------------------
 // Virtual screen
 
