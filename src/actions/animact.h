@@ -135,6 +135,7 @@ public:
     RSound* sound = nullptr;     // owned
     int32_t soundId = 0;
     int32_t hideWhenDone = 0;
+    int32_t waiting = 0;  // the sound's request is out
 
 private:
     void goOn();

@@ -3,6 +3,10 @@
 // that still load, unload or drop, and withdrawn requests.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "actions/action_fixture.h"
 #include "actions/resactions.h"
 #include "actions/stand_in_scene.h"
@@ -44,10 +48,19 @@ protected:
         return object;
     }
     static Action* actionOf(QXScriptableObject* o) { return static_cast<SOBActionAdapter*>(o)->action; }
-    // Turns until every pending read of the file is polled.
-    void settle() {
-        for (int i = 0; i < 2000 && file->pendingLoads()->size() > 0; ++i) turns(1);
+    // Turns (waiting a little between them for the reader thread) until
+    // `done` holds, for at most about five seconds; then two more turns.
+    void turnUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            turns(1);
+            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(done());
         turns(2);
+    }
+    // Until the file's loading list holds nothing for (type, number).
+    void settle(const char* type, int32_t number) {
+        turnUntil([&] { return file->pendingLoads()->find(type, number) == nullptr; });
     }
 
     ResourceGroupFile* file = nullptr;
@@ -74,7 +87,7 @@ TEST_F(ResActionsTest, AGroupLoadFinishesAfterItsBackgroundRead) {
     load->invokeMethod("start", QXArgEnd);
     EXPECT_EQ(finished.count, 0);
     ReadGate::instance().release();
-    settle();
+    turnUntil([&] { return finished.count == 1; });
     EXPECT_EQ(finished.count, 1);
     EXPECT_EQ(take(ResourceRegistry::getResource(1, "TEXT")), "in group");
 }
@@ -87,7 +100,8 @@ TEST_F(ResActionsTest, AHaltedGroupLoadLeavesTheGroupLoadedAndRaisesNothing) {
     ReadGate::instance().release();  // the halt waits for the read under way
     load->invokeMethod("halt", QXArgEnd);
     EXPECT_EQ(ResourceRegistry::groups.count, 1);
-    settle();
+    settle("RGrp", 12);
+    turns(10);
     EXPECT_EQ(finished.count, 0);
     EXPECT_EQ(take(ResourceRegistry::getResource(1, "TEXT")), "in group");
 }
@@ -116,10 +130,26 @@ TEST_F(ResActionsTest, AResourceLoadHaltedDuringItsReadNeverCompletes) {
     ASSERT_NE(file->pendingLoads()->find("TEXT", 5), nullptr);
     load.halt();
     ReadGate::instance().release();
-    settle();
+    settle("TEXT", 5);
     EXPECT_EQ(done.calls, 0);
     EXPECT_EQ(load.isDone(), 0);
     EXPECT_EQ(file->pendingLoads()->find("TEXT", 5), nullptr) << "the request is withdrawn";
+}
+
+// Deleted before the registry answered: the request goes with the action.
+TEST_F(ResActionsTest, ALoadDeletedWhileItsReadIsPendingIsNeverCalledBack) {
+    ReadGate::instance().install();
+    QXScriptableObject* group = make("g", "LoadResourceGroupAction", {"12"});
+    QXScriptableObject* one = make("r", "LoadResourceAction", {"TEXT", "5"});
+    group->invokeMethod("start", QXArgEnd);
+    one->invokeMethod("start", QXArgEnd);
+    ASSERT_NE(file->pendingLoads()->find("RGrp", 12), nullptr);
+    theHeap.forgetObject(group);
+    theHeap.forgetObject(one);
+    ReadGate::instance().release();
+    turnUntil([&] { return file->pendingLoads()->size() == 0; });
+    EXPECT_EQ(file->pendingLoads()->size(), 0);
+    EXPECT_EQ(ResourceRegistry::groups.count, 0);
 }
 
 TEST_F(ResActionsTest, AResourceLoadFinishesWithItsDoneFlag) {
@@ -133,7 +163,7 @@ TEST_F(ResActionsTest, AResourceLoadFinishesWithItsDoneFlag) {
         EventCount finished(load, "finished");
         load->invokeMethod("start", QXArgEnd);
         EXPECT_EQ(finished.count, c.atOnce ? 1 : 0) << c.type << c.number;
-        settle();
+        turnUntil([&] { return finished.count == 1; });
         EXPECT_EQ(finished.count, 1) << c.type << c.number;
         EXPECT_EQ(actionOf(load)->isDone(), 1);
     }

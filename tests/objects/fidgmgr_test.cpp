@@ -100,6 +100,21 @@ TEST_F(FidgetTest, RemovingAnEntryRenumbersTheOnesAfterIt) {
     EXPECT_EQ(run(3600), "start 3@2510 start 4@3510") << "the ring goes on from entry 2";
 }
 
+TEST_F(FidgetTest, RemovingTheEntryWhoseDelayCountsStopsTheRingUntilResume) {
+    FidgetManager manager;
+    auto* one = new TestAction("1", TestAction::kDirectInStart);
+    manager.add(one, 1);
+    manager.add(new TestAction("2", TestAction::kDirectInStart), 1);
+    manager.start();
+    run(500);
+    manager.remove(one);
+    EXPECT_EQ(manager.current, nullptr);
+    EXPECT_EQ(manager.alarm, nullptr);
+    EXPECT_EQ(run(3000), "delete 1@500");
+    manager.resume();
+    EXPECT_EQ(run(4100), "start 2@4010");
+}
+
 TEST_F(FidgetTest, AfterAHaltStartPlaysNothing) {
     FidgetManager manager;
     manager.add(new TestAction("1"), 1);

@@ -128,6 +128,7 @@ protected:
         app->turn();
         gameWindow = new QXTrinketWindow(QXRect{0, 0, kW, kH}, nullptr, 0);
         gameWindow->show();
+        gameWindow->activate();
         gameWindow->afterTickHook = new QXLinkToFct(EventQ::drain);
         gCursorKeeper = new CursorKeeper;
         app->turn();

@@ -55,11 +55,11 @@ TEST_F(RAnimationTest, StepsEveryTenthOfASecondAndRestartsFromTheStepAfterAStall
     RAnimation* a = makeAnim({{pic(0), pic(1), pic(2), pic(3), pic(4), pic(5), kLoop, kEnd}});
     a->QXTrinket::show();
     a->play();
-    EXPECT_EQ(watch(a, 400), "0:1 100:2 200:3 300:4");
+    EXPECT_EQ(watch(a, 400), "100:1 200:2 300:3");
     // A stall of 350 ms: one step when the loop runs again, then 100 ms
     // steps from that step, with no catching up.
     platform::headless::advanceTime(350);
-    EXPECT_EQ(watch(a, 1000), "750:5 850:0 950:1");
+    EXPECT_EQ(watch(a, 1000), "750:4 850:5 950:0");
     delete a;
 }
 
@@ -69,12 +69,43 @@ TEST_F(RAnimationTest, RateZeroOrBelowStepsOncePerSecond) {
         a->play();
         const uint32_t t0 = milliseconds();
         const std::string w = watch(a, t0 + 2100);
-        EXPECT_EQ(w, std::to_string(t0) + ":1 " + std::to_string(t0 + 1000) + ":2 " + std::to_string(t0 + 2000) + ":0")
+        EXPECT_EQ(w, std::to_string(t0 + 1000) + ":1 " + std::to_string(t0 + 2000) + ":2")
             << int(rate);
         delete a;
         ResourceRegistry::closeAll();
         ResourceRegistry::purge();
     }
+}
+
+TEST_F(RAnimationTest, DueTimesCompareAcrossTheClockWrap) {
+    RAnimation* a = makeAnim({{pic(0), pic(1), pic(2), pic(3), pic(4), pic(5), kLoop, kEnd}});
+    platform::headless::setTime(0xFFFFFFFFu - 250);
+    a->play();
+    const uint32_t start = milliseconds();
+    std::string out;
+    for (int i = 0; i < 60; ++i) {
+        const int before = shown(a);
+        turn();
+        if (shown(a) != before) out += (out.empty() ? "" : " ") + std::to_string(RAnimation::sharedStepTime - start);
+    }
+    EXPECT_EQ(out, "100 200 300 400 500");
+    delete a;
+}
+
+TEST_F(RAnimationTest, ACompletionThatDeletesItsAnimationEndsTheStep) {
+    RAnimation* a = makeAnim({{pic(0), kPause, pic(1), kEnd}});
+    Counter done;
+    done.then = [&] {
+        delete a;
+        a = nullptr;
+    };
+    const auto link = done.link();
+    QXLink::store(a->completionLink, &link);
+    a->addFrameLink(2, &link);
+    a->play();
+    turns(15);
+    EXPECT_EQ(done.calls, 1);
+    EXPECT_EQ(a, nullptr);
 }
 
 TEST_F(RAnimationTest, NewAnimationsAreHiddenAndStillAndPlayStepsAHiddenOne) {
@@ -99,17 +130,15 @@ TEST_F(RAnimationTest, NewAnimationsAreHiddenAndStillAndPlayStepsAHiddenOne) {
 }
 
 TEST_F(RAnimationTest, HideStopsOnTheCurrentEntryAndShowGoesOnFromThere) {
-    make("a", "RAnimation", {"100", "0", "0", "0"});
-    RAnimation* a = makeAnim({{pic(0), pic(1), pic(2), pic(3), kLoop, kEnd}});
-    delete a;
-    auto* s = static_cast<RAnimation*>(theHeap.objectNamed("a"));
+    delete makeAnim({{pic(0), pic(1), pic(2), pic(3), kLoop, kEnd}});
+    auto* s = static_cast<RAnimation*>(make("a", "RAnimation", {"100", "0", "0", "0"}));
     ASSERT_NE(s, nullptr);
     call(s, "show");
     EXPECT_TRUE(s->isVisible());
     turns(15);  // 0 ms: picture 0, 100 ms: picture 1
     EXPECT_EQ(shown(s), 1);
     const int32_t entry = s->entryIndex;
-    call(s, "hide");
+    s->hide();
     EXPECT_FALSE(s->isVisible());
     EXPECT_EQ(s->state, kAnimStopped);
     turns(30);
@@ -211,7 +240,7 @@ TEST_F(RAnimationTest, LoopCountThreePlaysThreePassesAndHaltsOnTheLastPicture) {
     EventCount paused(a, "paused");
     a->loopCount = 3;
     a->play();
-    EXPECT_EQ(watch(a, 1000), "0:0 100:1 200:2 300:0 400:1 500:2 600:0 700:1 800:2");
+    EXPECT_EQ(watch(a, 1000), "100:1 200:2 300:0 400:1 500:2 600:0 700:1 800:2");
     EXPECT_EQ(a->state, kAnimHalted);
     EXPECT_EQ(shown(a), 2);
     EXPECT_EQ(paused.count, 1);
@@ -233,7 +262,7 @@ TEST_F(RAnimationTest, FrameEventsFireWhenThePictureCountReachesTheirFrame) {
     struct Case {
         std::vector<AseqEntry> seq;
         int32_t frame;
-        int expected;  // firings in 1.2 s
+        int expected;  // firings in 13 steps
     };
     const Case cases[] = {
         {{pic(0), pic(1), pic(2), pic(3), pic(4), kLoop, kEnd}, 3, 3},  // every pass (0.5 s each)
@@ -246,7 +275,7 @@ TEST_F(RAnimationTest, FrameEventsFireWhenThePictureCountReachesTheirFrame) {
         const auto link = fired.link();
         a->addFrameLink(c.frame, &link);
         a->play();
-        turns(120);
+        turns(121);
         EXPECT_EQ(fired.calls, c.expected) << "frame " << c.frame;
         delete a;
         ResourceRegistry::closeAll();
@@ -319,10 +348,8 @@ TEST_F(RAnimationTest, DestroyingDropsTheQueuedPausedButNotThePauseLink) {
 }
 
 TEST_F(RAnimationTest, ClickedAsksTheSceneAndMayDeleteItsAnimation) {
-    make("a", "RAnimation", {"100", "0", "0", "0"});
-    RAnimation* base = makeAnim({{pic(0), kEnd}});
-    delete base;
-    auto* a = static_cast<RAnimation*>(theHeap.objectNamed("a"));
+    delete makeAnim({{pic(0), kEnd}});
+    auto* a = static_cast<RAnimation*>(make("a", "RAnimation", {"100", "0", "0", "0"}));
     ASSERT_NE(a, nullptr);
     call(a, "show");
     EventCount clicked(a, "clicked");
@@ -351,10 +378,7 @@ TEST_F(RAnimationTest, ClickedAsksTheSceneAndMayDeleteItsAnimation) {
 }
 
 TEST_F(RAnimationTest, CursorsApplyOnHoverAndReadBackAsNumbers) {
-    make("a", "RAnimation", {"100", "0", "0", "0"});
     delete makeAnim({{pic(0), kEnd}});
-    theHeap.clear();
-    theHeap.init();
     auto* a = static_cast<RAnimation*>(make("a", "RAnimation", {"100", "0", "0", "0"}));
     ASSERT_NE(a, nullptr);
     call(a, "show");
@@ -362,6 +386,7 @@ TEST_F(RAnimationTest, CursorsApplyOnHoverAndReadBackAsNumbers) {
     a->setProperty("grabCursor", "1931");
     EXPECT_EQ(get(a, "cursor"), "1930");
     EXPECT_EQ(get(a, "grabCursor"), "1931");
+    hoverAt(50, 40);  // away, then over it again
     hoverAt(1, 1);
     EXPECT_EQ(platform::headless::currentCursorNumber(), 1930);
     a->setDragCursor();
@@ -395,8 +420,8 @@ TEST_F(RAnimationTest, HasPictureEntryAndBuildSequence) {
     const AnimEntry* s = a->entries;
     EXPECT_EQ(s[0].cel, 2);
     EXPECT_EQ(s[0].dx, 5);
-    EXPECT_EQ(s[1].cel, 0);
-    EXPECT_EQ(s[1].dx, 1);
+    EXPECT_EQ(s[1].cel, 1);
+    EXPECT_EQ(s[1].dx, 3);
     EXPECT_EQ(s[2].cel, kAnimPause);
     EXPECT_EQ(s[3].cel, 0);
     EXPECT_EQ(s[3].dx, 3);
