@@ -40,6 +40,15 @@ inline constexpr int32_t kFireflyX = 36, kFireflyY = 428, kFireflySide = 8;
 inline constexpr int32_t kStarX = 330, kStarY = 250, kStarW = 12, kStarH = 3;
 inline constexpr int32_t kStarSteps = 10, kStarStepX = 16, kStarStepY = 4;
 
+// Whether a point of the hub lies where the reel, the firefly or the
+// shooting star may show.
+inline bool inMovieParts(int32_t x, int32_t y) {
+    auto in = [&](int32_t l, int32_t t, int32_t r, int32_t b) { return x >= l && x < r && y >= t && y < b; };
+    return in(kReelX, kReelY, kReelX + kReelSide, kReelY + kReelSide) ||
+           in(kFireflyX, kFireflyY, kFireflyX + kFireflySide, kFireflyY + kFireflySide) ||
+           in(kStarX, kStarY, kStarX + kStarSteps * kStarStepX + kStarW, kStarY + kStarSteps * kStarStepY + kStarH);
+}
+
 // Movie palette slots: 10..41 sky, 50..57 hills, 60 sun, 61 glow.
 inline constexpr uint8_t kMovieSky = 10;
 inline constexpr uint8_t kMovieHill = 50;

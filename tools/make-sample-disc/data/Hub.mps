@@ -25,6 +25,7 @@ film= MovieAction abertura.smk 0 0 0 1
 set film warnOnInterrupt 1
 reelSpot= RCHotSpot 576 400 624 448 0
 set reelSpot cursor 1926
+set reelSpot zOrder 50
 set reelSpot hit reelHit
 firefly= RAmbientAnim 4031 -1 -1 15 0 4033
 play firefly start
