@@ -25,7 +25,10 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "runtime/cursorkeeper.h"
+#include "runtime/mouseblocker.h"
 #include "runtime/registry.h"
+#include "engine/rvar.h"
 
 namespace {
 
@@ -44,15 +47,22 @@ struct World {
         platform::setDriveRoot('Q', folder.string());
         const QXRect screen{0, 0, 640, 480};
         const QXColor black(0, 0, 0, -1);
+        theHeap.clear();
+        theHeap.init();
         app = std::make_unique<QXApp>(kAppStylePopup, &screen, &black);
+        gCursorKeeper = new CursorKeeper;
         gameWindow = new QXTrinketWindow(QXRect{0, 0, 640, 480}, nullptr, 0);
         gameWindow->show();
         ok = true;
     }
     ~World() {
+        deleteMouseBlockers();
         delete gameWindow;
         gameWindow = nullptr;
+        delete gCursorKeeper;
+        gCursorKeeper = nullptr;
         app.reset();
+        theHeap.clear();
         platform::setDriveRoot('Q', "");
         std::filesystem::remove_all(folder);
     }

@@ -200,6 +200,9 @@ public:
         frame = av_frame_alloc();
         if (!packet || !frame) return fail(error, "out of memory");
         pixels.assign(size_t(width) * height, 0);
+        blocksWide = (width + 3) / 4;
+        blocksHigh = (height + 3) / 4;
+        pictureChanged.assign(size_t(blocksWide) * blocksHigh, 1);
         if (!decodeNext()) return fail(error, "the first frame does not decode");
         if (audioStream >= 0) {
             const int rate = format->streams[audioStream]->codecpar->sample_rate;
@@ -241,12 +244,19 @@ public:
         }
         bool whole = forceWhole || newPalette || shown < 0 || int32_t(shown) == int32_t(currentFrame);
         if (remapDirty) {
-            for (int i = 0; i < 256; ++i)
+            identity = true;
+            for (int i = 0; i < 256; ++i) {
                 map[i] = target.empty() ? uint8_t(i)
                                         : uint8_t(gfx::nearestIndex(target.data(), int(target.size()), colours[i]));
+                identity = identity && map[i] == i;
+            }
             remapDirty = false;
+            mappedStale = true;
             whole = true;
         }
+        if (!identity) updateMapped();
+        mappedStale = false;
+        std::fill(pictureChanged.begin(), pictureChanged.end(), 0);
         forceWhole = false;
         shown = int32_t(currentFrame);
         rects.clear();
@@ -289,6 +299,34 @@ private:
     std::vector<gfx::Rgb> target;
     uint8_t map[256] = {};
     bool remapDirty = true;
+    bool identity = true;       // map[i] == i for all i
+    bool mappedStale = true;    // `mapped` does not show the current picture
+    std::vector<uint8_t> mapped;  // the picture through the map (when not identity)
+    uint32_t blocksWide = 0, blocksHigh = 0;
+    std::vector<uint8_t> pictureChanged;  // 4 x 4 blocks of `pixels` changed since the last doFrame
+
+    // Brings `mapped` up to date: whole after a new map, else the blocks
+    // whose picture changed.
+    void updateMapped() {
+        const uint8_t* m = map;
+        const uint8_t* src = pixels.data();
+        if (mapped.size() != pixels.size()) {
+            mapped.resize(pixels.size());
+            mappedStale = true;
+        }
+        uint8_t* out = mapped.data();
+        if (mappedStale) {
+            for (size_t i = 0, n = pixels.size(); i < n; ++i) out[i] = m[src[i]];
+            return;
+        }
+        for (uint32_t by = 0; by < blocksHigh; ++by)
+            for (uint32_t bx = 0; bx < blocksWide; ++bx) {
+                if (!pictureChanged[size_t(by) * blocksWide + bx]) continue;
+                const uint32_t x0 = bx * 4, x1 = std::min(x0 + 4, width);
+                for (uint32_t y = by * 4; y < std::min(by * 4 + 4, height); ++y)
+                    for (uint32_t x = x0; x < x1; ++x) out[size_t(y) * width + x] = m[src[size_t(y) * width + x]];
+            }
+    }
 
     uint8_t* dst = nullptr;
     uint32_t dLeft = 0, dTop = 0, dPitch = 0, dHeight = 0, dFlags = 0;
@@ -354,8 +392,25 @@ private:
         const uint32_t w = std::min<uint32_t>(width, uint32_t(std::max(frame->width, 0)));
         const uint32_t h = std::min<uint32_t>(height, uint32_t(std::max(frame->height, 0)));
         if (frame->format == AV_PIX_FMT_PAL8 && frame->data[0] && frame->linesize[0] > 0)
-            for (uint32_t y = 0; y < h; ++y)
-                std::memcpy(pixels.data() + size_t(y) * width, frame->data[0] + size_t(y) * frame->linesize[0], w);
+            for (uint32_t y = 0; y < h; ++y) {
+                uint8_t* d = pixels.data() + size_t(y) * width;
+                const uint8_t* s = frame->data[0] + size_t(y) * frame->linesize[0];
+                uint8_t* changedRow = pictureChanged.data() + size_t(y / 4) * blocksWide;
+                uint32_t x = 0;
+                for (; x + 4 <= w; x += 4) {
+                    uint32_t a, b;
+                    std::memcpy(&a, d + x, 4);
+                    std::memcpy(&b, s + x, 4);
+                    if (a != b) {
+                        changedRow[x / 4] = 1;
+                        std::memcpy(d + x, &b, 4);
+                    }
+                }
+                if (x < w && std::memcmp(d + x, s + x, w - x) != 0) {
+                    changedRow[x / 4] = 1;
+                    std::memcpy(d + x, s + x, w - x);
+                }
+            }
         gfx::Rgb c[256];
         if (frame->format == AV_PIX_FMT_PAL8 && frame->data[1]) {
             const auto* pal = reinterpret_cast<const uint32_t*>(frame->data[1]);
@@ -424,58 +479,59 @@ private:
         return dst + size_t(line) * dPitch;
     }
 
-    // Writes the blocks that differ from the buffer (all with `whole`) and
-    // collects them as rectangles: runs of blocks per band of four rows,
-    // joined with the run above when both span the same columns.
+    // Writes the 4 x 4 blocks that differ from the buffer (all with `whole`)
+    // and collects them as rectangles: runs of blocks per band of four rows,
+    // joined with the run above when both span the same columns. Blocks are
+    // compared a row of four bytes at a time.
     void writeFrame(bool whole) {
         if (dLeft >= dPitch || dTop >= dHeight) return;
         const uint32_t w = std::min(width, dPitch - dLeft);
         const uint32_t h = std::min(height, dHeight - dTop);
+        const uint8_t* picture = identity ? pixels.data() : mapped.data();
         if (whole) {
-            for (uint32_t y = 0; y < h; ++y) {
-                const uint8_t* s = pixels.data() + size_t(y) * width;
-                uint8_t* d = row(dTop + y) + dLeft;
-                for (uint32_t x = 0; x < w; ++x) d[x] = map[s[x]];
-            }
+            for (uint32_t y = 0; y < h; ++y) std::memcpy(row(dTop + y) + dLeft, picture + size_t(y) * width, w);
             rects.push_back(Rect{int32_t(dLeft), int32_t(dTop), int32_t(w), int32_t(h)});
             return;
         }
         const uint32_t bw = (w + 3) / 4;
         std::vector<uint8_t> changed(bw);
-        std::vector<size_t> open;  // rects reaching down to this band
+        std::vector<size_t> open, nowOpen;  // rects reaching down to this band
         for (uint32_t by = 0; by < h; by += 4) {
             const uint32_t bandH = std::min<uint32_t>(4, h - by);
             std::fill(changed.begin(), changed.end(), 0);
+            bool any = false;
             for (uint32_t y = by; y < by + bandH; ++y) {
-                const uint8_t* s = pixels.data() + size_t(y) * width;
-                uint8_t* d = row(dTop + y) + dLeft;
-                for (uint32_t x = 0; x < w; ++x) {
-                    const uint8_t v = map[s[x]];
-                    if (d[x] != v) changed[x / 4] = 1;
+                const uint8_t* s = picture + size_t(y) * width;
+                const uint8_t* d = row(dTop + y) + dLeft;
+                const uint32_t whole4 = w / 4;
+                for (uint32_t bx = 0; bx < whole4; ++bx) {
+                    uint32_t a, b;
+                    std::memcpy(&a, s + bx * 4, 4);
+                    std::memcpy(&b, d + bx * 4, 4);
+                    if (a != b) changed[bx] = 1, any = true;
                 }
+                if (whole4 < bw && std::memcmp(s + whole4 * 4, d + whole4 * 4, w - whole4 * 4) != 0)
+                    changed[whole4] = 1, any = true;
             }
-            std::vector<size_t> nowOpen;
-            for (uint32_t bx = 0; bx < bw;) {
+            nowOpen.clear();
+            for (uint32_t bx = 0; any && bx < bw;) {
                 if (!changed[bx]) {
                     ++bx;
                     continue;
                 }
                 uint32_t ex = bx;
                 while (ex < bw && changed[ex]) ++ex;
-                const int32_t x0 = int32_t(dLeft + bx * 4);
-                const int32_t x1 = int32_t(dLeft + std::min(ex * 4, w));
-                for (uint32_t y = by; y < by + bandH; ++y) {
-                    const uint8_t* s = pixels.data() + size_t(y) * width;
-                    uint8_t* d = row(dTop + y);
-                    for (int32_t x = x0; x < x1; ++x) d[x] = map[s[x - int32_t(dLeft)]];
-                }
+                const uint32_t x0 = bx * 4, x1 = std::min(ex * 4, w);
+                for (uint32_t y = by; y < by + bandH; ++y)
+                    std::memcpy(row(dTop + y) + dLeft + x0, picture + size_t(y) * width + x0, x1 - x0);
+                const int32_t rx = int32_t(dLeft + x0), rw = int32_t(x1 - x0);
                 size_t joined = rects.size();
                 for (size_t o : open)
-                    if (rects[o].x == x0 && rects[o].w == x1 - x0) joined = o;
+                    if (rects[o].x == rx && rects[o].w == rw) joined = o;
                 if (joined < rects.size()) {
                     rects[joined].h += int32_t(bandH);
                 } else {
-                    rects.push_back(Rect{x0, int32_t(dTop + by), x1 - x0, int32_t(bandH)});
+                    rects.push_back(Rect{rx, int32_t(dTop + by), rw, int32_t(bandH)});
                     joined = rects.size() - 1;
                 }
                 nowOpen.push_back(joined);
