@@ -535,9 +535,13 @@ TEST_F(GameRunTest, TheHubHasAFireflyAndAShootingStar) {
                       sampledisc::kStarX + sampledisc::kStarSteps * sampledisc::kStarStepX + sampledisc::kStarW,
                       sampledisc::kStarY + sampledisc::kStarSteps * sampledisc::kStarStepY + sampledisc::kStarH};
     std::set<size_t> flySizes;
-    int withStar = 0, withoutStar = 0;
+    int withStar = 0, withoutStar = 0, hub = 0;
     for (const std::string& file : shots) {
         const auto rgb = screenshot(file);
+        // Only the pictures of the hub (the title may linger while its
+        // groups are read in the background).
+        if (rgbAt(rgb, 320, 2) != duskColor(sampledisc::kDuskSkyFirst)) continue;
+        ++hub;
         flySizes.insert(changeFromDusk(rgb, fly).count);
         const DuskChange s = changeFromDusk(rgb, star);
         if (s.count > 0) {
@@ -547,6 +551,7 @@ TEST_F(GameRunTest, TheHubHasAFireflyAndAShootingStar) {
             ++withoutStar;
         }
     }
+    EXPECT_GE(hub, 40);
     EXPECT_GE(flySizes.size(), 3u);  // three sizes of its dot
     EXPECT_EQ(flySizes.count(0), 0u);
     EXPECT_GT(withStar, 0);
