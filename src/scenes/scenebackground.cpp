@@ -27,6 +27,12 @@ void showScenePicture(int32_t id, QXColor palette[kPaletteSize], const QXColor& 
     if (!picture) reportScriptError("Scene %d: no background picture", static_cast<int>(id));
     if (!gameWindow->background) {
         auto* bg = new AOBackground(trinketWindowWidth(gameWindow), trinketWindowHeight(gameWindow));
+        // Black where the first picture leaves the canvas uncovered.
+        QXMemCanvas* c = bg->picture;
+        c->fillColor = QXColor(0, 0, 0, -1);
+        c->fillOn = 1;
+        c->frameOn = 0;
+        c->drawRect(QXRect{0, 0, c->width(), c->height()});
         bg->loadFromStream(picture);
         gameWindow->setBackground(bg);
         gameWindow->setPalette(palette);
