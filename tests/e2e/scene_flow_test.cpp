@@ -140,13 +140,13 @@ TEST_F(SceneFlowTest, FromTheTitleThroughTheHubToTheMeadowAndBack) {
 
 // Without input the title runs its opening and the hub its own.
 TEST_F(SceneFlowTest, OpeningsRunToTheirEndWithoutInput) {
-    const std::vector<uint32_t> times{2500, 3800, 7500};
-    ASSERT_EQ(run(times, "8000 close\n", {"--answer", "146=1"}), 0) << output;
+    const std::vector<uint32_t> times{2500, 5500, 12000};
+    ASSERT_EQ(run(times, "12500 close\n", {"--answer", "146=1"}), 0) << output;
     const std::vector<uint32_t> hub = e2e::expectedSceneRgb(sampledisc::duskPalette(), hubWithSignpost());
     const int32_t l = sampledisc::kSignpostX, t = sampledisc::kSignpostY;
     EXPECT_EQ(differing(2500, e2e::expectedTitleRgb()), 0);
-    EXPECT_EQ(differing(3800, e2e::expectedDuskRgb()), 0);
-    EXPECT_EQ(differing(7500, hub, l, t, l + sampledisc::kSignpostW, t + sampledisc::kSignpostH), 0);
+    EXPECT_EQ(differing(5500, e2e::expectedDuskRgb()), 0);
+    EXPECT_EQ(differing(12000, hub, l, t, l + sampledisc::kSignpostW, t + sampledisc::kSignpostH), 0);
 }
 
 }  // namespace
