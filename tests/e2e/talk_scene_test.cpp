@@ -45,18 +45,19 @@ protected:
         platform::startBackend(platform::BackendKind::Headless);
         mouths = mouthPictures();
     }
-    // The disc's own Talk.mps, reached at once from the first script; or
-    // the disc with all its own scripts.
-    void makeDisc(bool direct = true) {
+    // The disc's own scripts with a first script that goes at once to
+    // `first` (Talk.mps, or Hub.mps with the dusk group loaded the way the
+    // title would, but synchronously, so that the times are fixed).
+    void makeDisc(const std::string& first = "Talk.mps") {
         const fs::path own =
             fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
-        fs::path data = own;
-        if (direct) {
-            data = root / "data";
-            fs::create_directories(data);
-            fs::copy_file(own / "Talk.mps", data / "Talk.mps");
-            std::ofstream(data / "WS401.mps") << "relay 'Talk.mps'\r\n";
-        }
+        const fs::path data = root / "data";
+        fs::create_directories(data);
+        for (const char* name : {"Talk.mps", "Hub.mps"}) fs::copy_file(own / name, data / name);
+        std::ofstream start(data / "WS401.mps");
+        if (first == "Hub.mps") start << "UseResourceGroupFile wscommon.grp\r\nLoadResourceGroup 402\r\n";
+        start << "relay '" << first << "'\r\n";
+        start.close();
         std::string error;
         ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
     }
@@ -65,14 +66,15 @@ protected:
         fs::remove_all(root);
     }
 
-    // Runs the game on 1 ms turns with screenshots at the given times.
-    int run(const std::vector<uint32_t>& times, const std::string& events) {
+    // Runs the game (1 ms turns unless told) with screenshots at the given
+    // times.
+    int run(const std::vector<uint32_t>& times, const std::string& events, int tickMs = 1) {
         std::ofstream(root / "events.txt") << events;
         std::vector<std::string> args = {"--headless",      "--settings", (root / "disc" / "zebapps.ini").string(),
                                          "--drive",         "D=" + (root / "disc" / "cd").string(),
                                          "--drive",         "E=" + (root / "disc" / "install").string(),
                                          "--log",           (root / "run.log").string(),
-                                         "--tick-ms",       "1",
+                                         "--tick-ms",       std::to_string(tickMs),
                                          "--until",         "40000",
                                          "--answer",        "146=1",
                                          "--events",        (root / "events.txt").string()};
@@ -200,17 +202,19 @@ TEST_F(TalkSceneTest, AClickDuringTheLineHaltsItAndAClickLaterAnswers) {
 // The dusk scene relays to scene 403 some seconds after the bird set off;
 // the character then walks in and speaks.
 TEST_F(TalkSceneTest, TheHubLeadsToTheTalkingCharacter) {
-    makeDisc(false);
+    makeDisc("Hub.mps");
     std::vector<uint32_t> times;
-    for (uint32_t t = 22000; t < 30000; t += 250) times.push_back(t);
-    ASSERT_EQ(run(times, "31000 close\n"), 0) << output;
+    for (uint32_t t = 17000; t < 28000; t += 500) times.push_back(t);
+    ASSERT_EQ(run(times, "29000 close\n", 10), 0) << output;
     std::map<int, int> kinds;
     for (uint32_t t : times) ++kinds[mouthShown(t)];
     kinds.erase(-1);  // the hub, the walk, the settled pose breathing in
     EXPECT_GE(kinds.size(), 4u) << output;
     // The wave ends the queue: the waving figure smiles (mouth 5), then the
     // settled pose breathes with its mouth closed.
-    EXPECT_TRUE(mouthShown(29750) == 0 || mouthShown(29750, 1) == 0);
+    EXPECT_GE(kinds[5], 2);
+    EXPECT_TRUE(mouthShown(27500) == 0 || mouthShown(27500, 1) == 0);
+    EXPECT_EQ(mouthShown(17000), -1);  // still the dusk scene
 }
 
 }  // namespace
