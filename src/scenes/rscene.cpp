@@ -35,21 +35,6 @@ int32_t intText(std::intptr_t text) { return std::atoi(reinterpret_cast<const ch
 
 }  // namespace
 
-// Marks a call that raises script events: a handler may drop the scene, and
-// the caller must then touch nothing of it.
-struct RScene::Guard {
-    explicit Guard(RScene* s) : scene(s), outer(s->guards_) { s->guards_ = this; }
-    ~Guard() {
-        if (alive) scene->guards_ = outer;
-    }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-    RScene* scene;
-    Guard* outer;
-    bool alive = true;
-};
-
 RScene* currentRScene() { return dynamic_cast<RScene*>(gCurrentScene); }
 
 RScene::RScene(int32_t sceneNumber) : sceneId(sceneNumber) {
@@ -62,7 +47,7 @@ RScene::RScene(int32_t sceneNumber) : sceneId(sceneNumber) {
 }
 
 RScene::~RScene() {
-    for (Guard* g = guards_; g; g = g->outer) g->alive = false;
+    *alive_ = false;
     setMouseBlocker(0);
     setFullWindowCursor(0, 0);
     if (gameWindow) {
@@ -183,7 +168,8 @@ void RScene::scriptAddToQueueBack() {
 void RScene::scriptStartQueue() {
     const QXLinkToObj<RScene> done(this, &RScene::queueDone);
     queue->setDoneLink(&done);
-    queue->start();
+    // On a running queue the next action starts beside the running one.
+    queue->startBeside();
 }
 
 void RScene::queueDone() {
@@ -199,13 +185,13 @@ int32_t RScene::interruptQueue() {
         queue->setDoneLink(nullptr);
         return 1;
     }
-    Guard guard(this);
+    const std::shared_ptr<bool> alive = alive_;
     while (queue->hasWork()) {
         if (!queue->canInterrupt()) return 0;
         queue->halt();
         if (!queue->halted) return 0;
         trigger("queueFinished");
-        if (!guard.alive) return 1;
+        if (!*alive) return 1;
         clicksOn();
         queue->setDoneLink(nullptr);
     }
@@ -217,14 +203,14 @@ void RScene::flushQueue() {
         queue->setDoneLink(nullptr);
         return;
     }
-    Guard guard(this);
+    const std::shared_ptr<bool> alive = alive_;
     while (queue->hasWork()) {
         if (!queue->canInterrupt()) return;
         queue->flush();
         clicksOn();
         queue->setDoneLink(nullptr);
         trigger("queueFinished");
-        if (!guard.alive) return;
+        if (!*alive) return;
     }
 }
 

@@ -220,6 +220,25 @@ TEST_F(RSceneTest, APressInterruptsTheQueueUnlessAnActionForbidsIt) {
     }
 }
 
+TEST_F(RSceneTest, StartQueueOnARunningQueueStartsTheNextActionBesideTheRunningOne) {
+    RScene* scene = makeScene("1");
+    objtest::EventCount finished(scene, "queueFinished");
+    TestAction* a = step("a");
+    TestAction* b = step("b");
+    step("c");
+    for (const char* n : {"a", "b", "c"}) call(scene, "addToQueueBack", {n});
+    call(scene, "start");
+    call(scene, "startQueue");
+    call(scene, "startQueue");
+    EXPECT_EQ(actiontest::joined(), "start a start b");
+    b->finishNow();
+    a->finishNow();
+    EXPECT_EQ(actiontest::joined(), "start a start b start c");
+    EXPECT_EQ(finished.count, 0);
+    key(0x9B);
+    EXPECT_EQ(finished.count, 1);
+}
+
 TEST_F(RSceneTest, APressWithActionQInterruptOffLetsTheQueueRunOutWithoutQueueFinished) {
     RScene* scene = makeScene("1");
     auto* spot = static_cast<RCHotSpot*>(make("spot", "RCHotSpot", {"0", "0", "20", "20", "0"}));
@@ -403,6 +422,8 @@ TEST_F(RSceneTest, DataMembersAndPaths) {
     EXPECT_EQ(fullWindowCursor()->z, 0);
     call(scene, "setScreenCursor", {"0"});
     EXPECT_EQ(fullWindowCursor(), nullptr);
+    for (const char* e : {"queueFinished", "goToSignin", "goToMapScene"})
+        EXPECT_NE(scene->findProperty(e, QXScriptableObjectProperty::kEvent), nullptr) << e;
     call(scene, "blacken");
     EXPECT_TRUE(allBlack());
     EXPECT_EQ(gameWindow->updateEnabled, 0);
