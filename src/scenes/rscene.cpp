@@ -14,6 +14,7 @@
 #include "runtime/gamemain.h"
 #include "runtime/helpers.h"
 #include "runtime/mouseblocker.h"
+#include "runtime/playerdb.h"
 #include "runtime/registry.h"
 #include "runtime/released.h"
 #include "scenes/mapscene.h"
@@ -62,7 +63,7 @@ RScene::~RScene() {
     queue = nullptr;
     ResourceRegistry::unloadAllGroups();
     if (gCurrentScene == this) gCurrentScene = nullptr;
-    // PLAYERSAVE
+    if (playerDB) playerDB->WriteCurPData();
     if (gameWindow) {
         gameWindow->setKeyDownLink(nullptr);
         if (gameWindow->background) {

@@ -39,6 +39,7 @@
 #include "disc_actions.h"
 #include "disc_hub_life.h"
 #include "disc_meadow.h"
+#include "disc_player.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"

@@ -9,8 +9,9 @@ set skip cursor 1924
 # The chime of the title.
 chime= RSound 401 -1
 # While the title shows group 402 loads and three seconds pass.
-# Then the dusk scene 402 follows in Hub.mps. The queue takes
-# the names of the variables holding its actions.
+# Then the sample player signs in and the script named in the record of
+# the player follows, Hub.mps with the dusk scene 402 for a new player.
+# The queue takes the names of the variables holding its actions.
 duskLoad= LoadResourceGroupAction 402
 titleWait= DelayAction 3
 play title addToQueueBack 'duskLoad'
@@ -22,5 +23,8 @@ play title startQueue
 wait
 procedure titleDone
 [
-relay 'Hub.mps'
+player= PData
+play player SetPlayer 'Amostra'
+get player curScriptName goOn
+relay goOn
 ]
