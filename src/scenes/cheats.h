@@ -52,6 +52,20 @@ public:
     // The link that makes the current scene leave for the map-scene name.
     void setSceneLink(const QXLink* link);
     QXLink* sceneLink() const { return scene; }
+    // A scene's own link (a member of T on that object) made the scene
+    // link; clearScene drops it only while it is still that scene's, so a
+    // scene made before the old one goes keeps its link.
+    template <class T>
+    static void setScene(T* object, void (T::*member)()) {
+        const QXLinkToObj<T> link(object, member);
+        instance()->setSceneLink(&link);
+    }
+    template <class T>
+    static void clearScene(T* object) {
+        CheatManager* m = existing();
+        const auto* link = m ? dynamic_cast<const QXLinkToObj<T>*>(m->scene) : nullptr;
+        if (link && link->object == object) m->setSceneLink(nullptr);
+    }
 
     void chooseScript();
     void jumpToScriptNumber(std::intptr_t number);

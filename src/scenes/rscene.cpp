@@ -17,6 +17,7 @@
 #include "runtime/playerdb.h"
 #include "runtime/registry.h"
 #include "runtime/released.h"
+#include "scenes/cheats.h"
 #include "scenes/mapscene.h"
 #include "scenes/scenebackground.h"
 
@@ -45,6 +46,7 @@ RScene::RScene(int32_t sceneNumber) : sceneId(sceneNumber) {
     if (gameWindow) gameWindow->updateEnabled = 0;
     queue = new ActionQueue(1);
     gCurrentScene = this;
+    CheatManager::setScene(this, &RScene::fireGoToMapScene);
 }
 
 RScene::~RScene() {
@@ -63,6 +65,7 @@ RScene::~RScene() {
     queue = nullptr;
     ResourceRegistry::unloadAllGroups();
     if (gCurrentScene == this) gCurrentScene = nullptr;
+    CheatManager::clearScene(this);
     if (playerDB) playerDB->WriteCurPData();
     if (gameWindow) {
         gameWindow->setKeyDownLink(nullptr);

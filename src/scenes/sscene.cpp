@@ -13,6 +13,7 @@
 #include "runtime/gamemain.h"
 #include "runtime/mouseblocker.h"
 #include "runtime/released.h"
+#include "scenes/cheats.h"
 #include "scenes/mapscene.h"
 #include "scenes/scenebackground.h"
 
@@ -27,9 +28,11 @@ SScene::SScene() {
         const QXLinkToObj<SScene> keys(this, &SScene::keyPressed);
         gameWindow->setKeyDownLink(&keys);
     }
+    CheatManager::setScene(this, &SScene::fireGotoMapScene);
 }
 
 SScene::~SScene() {
+    CheatManager::clearScene(this);
     if (gameWindow) {
         gameWindow->setKeyDownLink(nullptr);
         if (gameWindow->background) {

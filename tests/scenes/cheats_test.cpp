@@ -19,12 +19,13 @@
 #include "runtime/playerdb.h"
 #include "runtime/scriptlookup.h"
 #include "scenes/mapscene.h"
+#include "scenes/typing.h"
 
 namespace {
 
 using objtest::Counter;
 
-constexpr char kEnter = char(0x8D);
+constexpr char kEnter = scenetest::kTypedEnter;
 
 fixgen::Bytes text(const std::string& t) { return fixgen::Bytes(t.begin(), t.end()); }
 
@@ -48,16 +49,7 @@ protected:
         ObjectFixture::TearDown();
     }
 
-    // Each character as a typed-character message handled by the loop.
-    void type(const std::string& chars) {
-        for (char ch : chars) {
-            platform::Message m;
-            m.message = platform::kMsgChar;
-            m.wParam = static_cast<platform::WParam>(static_cast<uint8_t>(ch));
-            setCurrentEvent(m);
-            app->afterMessage();
-        }
-    }
+    static void type(const std::string& chars) { scenetest::typeChars(chars); }
     void sceneLink(Counter& c) {
         const auto link = c.link();
         CheatManager::instance()->setSceneLink(&link);
