@@ -14,6 +14,7 @@
 #include "e2e/process.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
+#include "make-sample-disc/disc_meadow.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
@@ -143,7 +144,7 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
                    (root / "events.txt").string()}),
               0)
         << output;
-    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"sound 401", "dialog 146 -> 1", "exit 0"})) << output;
 
     int32_t w = 0, h = 0;
     const std::vector<uint8_t> rgb = readStoredPng(readAll(shot), w, h);
@@ -177,7 +178,7 @@ TEST_F(GameRunTest, TheTitleMovesOnToTheDuskSceneThroughItsActionQueue) {
                    "--events", (root / "events.txt").string()}),
               0)
         << output;
-    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"sound 401", "dialog 146 -> 1", "exit 0"})) << output;
     const struct {
         const std::string& file;
         std::vector<uint32_t> want;
@@ -242,7 +243,8 @@ TEST_F(GameRunTest, ClosingWithNaoKeepsTheGameRunning) {
     writeEvents("300 close\n600 close\n");
     EXPECT_EQ(run({"--answer", "146=2", "--answer", "146=1", "--events", (root / "events.txt").string()}), 0)
         << output;
-    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 2", "dialog 146 -> 1", "exit 0"})) << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"sound 401", "dialog 146 -> 2", "dialog 146 -> 1", "exit 0"}))
+        << output;
 }
 
 TEST_F(GameRunTest, TheShutDownNativeAsksTheSameQuestion) {
@@ -264,7 +266,7 @@ TEST_F(GameRunTest, UntilEndsARunThatNeverCloses) {
     makeDisc();
     EXPECT_EQ(run({"--until", "700", "--tick-ms", "20"}), 3) << output;
     EXPECT_NE(output.find("--until 700"), std::string::npos) << output;
-    EXPECT_EQ(log, std::vector<std::string>{"until 700 reached"}) << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"sound 401", "until 700 reached"})) << output;
 }
 
 TEST_F(GameRunTest, TheWindowSitsWhereTheScreenSizeSays) {
@@ -345,6 +347,14 @@ DuskChange changeFromDusk(const std::vector<uint8_t>& rgb, const QXRect& within 
     return c;
 }
 
+// The log without its "sound N" lines.
+std::vector<std::string> withoutSounds(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines)
+        if (l.rfind("sound ", 0) != 0) out.push_back(l);
+    return out;
+}
+
 uint32_t duskColor(uint8_t index) { return e2e::expectedSceneRgb(sampledisc::duskPalette(), {index})[0]; }
 
 // Some seconds into the dusk scene the bird flies across the sky: between
@@ -358,11 +368,13 @@ TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
                    (root / "events.txt").string()}),
               0)
         << output;
-    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    EXPECT_EQ(withoutSounds(log), (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
     std::vector<DuskChange> seen;
     for (const std::string& file : {one, two}) {
         int32_t w = 0, h = 0;
-        const DuskChange c = changeFromDusk(readStoredPng(readAll(file), w, h));
+        // The sky above the signpost, which shows with the bird.
+        const DuskChange c =
+            changeFromDusk(readStoredPng(readAll(file), w, h), QXRect{0, 0, 640, sampledisc::kSignpostY});
         EXPECT_GT(c.count, 10u) << file;
         EXPECT_EQ(c.colors, std::set<uint32_t>{duskColor(sampledisc::kBirdColor)}) << file;
         EXPECT_LE(c.right - c.left, sampledisc::kBirdW) << file;
@@ -386,7 +398,7 @@ TEST_F(GameRunTest, AClickOnTheSunShowsTheFlareAndThenPutsTheSunBack) {
                    "--events", (root / "events.txt").string()}),
               0)
         << output;
-    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    EXPECT_EQ(withoutSounds(log), (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
     const QXRect box{sampledisc::kSunX - sampledisc::kFlareSize / 2, sampledisc::kSunY - sampledisc::kFlareSize / 2,
                      sampledisc::kSunX + sampledisc::kFlareSize / 2, sampledisc::kSunY + sampledisc::kFlareSize / 2};
     int32_t w = 0, h = 0;

@@ -8,6 +8,8 @@
 //                                  group 402, the dusk scene (disc_actions.h);
 //                                  group 4020, its bird and sun flare
 //                                  (disc_hub_life.h)
+//   <out>/cd/Assets/ws101.grp      the meadow 2800 and the hub's signpost
+//                                  2801 (disc_meadow.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder (empty fonts folder)
@@ -36,6 +38,7 @@
 
 #include "disc_actions.h"
 #include "disc_hub_life.h"
+#include "disc_meadow.h"
 #include "disc_player.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
@@ -283,6 +286,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         Bytes bytes;
     } files[] = {
         {root / "cd" / "Assets" / "wscommon.grp", commonGroupFile()},
+        {root / "cd" / "Assets" / kMeadowGroupFile, meadowGroupFile()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
     };
