@@ -276,13 +276,13 @@ void Toolkit::showPouch(int32_t p) {
 
 void Toolkit::switchPouch(int32_t p) {
     if (p == pouch || p < 0 || p >= kToolkitPouches) return;
-    if (state != kOpen && state != kOpening) return;
+    if (state != kOpen) return;
     if (tabs[pouch]) tabs[pouch]->deselect();
     playSound(kToolkitTabSound);
     showPouch(p);
     deletePicture();
     makeOpenPicture();
-    if (state == kOpen) showTools();
+    showTools();
 }
 
 void Toolkit::toolDraggedOut(std::intptr_t slot) {
