@@ -73,6 +73,7 @@ RScene::~RScene() {
         blackenGameWindow(gameWindow);
         gameWindow->updateEnabled = 0;
     }
+    ending_ = true;  // a treasure action halted with the queue drops nothing
     delete toolkit;
     toolkit = nullptr;
     if (treasure) releaseTreasure();
@@ -235,6 +236,7 @@ void RScene::releaseTreasure() {
 
 void RScene::dropTreasure(int16_t animId, int32_t toolId, int32_t x, int32_t y, int32_t z, int32_t count,
                           int32_t pickupWaveId) {
+    if (ending_) return;
     if (count < 1) count = 1;
     if (treasure) {
         if (toolId == treasureToolId) treasure->add(count);

@@ -139,6 +139,7 @@ private:
     Guard* guards_ = nullptr;  // the event-raising calls running, innermost first
     // The variables the toolkit character and hotspot were named by: an
     // object is used only while its variable still holds it.
+    bool ending_ = false;
     std::string toolkitCharacterName_;
     std::string toolkitHotspotName_;
     RCharacter* liveToolkitCharacter() const;
