@@ -15,6 +15,7 @@
 #include "runtime/gamemain.h"
 #include "runtime/helpers.h"
 #include "runtime/mouseblocker.h"
+#include "runtime/playerdb.h"
 #include "runtime/registry.h"
 #include "objects/rchar/rchar.h"
 #include "runtime/released.h"
@@ -39,21 +40,6 @@ int32_t intText(std::intptr_t text) { return std::atoi(reinterpret_cast<const ch
 
 }  // namespace
 
-// Marks a call that raises script events: a handler may drop the scene, and
-// the caller must then touch nothing of it.
-struct RScene::Guard {
-    explicit Guard(RScene* s) : scene(s), outer(s->guards_) { s->guards_ = this; }
-    ~Guard() {
-        if (alive) scene->guards_ = outer;
-    }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-    RScene* scene;
-    Guard* outer;
-    bool alive = true;
-};
-
 RScene* currentRScene() { return dynamic_cast<RScene*>(gCurrentScene); }
 
 RScene::RScene(int32_t sceneNumber) : sceneId(sceneNumber) {
@@ -66,7 +52,7 @@ RScene::RScene(int32_t sceneNumber) : sceneId(sceneNumber) {
 }
 
 RScene::~RScene() {
-    for (Guard* g = guards_; g; g = g->outer) g->alive = false;
+    *alive_ = false;
     setMouseBlocker(0);
     setFullWindowCursor(0, 0);
     if (gameWindow) {
@@ -85,7 +71,7 @@ RScene::~RScene() {
     queue = nullptr;
     ResourceRegistry::unloadAllGroups();
     if (gCurrentScene == this) gCurrentScene = nullptr;
-    // PLAYERSAVE
+    if (playerDB) playerDB->WriteCurPData();
     if (gameWindow) {
         gameWindow->setKeyDownLink(nullptr);
         if (gameWindow->background) {
@@ -190,8 +176,8 @@ void RScene::fireGoToMapScene() { trigger("goToMapScene"); }
 
 void RScene::openToolkit(int32_t z, int32_t pouch) {
     if (toolkit) return;
-    Guard guard(this);
-    if (!interruptQueue() || !guard.alive || toolkit) return;
+    const std::shared_ptr<bool> alive = alive_;
+    if (!interruptQueue() || !*alive || toolkit) return;
     const QXLinkToObj<RScene> closed(this, &RScene::toolkitClosed);
     toolkit = new Toolkit(z, pouch, &closed);
     toolkit->open(nullptr);
@@ -310,7 +296,8 @@ void RScene::scriptAddToQueueBack() {
 void RScene::scriptStartQueue() {
     const QXLinkToObj<RScene> done(this, &RScene::queueDone);
     queue->setDoneLink(&done);
-    queue->start();
+    // On a running queue the next action starts beside the running one.
+    queue->startBeside();
 }
 
 void RScene::queueDone() {
@@ -326,13 +313,13 @@ int32_t RScene::interruptQueue() {
         queue->setDoneLink(nullptr);
         return 1;
     }
-    Guard guard(this);
+    const std::shared_ptr<bool> alive = alive_;
     while (queue->hasWork()) {
         if (!queue->canInterrupt()) return 0;
         queue->halt();
         if (!queue->halted) return 0;
         trigger("queueFinished");
-        if (!guard.alive) return 1;
+        if (!*alive) return 1;
         clicksOn();
         queue->setDoneLink(nullptr);
     }
@@ -344,14 +331,14 @@ void RScene::flushQueue() {
         queue->setDoneLink(nullptr);
         return;
     }
-    Guard guard(this);
+    const std::shared_ptr<bool> alive = alive_;
     while (queue->hasWork()) {
         if (!queue->canInterrupt()) return;
         queue->flush();
         clicksOn();
         queue->setDoneLink(nullptr);
         trigger("queueFinished");
-        if (!guard.alive) return;
+        if (!*alive) return;
     }
 }
 

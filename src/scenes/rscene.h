@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/qxscriptable.h"
@@ -132,11 +133,12 @@ public:
     Gizmark* gizmark = nullptr;    // owned
 
 private:
-    struct Guard;
     // Mouse input on, a bare-background click closing the toolkit.
     void clicksOn();
 
-    Guard* guards_ = nullptr;  // the event-raising calls running, innermost first
+    // False once the scene is deleted: calls that raise events keep a copy,
+    // since a handler may drop the scene.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // The variables the toolkit character and hotspot were named by: an
     // object is used only while its variable still holds it.
     bool ending_ = false;

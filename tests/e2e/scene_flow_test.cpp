@@ -107,7 +107,7 @@ TEST_F(SceneFlowTest, FromTheTitleThroughTheHubToTheMeadowAndBack) {
     const std::string events =
         "600 char 17\n"          // Ctrl-Q on the title: "Não" goes on
         "800 click 300 200\n"    // skips the title's opening
-        "5000 click 570 330\n"   // the signpost
+        "5000 click 430 280\n"   // the signpost
         "6500 click 80 320\n"    // the meadow's sign back
         "8000 key 27\n"          // Esc skips the hub's opening
         "9000 close\n";

@@ -2,7 +2,14 @@
 // and what its end leaves behind.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "actions/actionqueue.h"
+#include "platform/files.h"
+#include "runtime/playerdb.h"
 #include "runtime/currentscene.h"
 #include "runtime/mouseblocker.h"
 #include "scenes/rscene.h"
@@ -220,6 +227,25 @@ TEST_F(RSceneTest, APressInterruptsTheQueueUnlessAnActionForbidsIt) {
     }
 }
 
+TEST_F(RSceneTest, StartQueueOnARunningQueueStartsTheNextActionBesideTheRunningOne) {
+    RScene* scene = makeScene("1");
+    objtest::EventCount finished(scene, "queueFinished");
+    TestAction* a = step("a");
+    TestAction* b = step("b");
+    step("c");
+    for (const char* n : {"a", "b", "c"}) call(scene, "addToQueueBack", {n});
+    call(scene, "start");
+    call(scene, "startQueue");
+    call(scene, "startQueue");
+    EXPECT_EQ(actiontest::joined(), "start a start b");
+    b->finishNow();
+    a->finishNow();
+    EXPECT_EQ(actiontest::joined(), "start a start b start c");
+    EXPECT_EQ(finished.count, 0);
+    key(0x9B);
+    EXPECT_EQ(finished.count, 1);
+}
+
 TEST_F(RSceneTest, APressWithActionQInterruptOffLetsTheQueueRunOutWithoutQueueFinished) {
     RScene* scene = makeScene("1");
     auto* spot = static_cast<RCHotSpot*>(make("spot", "RCHotSpot", {"0", "0", "20", "20", "0"}));
@@ -403,6 +429,8 @@ TEST_F(RSceneTest, DataMembersAndPaths) {
     EXPECT_EQ(fullWindowCursor()->z, 0);
     call(scene, "setScreenCursor", {"0"});
     EXPECT_EQ(fullWindowCursor(), nullptr);
+    for (const char* e : {"queueFinished", "goToSignin", "goToMapScene"})
+        EXPECT_NE(scene->findProperty(e, QXScriptableObjectProperty::kEvent), nullptr) << e;
     call(scene, "blacken");
     EXPECT_TRUE(allBlack());
     EXPECT_EQ(gameWindow->updateEnabled, 0);
@@ -445,6 +473,35 @@ TEST_F(RSceneTest, DroppingTheSceneLeavesTheBlockerUpTheScreenBlackAndTheGroupsM
     const int before = screenCopies;
     turns(3);
     EXPECT_EQ(screenCopies, before);
+}
+
+TEST_F(RSceneTest, DroppingTheSceneSavesThePlayerRecord) {
+    char tmpl[] = "/tmp/qxscenesaveXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string home = tmpl;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    platform::resetFileSystemDefaults();
+    new PlayerDb;
+    playerDB->SetPlayer("Ana");
+    playerDB->setScriptInt(3, 77);
+    const std::string file = home + "/brumelos/kolvex.dat";
+    auto storedInt = [&] {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+        const size_t at = 8 + 2396 + 2 * 3;  // the first slot's script integer 3
+        return b.size() > at + 1 ? int(b[at] | (b[at + 1] << 8)) : -1;
+    };
+    EXPECT_NE(storedInt(), 77);
+    makeScene("1");
+    theHeap.setObjectNamed("scene", nullptr);
+    EXPECT_EQ(storedInt(), 77);
+    delete playerDB;
+    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    platform::resetFileSystemDefaults();
+    std::filesystem::remove_all(home);
 }
 
 TEST_F(RSceneTest, ASceneDroppedWhileAnAnimationActionRunsIsNeverCalledBack) {

@@ -1,6 +1,6 @@
 # The dusk scene 402, run through its scene object. Group 4020 brings a
 # bird that sets off when the opening ends, and a hotspot over the sun
-# that makes the sun flare and chime. The signpost on the right hill,
+# that makes the sun flare and chime. The signpost on the far hill,
 # group 2801 of ws101.grp, leads to the meadow of ws101.mps.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
@@ -17,7 +17,7 @@ sunQueue= ActionQueue
 sun= RCHotSpot 120 280 220 380 0
 set sun cursor 1926
 set sun hit sunHit
-way= RCHotSpot 540 290 612 386 0
+way= RCHotSpot 396 236 468 332 0
 set way zOrder 40
 set way cursor 1926
 set way hit toMeadow
