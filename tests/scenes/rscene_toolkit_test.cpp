@@ -158,6 +158,17 @@ TEST_F(RSceneToolkitTest, OverTheHotspotTheCharacterLightsUpAndATreasureDroppedE
     EXPECT_EQ(scene->treasure->picture->y(), homeY);
 }
 
+TEST_F(RSceneToolkitTest, ACharacterOrHotspotWhoseVariableWasDroppedIsNoLongerUsed) {
+    character();
+    theHeap.setObjectNamed("kitChar", nullptr);
+    theHeap.setObjectNamed("kitSpot", nullptr);
+    dropAt("100", "400");
+    drag(105, 405, kCharX + 10, kCharY + 20);
+    ASSERT_NE(scene->treasure, nullptr) << "no character to drop it on: it went home";
+    EXPECT_EQ(scene->treasure->x(), 100);
+    EXPECT_EQ(scene->toolkit, nullptr);
+}
+
 TEST_F(RSceneToolkitTest, ATreasureDroppedOnTheCharacterIsStoredWithoutAToolkitStaying) {
     signIn(std::vector<int16_t>(22, 0));
     EventLog log;

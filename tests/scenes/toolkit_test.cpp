@@ -297,6 +297,9 @@ TEST_F(ToolkitTest, ClosingBeforeItShowedReportsAtOnceOrWhenTheSoundEnds) {
     EXPECT_EQ(k->state, Toolkit::kSoundWait);
     EXPECT_EQ(closed.calls, 1);
     k->close();
+    k->addTool(1, 1);  // its sound replaces the one the close waits for
+    EXPECT_EQ(k->state, Toolkit::kSoundWait);
+    EXPECT_EQ(k->counts[1], 1);
     ASSERT_TRUE(turnsUntil([&] { return closed.calls == 2; }, 300));
     turns(10);
     EXPECT_EQ(closed.calls, 2);
