@@ -14,6 +14,7 @@
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "make-sample-disc/disc_meadow.h"
+#include "make-sample-disc/disc_toolkit.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
@@ -125,7 +126,12 @@ TEST_F(SceneFlowTest, FromTheTitleThroughTheHubToTheMeadowAndBack) {
     EXPECT_EQ(differing(2000, dusk), 0);
     EXPECT_EQ(differing(4600, hub, l, t, r, b), 0);
     EXPECT_GT(differing(4600, dusk, l, t, r, b), 0);
-    EXPECT_EQ(differing(6000, meadow), 0);
+    // The meadow, but for the satchel standing for the toolkit and the key
+    // lying on the grass.
+    const int32_t kx = sampledisc::kKitX, ky = sampledisc::kKitY;
+    EXPECT_EQ(differing(6000, meadow) - differing(6000, meadow, kx, ky, kx + sampledisc::kKitW, ky + sampledisc::kKitH) -
+                  differing(6000, meadow, 300, 420, 300 + fixgen::kToolArtW, 420 + fixgen::kToolArtH),
+              0);
     EXPECT_EQ(differing(7500, dusk), 0);
     EXPECT_EQ(differing(8500, hub, l, t, r, b), 0);
     const std::string log = readFile(root / "run.log");

@@ -10,9 +10,11 @@
 //                                  (disc_hub_life.h)
 //   <out>/cd/Assets/ws101.grp      the meadow 2800 and the hub's signpost
 //                                  2801 (disc_meadow.h)
+//   <out>/cd/Assets/Toolkit.grp    the toolkit; ws101t.grp the meadow's
+//                                  satchel and treasure (disc_toolkit.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
-//   <out>/install/fonts/           the install folder (empty fonts folder)
+//   <out>/install/fonts/font.dll   the install folder: bitmap font 302
 //   <out>/zebapps.ini              Path1=E:\ CDDrive=D:\ (the runner maps
 //                                  D: to <out>/cd and E: to <out>/install)
 //
@@ -40,6 +42,7 @@
 #include "disc_hub_life.h"
 #include "disc_meadow.h"
 #include "disc_player.h"
+#include "disc_toolkit.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
@@ -287,6 +290,9 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
     } files[] = {
         {root / "cd" / "Assets" / "wscommon.grp", commonGroupFile()},
         {root / "cd" / "Assets" / kMeadowGroupFile, meadowGroupFile()},
+        {root / "cd" / "Assets" / kToolkitGroupFile, toolkitGroupFile()},
+        {root / "cd" / "Assets" / kMeadowToolkitFile, meadowToolkitGroupFile()},
+        {root / "install" / "fonts" / "font.dll", countFontLibrary()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
     };
