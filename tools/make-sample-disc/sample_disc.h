@@ -10,6 +10,7 @@
 //                                  (disc_hub_life.h)
 //   <out>/cd/Assets/ws101.grp      the meadow 2800 and the hub's signpost
 //                                  2801 (disc_meadow.h)
+//   <out>/cd/Assets/Help.grp       the radio help, group 10400 (disc_help.h)
 //   <out>/cd/Assets/Toolkit.grp    the toolkit; ws101t.grp the meadow's
 //                                  satchel and treasure (disc_toolkit.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
@@ -39,6 +40,7 @@
 #include <vector>
 
 #include "disc_actions.h"
+#include "disc_help.h"
 #include "disc_hub_life.h"
 #include "disc_meadow.h"
 #include "disc_player.h"
@@ -293,6 +295,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Assets" / kToolkitGroupFile, toolkitGroupFile()},
         {root / "cd" / "Assets" / kMeadowToolkitFile, meadowToolkitGroupFile()},
         {root / "install" / "fonts" / "font.dll", countFontLibrary()},
+        {root / "cd" / "Assets" / kHelpGroupFile, helpGroupFile()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
     };

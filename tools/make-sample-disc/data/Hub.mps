@@ -8,6 +8,7 @@ LoadResourceGroup 402
 LoadResourceGroup 4020
 LoadResourceGroup 2801
 hub= RScene 402
+set hub goToMapScene cheatJump
 bird= RAnimation 4020 -1 -1 20
 play bird addFrameSound 3 4024
 post= RAnimation 2801 -1 -1 25
@@ -55,4 +56,10 @@ procedure sunHit
 play sunQueue addToBack 'flare'
 play sunQueue addToBack 'sunChime'
 play sunQueue start
+]
+# A jump cheat typed in the scene names the next script.
+procedure cheatJump
+[
+get hub mapScene jumpTo
+relay jumpTo
 ]

@@ -7,6 +7,7 @@
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 403
 talk= RScene 403
+set talk goToMapScene cheatJump
 tico= RCharacter 4030 420 190 20
 set tico animateSettled 1
 play tico setBody 4031 420 250
@@ -52,4 +53,10 @@ play talk addToQueueBack 'again'
 talking= 1
 play talk startQueue
 ]
+]
+# A jump cheat typed in the scene names the next script.
+procedure cheatJump
+[
+get talk mapScene jumpTo
+relay jumpTo
 ]

@@ -3,6 +3,7 @@
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 401
 title= RScene 401
+set title goToMapScene cheatJump
 # A click anywhere skips the opening.
 skip= RCHotSpot 0 0 640 480 0
 set skip cursor 1924
@@ -27,4 +28,10 @@ player= PData
 play player SetPlayer 'Amostra'
 get player curScriptName goOn
 relay goOn
+]
+# A jump cheat typed in the scene names the next script.
+procedure cheatJump
+[
+get title mapScene jumpTo
+relay jumpTo
 ]

@@ -3,6 +3,7 @@
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 2800
 meadow= RScene 2800
+set meadow goToMapScene cheatJump
 back= RCHotSpot 30 250 150 400 0
 set back cursor 1926
 set back hit toHub
@@ -41,4 +42,10 @@ play thanksChime start
 procedure toHub
 [
 relay 'Hub.mps'
+]
+# A jump cheat typed in the scene names the next script.
+procedure cheatJump
+[
+get meadow mapScene jumpTo
+relay jumpTo
 ]
