@@ -417,9 +417,10 @@ struct Chooser {
         return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
     }
 
+    font::Font* f = nullptr;  // made once per run: font look-ups are slow
+
     void draw() {
         Canvas c{screenBuffer()};
-        font::Font* f = font::createFont(13, 400, false, false, kPictureFace);
         const font::Metrics m = font::metrics(f);
         c.fill(box, kFace);
         c.frame(box, kBlack);
@@ -452,7 +453,6 @@ struct Chooser {
             c.text(f, texts[i], r.left + (r.right - r.left - tw) / 2, r.top + (r.bottom - r.top + m.ascent) / 2 - 1,
                    kBlack);
         }
-        font::deleteFont(f);
         markScreenDirty(box);
         presentScreen();
     }
@@ -462,6 +462,7 @@ struct Chooser {
         layout();
         enter(currentFolder());
         UnderBox under(box);
+        f = font::createFont(13, 400, false, false, kPictureFace);
 
         std::string result;
         bool done = false;
@@ -519,6 +520,8 @@ struct Chooser {
                 draw();
             }
         }
+        font::deleteFont(f);
+        f = nullptr;
         under.restore();
         return result;
     }
