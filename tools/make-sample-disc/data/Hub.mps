@@ -8,7 +8,6 @@ LoadResourceGroup 402
 LoadResourceGroup 4020
 LoadResourceGroup 2801
 hub= RScene 402
-set hub goToMapScene cheatJump
 bird= RAnimation 4020 -1 -1 20
 play bird addFrameSound 3 4024
 post= RAnimation 2801 -1 -1 25
@@ -29,6 +28,7 @@ play hub addToQueueBack 'birdWait'
 set hub queueFinished birdGo
 play hub start
 play hub startQueue
+set hub goToMapScene cheatJump
 wait
 procedure birdGo
 [

@@ -7,7 +7,6 @@
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 403
 talk= RScene 403
-set talk goToMapScene cheatJump
 tico= RCharacter 4030 420 190 20
 set tico animateSettled 1
 play tico setBody 4031 420 250
@@ -27,6 +26,7 @@ play talk addToQueueBack 'wave'
 talking= 1
 play talk start
 play talk startQueue
+set talk goToMapScene cheatJump
 wait
 
 # The queue ended or a click interrupted it. The click that interrupts

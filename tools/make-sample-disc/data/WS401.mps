@@ -3,7 +3,6 @@
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 401
 title= RScene 401
-set title goToMapScene cheatJump
 # A click anywhere skips the opening.
 skip= RCHotSpot 0 0 640 480 0
 set skip cursor 1924
@@ -21,6 +20,7 @@ set title queueFinished titleDone
 play title start
 play chime start
 play title startQueue
+set title goToMapScene cheatJump
 wait
 procedure titleDone
 [

@@ -3,7 +3,6 @@
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 2800
 meadow= RScene 2800
-set meadow goToMapScene cheatJump
 back= RCHotSpot 30 250 150 400 0
 set back cursor 1926
 set back hit toHub
@@ -30,6 +29,7 @@ gift= TreasureAction 2853 4 300 420 150 2855
 play meadow addToQueueBack 'gift'
 play meadow start
 play meadow startQueue
+set meadow goToMapScene cheatJump
 wait
 procedure kitHit
 [
