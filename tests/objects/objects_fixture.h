@@ -83,6 +83,11 @@ protected:
         turns(2);
         window = new QXTrinketWindow(QXRect{0, 0, 640, 480}, nullptr, 0);
         window->show();
+        // Distinct colours, so palette indices survive colour matching.
+        QXColor colours[kPaletteSize];
+        for (int i = 0; i < kPaletteSize; ++i)
+            colours[i] = QXColor(uint16_t(i << 8), uint16_t((255 - i) << 8), uint16_t((i * 7 % 256) << 8), -1);
+        window->setPalette(colours);
         gameWindow = window;
         RKbdInp::setKeyWindow(window);
         turns(2);
