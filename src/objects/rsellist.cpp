@@ -56,10 +56,10 @@ void RSelList::setListFont(QXFont* f) {
     font = f;
     lineHeight = font ? font->ascent() + font->descent() + font->leading() : 0;
     if (lineHeight <= 0) lineHeight = 1;
-    redraw();
+    changed();
 }
 
-void RSelList::redraw() { markDirty(); }
+void RSelList::changed() { markDirty(); }
 
 // ---- positions ---------------------------------------------------------------
 
@@ -127,14 +127,14 @@ void RSelList::addChar(char c) {
         }
         if (outsideView()) centre();
         entryIsValid = 1;
-        redraw();
+        changed();
     } else if (mode == 2) {
         copyName(entries[highlight], typed);
-        redraw();
+        changed();
     } else if (mode == 3) {
         copyName(entries[highlight], typed);
         entryIsValid = uniqueTyped() ? 1 : 0;
-        redraw();
+        changed();
     }
 }
 
@@ -152,7 +152,7 @@ void RSelList::deleteChar() {
             if (outsideView()) centre();
             entryIsValid = count >= 1 ? 1 : 0;
         }
-        redraw();
+        changed();
         break;
     case 2:
         if (empty) {
@@ -174,7 +174,7 @@ void RSelList::deleteChar() {
             }
             entryIsValid = 1;
         }
-        redraw();
+        changed();
         break;
     case 3:
         if (empty) {
@@ -187,7 +187,7 @@ void RSelList::deleteChar() {
             copyName(entries[highlight], typed);
             entryIsValid = uniqueTyped() ? 1 : 0;
         }
-        redraw();
+        changed();
         break;
     default:
         break;
@@ -206,7 +206,7 @@ void RSelList::startNewEntry() {
         insertAt(0, "");
         top = 0;
         entryIsValid = 0;
-        redraw();
+        changed();
         break;
     case 1:
         if (count >= kMaxEntries) {
@@ -216,7 +216,7 @@ void RSelList::startNewEntry() {
         mode = 3;
         entryIsValid = std::strcmp(entries[highlight], typed) != 0 ? 1 : 0;
         insertAt(highlight, typed);
-        redraw();
+        changed();
         break;
     case 2:
         mode = 3;
@@ -240,7 +240,7 @@ void RSelList::deleteEntry() {
     if (outsideView() || top > count - visibleLines) centre();
     typed[0] = 0;
     entryIsValid = count >= 1 ? 1 : 0;
-    redraw();
+    changed();
 }
 
 void RSelList::addListEntry(const char* name) {
@@ -257,7 +257,7 @@ void RSelList::addListEntry(const char* name) {
     while (i < count && std::strcmp(entries[i], name) < 0) ++i;
     insertAt(i, name);
     if (mode == 0) entryIsValid = 1;
-    if (count <= visibleLines || (i >= top && i < top + visibleLines)) redraw();
+    if (count <= visibleLines || (i >= top && i < top + visibleLines)) changed();
 }
 
 // ---- browsing ------------------------------------------------------------------
@@ -267,7 +267,7 @@ void RSelList::moveHighlightDown() {
     ++highlight;
     if (highlight == top + visibleLines) centre();
     typed[0] = 0;
-    redraw();
+    changed();
 }
 
 void RSelList::moveHighlightUp() {
@@ -275,21 +275,21 @@ void RSelList::moveHighlightUp() {
     --highlight;
     if (highlight < top) centre();
     typed[0] = 0;
-    redraw();
+    changed();
 }
 
 void RSelList::scrollListLineDown() {
     if (mode != 0 || top >= count - visibleLines) return;
     ++top;
     if (highlight < top) highlight = top;
-    redraw();
+    changed();
 }
 
 void RSelList::scrollListLineUp() {
     if (mode != 0 || top <= 0) return;
     --top;
     if (highlight == top + visibleLines) --highlight;
-    redraw();
+    changed();
 }
 
 void RSelList::scrollListPageDown() {
@@ -297,7 +297,7 @@ void RSelList::scrollListPageDown() {
     top += visibleLines;
     if (top > count - visibleLines) top = count - visibleLines;
     if (highlight < top) highlight = top;
-    redraw();
+    changed();
 }
 
 void RSelList::scrollListPageUp() {
@@ -305,7 +305,7 @@ void RSelList::scrollListPageUp() {
     top -= visibleLines;
     if (top < 0) top = 0;
     if (highlight >= top + visibleLines) highlight = top + visibleLines - 1;
-    redraw();
+    changed();
 }
 
 void RSelList::selectByPrefix(const char* text) {
@@ -319,7 +319,7 @@ void RSelList::selectByPrefix(const char* text) {
     }
     highlight = j;
     centre();
-    redraw();
+    changed();
 }
 
 // ---- mouse -------------------------------------------------------------------------
@@ -338,7 +338,7 @@ void RSelList::onMouseDown() {
     mode = 0;
     highlight = top + line;
     typed[0] = 0;
-    redraw();
+    changed();
 }
 
 void RSelList::onDoubleClick() {
@@ -433,7 +433,7 @@ void RSelList::setTextSize(std::intptr_t text) {
     static_cast<QXTTFont*>(font)->setSize(v);
     lineHeight = font->ascent() + font->descent() + font->leading();
     if (lineHeight <= 0) lineHeight = 1;
-    redraw();
+    changed();
 }
 void RSelList::getTextStyle(std::intptr_t buffer) { objtext::put(buffer, font ? font->style() : 0); }
 void RSelList::setTextStyle(std::intptr_t text) {
@@ -442,14 +442,14 @@ void RSelList::setTextStyle(std::intptr_t text) {
     static_cast<QXTTFont*>(font)->setStyle(v);
     lineHeight = font->ascent() + font->descent() + font->leading();
     if (lineHeight <= 0) lineHeight = 1;
-    redraw();
+    changed();
 }
 void RSelList::getVisibleLines(std::intptr_t buffer) { objtext::put(buffer, visibleLines); }
 void RSelList::setVisibleLines(std::intptr_t text) {
     const int32_t v = objtext::number(text);
     if (v <= 0) return;
     visibleLines = v;
-    redraw();
+    changed();
 }
 void RSelList::getCursor(std::intptr_t buffer) { objtext::put(buffer, cursorNumber); }
 void RSelList::setCursor(std::intptr_t text) { cursorNumber = objtext::number(text); }
@@ -483,7 +483,7 @@ void RSelList::declareMembers() {
     auto colour = [this](const char* name, QXColor RSelList::*field) {
         const FnLink set([this, field](std::intptr_t t) {
             (this->*field) = QXColor(0, 0, 0, objtext::number(t));
-            redraw();
+            changed();
         });
         const FnLink get([this, field](std::intptr_t b) { objtext::put(b, (this->*field).index); });
         addDataProperty(name, &set, &get);

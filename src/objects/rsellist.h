@@ -72,7 +72,7 @@ public:
     char deleted[kNameLength + 1] = {};
 
 private:
-    void redraw();
+    void changed();  // marks the whole list for redrawing
     void centre();
     bool outsideView() const;
     void insertAt(int32_t index, const char* name);
