@@ -22,6 +22,7 @@
 #include "platform/win.h"
 #include "runtime/alerts.h"
 #include "runtime/gamemain.h"
+#include "runtime/playerdb.h"
 
 namespace {
 
@@ -344,6 +345,7 @@ int main(int argc, char** argv) {
     if (!shots.empty() || untilSet) gameRunOptions.perTurn = perTurn;
 
     static const char programInstance = 0;  // the program's instance token
+    installPlayerServices();
     gameMainRoutine = gameMain;
     const int result = WinMain(&programInstance, nullptr, cmdLine.c_str(), 1);
     gameLog("exit %d", result);
