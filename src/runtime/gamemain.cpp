@@ -10,6 +10,7 @@
 // database; the script thread on the first script; painting on; the loop.
 // Shut-down follows its own fixed order (see the end of gameMain).
 #include "runtime/gamemain.h"
+#include "runtime/mouseblocker.h"
 
 #include <cstring>
 #include <string>
@@ -231,6 +232,7 @@ void gameMain() {
     deleteFontResourceFiles();
     // S13-S15
     EventQ::clear();
+    deleteMouseBlockers();
     delete gameWindow;
     gameWindow = nullptr;
     call(gameServices.deleteWorldMem);

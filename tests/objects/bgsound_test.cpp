@@ -5,19 +5,19 @@
 #include "framework/core/qxstream.h"
 #include "framework/media/qxwave.h"
 #include "objects/bgsound.h"
-#include "objects/objects_fixture.h"
+#include "objects/ui_fixture.h"
 #include "platform/audio.h"
 #include "runtime/alerts.h"
 
-using namespace objtest;
+using namespace uitest;
 namespace ha = platform::headless_audio;
 
 namespace {
 
-class BackgroundSoundTest : public ObjectsFixture {
+class BackgroundSoundTest : public UiFixture {
 protected:
     void SetUp() override {
-        ObjectsFixture::SetUp();
+        UiFixture::SetUp();
         ha::reset();
         useGroup({{"WAVE", 801, tone(2000, 220)}, {"WAVE", 802, tone(2000, 40)},
                   {"WAVE", 803, fixgen::riffWave(fixgen::constant(1200000, 230), 11025)}});
@@ -27,7 +27,7 @@ protected:
     void TearDown() override {
         freeBackgroundSound();
         setBackgroundSoundMuted(0);
-        ObjectsFixture::TearDown();
+        UiFixture::TearDown();
     }
     // Captured bytes of that level after `n` turns (the capture emptied first).
     size_t heard(uint8_t level, int n = 30) {

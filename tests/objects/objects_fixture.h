@@ -1,184 +1,244 @@
-// Shared set-up of the scene-object tests: drive D: as the install folder
-// (fonts in D:\fonts) and the search path, a headless application with a
-// 640 x 480 game window, the registry over one group file the test writes,
-// event logs, and input through the window layer on the virtual clock.
+// Shared set-up of the scene-object and animation-action tests: a headless
+// application whose turns move the virtual clock by 10 ms and pump the wave
+// mixer, the game window (its deferred events drained after each tick), the
+// cursor keeper, a fresh variable table, and a group file on drive D: whose
+// resources are either in memory (a loaded nested group) or only in the file
+// (read in the background).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
-#include <memory>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "actions/action.h"
+#include "engine/qxscriptable.h"
+#include "engine/rvar.h"
 #include "fixgen/aseq_writer.h"
-#include "fixgen/ne_writer.h"
-#include "fixgen/nfnt_writer.h"
+#include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
+#include "framework/core/drive_fixture.h"
+#include "framework/core/qxapp.h"
+#include "framework/core/qxpath.h"
+#include "framework/core/qxutil.h"
+#include "framework/media/qxanimdata.h"
 #include "framework/media/qxcanvas.h"
+#include "framework/media/qxmixer.h"
 #include "framework/media/qxtwindow.h"
-#include "objects/objtext.h"
-#include "objects/rpbutton.h"
+#include "platform/audio.h"
 #include "platform/headless.h"
-#include "platform/win.h"
-#include "runtime/helpers.h"
-#include "runtime/resgroup_fixture.h"
-#include "runtime/settings.h"
+#include "runtime/currentscene.h"
+#include "runtime/cursorkeeper.h"
+#include "runtime/eventq.h"
+#include "runtime/gamemain.h"
+#include "runtime/mouseblocker.h"
+#include "runtime/registry.h"
+#include "runtime/released.h"
 
 namespace objtest {
 
+using fixgen::AseqEntry;
 using fixgen::Bytes;
-namespace hl = platform::headless;
+using fixgen::GroupResource;
 
-// Three solid 10 x 10 pictures of colours 31, 32, 33 (up, down, disabled).
-inline Bytes buttonAnimation() {
-    fixgen::AseqSpec layout;
-    layout.sequences.push_back(fixgen::pictureSequence(3));
-    for (int i = 0; i < 3; ++i) {
-        Bytes rows;
-        for (int y = 0; y < 10; ++y) {
-            rows.push_back(0xFF);
-            rows.push_back(uint8_t(31 + i));
-            rows.push_back(10);
-        }
-        layout.cels.push_back(fixgen::cel(10, 10, rows));
+inline AseqEntry pic(int16_t cel, int16_t dx = 0, int16_t dy = 0) { return {dx, dy, cel, 0}; }
+inline AseqEntry cmd(int16_t command, int16_t param = 0) { return {0, 0, command, param}; }
+inline const AseqEntry kEnd{0, 0, kAnimEnd, 0};
+inline const AseqEntry kLoop{0, 0, kAnimLoop, 0};
+inline const AseqEntry kPause{0, 0, kAnimPause, 0};
+
+// Cel i: a solid 4 x 3 block of colour 10 + i.
+inline Bytes solidCel(int i, int w = 4, int h = 3) {
+    Bytes rows;
+    for (int y = 0; y < h; ++y) {
+        rows.push_back(0xFF);
+        rows.push_back(uint8_t(10 + i));
+        rows.push_back(uint8_t(w));
     }
-    return fixgen::aseq(layout);
+    return fixgen::cel(int16_t(w), int16_t(h), rows);
 }
 
-// A bitmap font whose every character 32..255 is 5 pixels wide (a 4 x 7
-// block of ink), ascent 7, descent 2, leading 1.
-inline fixgen::NfntFont blockFont() {
-    fixgen::NfntFont f;
-    f.lastChar = 255;
-    f.ascent = 7;
-    f.descent = 2;
-    f.leading = 1;
-    for (int c = 32; c < 256; ++c) {
-        fixgen::NfntGlyph g;
-        g.advance = 5;
-        if (c != ' ')
-            for (int r = 0; r < 9; ++r) g.rows.push_back(r < 7 ? "####" : "....");
-        else
-            for (int r = 0; r < 9; ++r) g.rows.push_back("....");
-        f.glyphs[c] = g;
+// "ASEQ" data of the sequences; `cels` solid cels; an optional stored position.
+inline Bytes anim(const std::vector<std::vector<AseqEntry>>& sequences, int8_t rate = 10, int cels = 6,
+                  int regX = -1, int regY = -1) {
+    fixgen::AseqSpec spec;
+    spec.frameRate = rate;
+    for (const auto& s : sequences) {
+        fixgen::AseqSequence seq;
+        seq.entries = s;
+        if (regX >= 0) seq.registration = fixgen::regRecord(regX, regY, 0);
+        spec.sequences.push_back(seq);
     }
-    return f;
+    for (int i = 0; i < cels; ++i) spec.cels.push_back(solidCel(i));
+    return fixgen::aseq(spec);
 }
 
-// A sound of `ms` milliseconds at 11025 Hz.
-inline Bytes tone(uint32_t ms, uint8_t level = 200) {
-    return fixgen::riffWave(fixgen::constant(size_t(11025) * ms / 1000, level), 11025);
-}
+// A short RIFF sound: n samples at 11025 Hz.
+inline Bytes wave(size_t n = 2205) { return fixgen::riffWave(fixgen::ramp(n, 10, 1), 11025); }
 
-class ObjectsFixture : public grouptest::GroupFixture {
+// Counts the raisings of one event of a script object.
+class EventCount {
+public:
+    EventCount(QXScriptableObject* object, const char* event) {
+        const QXLinkToObj<EventCount> link(this, &EventCount::hit);
+        bound = object && object->bindEvent(event, &link, nullptr) != 0;
+    }
+    void hit() {
+        ++count;
+        if (then) then();
+    }
+    int count = 0;
+    bool bound = false;
+    std::function<void()> then;
+};
+
+// A link that counts its calls and may run a function.
+struct Counter {
+    int calls = 0;
+    std::function<void()> then;
+    void hit() {
+        ++calls;
+        if (then) then();
+    }
+    QXLinkToObj<Counter> link() { return QXLinkToObj<Counter>(this, &Counter::hit); }
+};
+
+class ObjectFixture : public DriveFixture {
 protected:
+    static constexpr int32_t kW = 64;
+    static constexpr int32_t kH = 48;
+
     void SetUp() override {
-        grouptest::GroupFixture::SetUp();
-        std::strcpy(Path1, "D:\\");
-        resetFontsFolder();
-        makeApp();
-        hl::injectFocus(true);
-        turns(2);
-        window = new QXTrinketWindow(QXRect{0, 0, 640, 480}, nullptr, 0);
-        window->show();
-        // Distinct colours, so palette indices survive colour matching.
-        QXColor colours[kPaletteSize];
-        for (int i = 0; i < kPaletteSize; ++i)
-            colours[i] = QXColor(uint16_t(i << 8), uint16_t((255 - i) << 8), uint16_t((i * 7 % 256) << 8), -1);
-        window->setPalette(colours);
-        gameWindow = window;
-        RKbdInp::setKeyWindow(window);
-        turns(2);
+        platform::headless::reset();
+        DriveFixture::SetUp();
+        QXPathDirectory::add("D:\\");
+        theHeap.clear();
+        theHeap.init();
+        platform::headless_audio::reset();
+        resetWaveMixerForTests();
+        const QXRect screen = getScreenRect();
+        const QXColor black(0, 0, 0, -1);
+        app = new QXApp(kAppStylePopup, &screen, &black);
+        const QXLinkToFct idle(flushDeferredDeletes);
+        app->setIdleLink(&idle);
+        platform::headless::injectFocus(true);
+        app->turn();
+        app->turn();
+        gameWindow = new QXTrinketWindow(QXRect{0, 0, kW, kH}, nullptr, 0);
+        gameWindow->show();
+        gameWindow->activate();
+        gameWindow->afterTickHook = new QXLinkToFct(EventQ::drain);
+        gCursorKeeper = new CursorKeeper;
+        app->turn();
+        platform::headless::setTime(0);
+        platform::headless::setTurnStep(10);
+        platform::headless::clearMessageBoxLog();
+        gCurrentScene = nullptr;
+        gAsyncLoading = 0;
     }
     void TearDown() override {
-        links.clear();
-        RKbdInp::setKeyWindow(nullptr);
+        theHeap.clear();
+        EventQ::clear();
+        flushReleasedActions();
+        deleteMouseBlockers();
+        delete gameWindow;
         gameWindow = nullptr;
-        delete window;
-        window = nullptr;
-        resetFontsFolder();
-        grouptest::GroupFixture::TearDown();
+        delete gCursorKeeper;
+        gCursorKeeper = nullptr;
+        ResourceRegistry::closeAll();
+        ResourceRegistry::purge();
+        gCurrentScene = nullptr;
+        gAsyncLoading = 0;
+        resetWaveMixerForTests();
+        delete app;
+        app = nullptr;
+        DriveFixture::TearDown();
+        platform::headless::reset();
     }
 
-    // Writes the resources as "objects.grp" and opens it.
-    void useGroup(const std::vector<fixgen::GroupResource>& resources) {
-        saveGroup("objects.grp", resources);
-        ResourceRegistry::openGroupFile("objects.grp");
+    // The resources in memory: a group file holding them in nested group 1,
+    // which is loaded.
+    void resourcesInMemory(const std::vector<GroupResource>& resources) {
+        const GroupResource nested{"RGrp", 1, fixgen::groupImage(resources)};
+        write("objs.grp", fixgen::groupImage({nested}));
+        ResourceRegistry::openGroupFile("objs.grp");
+        ResourceRegistry::loadGroup(1);
     }
-    // Writes D:\fonts\font.dll with the block font as NFNT `number`.
-    void writeFontLibrary(uint16_t number = 400) {
-        fixgen::NeLibrary lib;
-        lib.add("NFNT", number, fixgen::writeNfnt(blockFont()));
-        write("fonts/font.dll", fixgen::neLibrary(lib));
-    }
-
-    // Events of the object logged as their names.
-    void logEvents(QXScriptableObject* o, std::initializer_list<const char*> names) {
-        for (const char* e : names) {
-            const std::string name = e;
-            const objtext::FnLink l([this, name](std::intptr_t) { log.push_back(name); });
-            o->bindEvent(e, &l, nullptr);
-        }
+    // The resources only in an open group file (loads read in the background).
+    void resourcesInFile(const std::vector<GroupResource>& resources) {
+        write("file.grp", fixgen::groupImage(resources));
+        ResourceRegistry::openGroupFile("file.grp");
     }
 
-    // Input through the window layer, in client coordinates.
-    platform::Point screen(int32_t x, int32_t y) const {
-        return platform::clientToScreen(window->hwnd, platform::Point{x, y});
+    // One loop turn (clock + 10 ms) and a mixer pump.
+    void turn() {
+        app->turn();
+        QXWaveSoundPump();
     }
-    void mouse(bool down, int32_t x, int32_t y, int clicks = 1) {
-        const platform::Point s = screen(x, y);
-        hl::injectMouseButton(hl::Button::Left, down, s.x, s.y, clicks);
-        turns(3);
+    void turns(int n) {
+        for (int i = 0; i < n; ++i) turn();
     }
-    void moveMouse(int32_t x, int32_t y) {
-        const platform::Point s = screen(x, y);
-        hl::injectMouseMove(s.x, s.y);
-        turns(3);
+    // Turns until the condition holds (at most `limit`).
+    bool turnsUntil(const std::function<bool()>& done, int limit = 2000) {
+        for (int i = 0; i < limit && !done(); ++i) turn();
+        return done();
     }
-    void key(int vk) {
-        hl::injectKeyPress(vk);
-        turns(4);
+
+    // A script object of the class, owned by the variable `name`.
+    static QXScriptableObject* make(const char* name, const char* className,
+                                    std::initializer_list<const char*> words = {}) {
+        QXScriptableObject::clearArgs();
+        for (const char* w : words) QXScriptableObject::pushArg(w);
+        QXScriptableObject* object = QXScriptableObject::create(className, QXArgEnd);
+        QXScriptableObject::clearArgs();
+        if (object) theHeap.setObjectNamed(name, object);
+        return object;
     }
-    void text(const std::string& utf8) {
-        hl::injectText(utf8);
-        turns(4 + int(utf8.size()));
+    static int32_t call(QXScriptableObject* object, const char* method,
+                        std::initializer_list<const char*> words = {}) {
+        QXScriptableObject::clearArgs();
+        for (const char* w : words) QXScriptableObject::pushArg(w);
+        QXScriptableObject::rewindArgs();
+        const int32_t r = object->invokeMethod(method, QXArgEnd);
+        QXScriptableObject::clearArgs();
+        return r;
     }
-    void advance(uint32_t ms) {
-        hl::advanceTime(ms);
-        turns(1);
+    static std::string get(QXScriptableObject* object, const char* name) {
+        const char* v = object->getProperty(name);
+        return v ? v : "<none>";
+    }
+
+    // Texts of the message boxes shown so far.
+    static std::vector<std::string> boxes() {
+        std::vector<std::string> out;
+        for (const auto& r : platform::headless::messageBoxLog()) out.push_back(r.text);
+        return out;
+    }
+    static bool boxShown(const std::string& part) {
+        for (const auto& r : platform::headless::messageBoxLog())
+            if (r.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    // A press at a window point, as the window dispatches it.
+    static void pressAt(int32_t x, int32_t y) {
+        QXPoint p{x, y};
+        gameWindow->mouseDown(p);
+        QXPoint q{x, y};
+        gameWindow->mouseUp(q);
+    }
+    static void hoverAt(int32_t x, int32_t y) {
+        QXPoint p{x, y};
+        gameWindow->mouseHover(p);
     }
 
     uint8_t pixel(int32_t x, int32_t y) const {
-        return window->offscreen->pixels[size_t(y) * size_t(window->offscreen->rowBytes) + size_t(x)];
+        return gameWindow->offscreen->pixels[size_t(y) * size_t(gameWindow->offscreen->rowBytes) + size_t(x)];
     }
-    // One update pass of the window now.
-    void update() { window->update(); }
 
-    QXTrinketWindow* window = nullptr;
-    std::vector<std::string> log;
-    std::vector<std::unique_ptr<QXLink>> links;
+    QXApp* app = nullptr;
 };
-
-// Sets a data property, as a statement "obj.name = text" would.
-inline void set(QXScriptableObject* o, const char* name, const std::string& value) {
-    o->setProperty(name, value.c_str());
-}
-inline std::string get(QXScriptableObject* o, const char* name) {
-    const char* v = o->getProperty(name);
-    return v ? v : "<none>";
-}
-// Calls a method with words.
-inline void call(QXScriptableObject* o, const char* name, std::vector<std::string> words = {}) {
-    QXScriptableObject::clearArgs();
-    for (const std::string& w : words) QXScriptableObject::pushArg(w.c_str());
-    o->invokeMethod(name, QXArgEnd);
-    QXScriptableObject::clearArgs();
-}
-// Makes an object of a script class from words.
-inline QXScriptableObject* make(const char* className, const std::string& line) {
-    return QXScriptableObject::createFromLine(className, line.c_str());
-}
 
 }  // namespace objtest

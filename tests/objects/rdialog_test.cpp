@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "framework/media/qxwave.h"
-#include "objects/objects_fixture.h"
+#include "objects/ui_fixture.h"
 #include "objects/rdialog.h"
 
-using namespace objtest;
+using namespace uitest;
 
 namespace {
 
-class DialogTest : public ObjectsFixture {
+class DialogTest : public UiFixture {
 protected:
     void SetUp() override {
-        ObjectsFixture::SetUp();
+        UiFixture::SetUp();
         useGroup({{"WAVE", 601, tone(100)}, {"WAVE", 602, tone(100)}, {"WAVE", 603, tone(100)},
                   {"WAVE", 604, tone(100)}});
         hl::setTurnStep(5);

@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/qxutil.h"
-#include "objects/objects_fixture.h"
+#include "objects/ui_fixture.h"
 #include "objects/rpbutton.h"
 
-using namespace objtest;
+using namespace uitest;
 
 namespace {
 
-class ButtonTest : public ObjectsFixture {
+class ButtonTest : public UiFixture {
 protected:
     void SetUp() override {
-        ObjectsFixture::SetUp();
+        UiFixture::SetUp();
         useGroup({{"ASEQ", 500, buttonAnimation()}});
     }
     std::unique_ptr<RPButton> button(int32_t x = 100, int32_t y = 100) {
@@ -144,7 +144,7 @@ TEST(KeyNameTest, NamesOfKeyCodes) {
     for (const auto& c : cases) EXPECT_EQ(keyName(c.code, c.control), c.name) << int(c.code);
 }
 
-class KbdInpTest : public ObjectsFixture {};
+class KbdInpTest : public UiFixture {};
 
 TEST_F(KbdInpTest, KeysArriveByNameAndControlIsReadAtTheReading) {
     std::unique_ptr<QXScriptableObject> k(make("RKbdInp", ""));

@@ -2,18 +2,18 @@
 // a full list, browsing and scrolling, bounded names, clicks and drawing.
 #include <gtest/gtest.h>
 
-#include "objects/objects_fixture.h"
+#include "objects/ui_fixture.h"
 #include "framework/media/qxfont.h"
 #include "objects/rsellist.h"
 
-using namespace objtest;
+using namespace uitest;
 
 namespace {
 
-class SelListTest : public ObjectsFixture {
+class SelListTest : public UiFixture {
 protected:
     void SetUp() override {
-        ObjectsFixture::SetUp();
+        UiFixture::SetUp();
         writeFontLibrary(400);
     }
     // A list at (100, 100), 200 x 40, in the bitmap font (lines 10 px).

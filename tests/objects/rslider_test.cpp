@@ -5,17 +5,17 @@
 #include <cmath>
 
 #include "framework/core/qxutil.h"
-#include "objects/objects_fixture.h"
+#include "objects/ui_fixture.h"
 #include "objects/rslider.h"
 
-using namespace objtest;
+using namespace uitest;
 
 namespace {
 
-class SliderTest : public ObjectsFixture {
+class SliderTest : public UiFixture {
 protected:
     void SetUp() override {
-        ObjectsFixture::SetUp();
+        UiFixture::SetUp();
         hl::setTurnStep(5);
     }
     // A slider at (100, 100), radius 50 (centre 150, 150), 12 stops.

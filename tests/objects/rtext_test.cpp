@@ -4,17 +4,17 @@
 
 #include "framework/media/qxfont.h"
 #include "framework/media/qxnfnt.h"
-#include "objects/objects_fixture.h"
+#include "objects/ui_fixture.h"
 #include "objects/rtext.h"
 
-using namespace objtest;
+using namespace uitest;
 
 namespace {
 
-class TextTest : public ObjectsFixture {
+class TextTest : public UiFixture {
 protected:
     void SetUp() override {
-        ObjectsFixture::SetUp();
+        UiFixture::SetUp();
         writeFontLibrary(400);
     }
     std::unique_ptr<RText> scriptText(const std::string& words) {
