@@ -3,3 +3,6 @@
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 401
 Scene 401
+; After the title, the sign-in screen.
+pause 3
+relay signin.mps

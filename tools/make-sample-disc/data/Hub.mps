@@ -1,0 +1,19 @@
+; The hub: the hills at dusk. A round slider whose stop a text shows, and a
+; ball the child drags.
+UseResourceGroupFile wscommon.grp
+LoadResourceGroup 402
+Scene 402
+dial= RRoundSlider 30 330 50 12
+stop= RText 30 440 130 450 97 0 "0" 0 1 0 1
+play stop setFont "" "" 1 400
+play stop show
+set dial moved onDial
+ball= RDragableAnim 4201 300 400 10
+play ball show
+wait
+
+procedure onDial
+[
+get dial position p
+set stop caption p
+]
