@@ -1,0 +1,163 @@
+// The sample disc's sign-in screen and hub run headless: typing a name (and
+// Portuguese letters) signs a player in and leads to the hub, "Apagar"
+// deletes a player, held keys do not type, the hub's ball follows a drag
+// and its slider turns.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/process.h"
+#include "e2e/stored_png.h"
+#include "make-sample-disc/sample_disc.h"
+#include "platform/backend.h"
+
+#ifndef BRUMELOS_BIN
+#error "BRUMELOS_BIN must name the game binary"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class SignInTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qxsigninXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        platform::startBackend(platform::BackendKind::Headless);
+        const std::string data =
+            (fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data")
+                .string();
+        std::string error;
+        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data, &error)) << error;
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // Runs the disc headless with these events until `until` ms; the player
+    // file goes below the test's folder.
+    int run(const std::string& events, uint32_t until, std::vector<std::string> extra = {}) {
+        std::ofstream(root / "events.txt") << events;
+        std::vector<std::string> args = {"--headless",
+                                         "--settings",
+                                         (root / "disc" / "zebapps.ini").string(),
+                                         "--drive",
+                                         "D=" + (root / "disc" / "cd").string(),
+                                         "--drive",
+                                         "E=" + (root / "disc" / "install").string(),
+                                         "--log",
+                                         (root / "run.log").string(),
+                                         "--events",
+                                         (root / "events.txt").string(),
+                                         "--until",
+                                         std::to_string(until)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        e2e::Process p;
+        EXPECT_TRUE(p.start(BRUMELOS_BIN, args, {"XDG_DATA_HOME=" + (root / "data").string()}));
+        int code = -1;
+        EXPECT_TRUE(p.wait(60000, &code)) << p.output();
+        output = p.output();
+        log = readFile(root / "run.log");
+        return code;
+    }
+    std::string playerFile() const { return readFile(root / "data" / "brumelos" / "kolvex.dat"); }
+    std::string shot(const std::string& name) const { return (root / name).string(); }
+    // Pixels of the rectangle that differ from its top left one.
+    size_t inkIn(const std::string& file, int32_t l, int32_t t, int32_t r, int32_t b) const {
+        int32_t w = 0, h = 0;
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(readFile(file), w, h);
+        if (rgb.empty() || r > w || b > h) return 0;
+        auto at = [&](int32_t x, int32_t y) {
+            const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+            return (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
+        };
+        size_t n = 0;
+        for (int32_t y = t; y < b; ++y)
+            for (int32_t x = l; x < r; ++x) n += at(x, y) != at(l, t);
+        return n;
+    }
+    // RGB of a pixel of a screenshot; -1 when unreadable.
+    int64_t pixel(const std::string& file, int32_t x, int32_t y) const {
+        int32_t w = 0, h = 0;
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(readFile(file), w, h);
+        if (rgb.empty() || x >= w || y >= h) return -1;
+        const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+        return (int64_t(rgb[i]) << 16) | (int64_t(rgb[i + 1]) << 8) | rgb[i + 2];
+    }
+
+    fs::path root;
+    std::string output;
+    std::string log;
+};
+
+// The sign-in screen stands from about 3.2 s on; the greeting takes about
+// 1.5 s after Enter.
+TEST_F(SignInTest, ATypedNameSignsInAndTheGreetingLeadsToTheHub) {
+    EXPECT_EQ(run("5000 text ana\n5500 key 13\n", 9000,
+                  {"--screenshot", "5300:" + shot("typed.png"), "--screenshot", "8800:" + shot("hub.png")}),
+              3)
+        << output;
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const std::string file = playerFile();
+    EXPECT_NE(file.find("Ana"), std::string::npos);
+    EXPECT_NE(file.find("hub.mps"), std::string::npos) << "the hub's script is the one to resume with";
+    // The typed name stands on the list's band; the hub is another picture.
+    EXPECT_GT(inkIn(shot("typed.png"), 198, 151, 300, 172), 20u) << "ink of the name";
+    EXPECT_NE(pixel(shot("typed.png"), 5, 5), pixel(shot("hub.png"), 5, 5));
+}
+
+TEST_F(SignInTest, PortugueseLettersReachTheNameAsSingleBytes) {
+    EXPECT_EQ(run("5000 text \xC3\xA7 \xC3\xA3 \xC3\xA9\n5600 key 13\n", 8000), 3) << output;
+    EXPECT_NE(playerFile().find("\xE7 \xE3 \xE9"), std::string::npos);
+    EXPECT_EQ(run("5000 char 231\n5100 char a\n5600 key 13\n", 8000), 3) << output;
+    EXPECT_NE(playerFile().find("\xE7" "a"), std::string::npos) << "a character code, and no capital for it";
+}
+
+TEST_F(SignInTest, HeldControlKeysDoNotType) {
+    EXPECT_EQ(run("5000 text bo\n5100 keydown 17\n5200 key 83\n5300 keyup 17\n5400 text b\n5600 key 13\n", 8000),
+              3)
+        << output;
+    EXPECT_NE(playerFile().find("Bob"), std::string::npos);
+    EXPECT_EQ(playerFile().find("BoS"), std::string::npos);
+}
+
+TEST_F(SignInTest, ApagarDeletesTheHighlightedPlayer) {
+    ASSERT_EQ(run("5000 text rui\n5600 key 13\n", 8000), 3) << output;
+    ASSERT_NE(playerFile().find("Rui"), std::string::npos);
+    // Next run: Rui is listed and highlighted; "Apagar" deletes him.
+    EXPECT_EQ(run("5000 click 376 276\n", 6000, {"--screenshot", "4900:" + shot("listed.png")}), 3) << output;
+    EXPECT_EQ(playerFile().find("Rui"), std::string::npos);
+    EXPECT_GT(inkIn(shot("listed.png"), 198, 151, 300, 172), 20u) << "Rui was listed";
+}
+
+TEST_F(SignInTest, TheHubBallFollowsADragAndTheSliderTurns) {
+    const std::string events =
+        "5000 text ze\n5600 key 13\n"
+        // The ball (24 x 24 at 300, 400): pressed at its middle, dragged by (+90, -110).
+        "9000 down 312 412\n9100 move 350 380\n9200 move 402 302\n9300 up 402 302\n"
+        // The slider (centre 80, 380): held at the top for a while.
+        "9500 down 80 345\n10500 up 80 345\n";
+    EXPECT_EQ(run(events, 11000,
+                  {"--screenshot", "8900:" + shot("before.png"), "--screenshot", "10900:" + shot("after.png")}),
+              3)
+        << output;
+    const int64_t ball = pixel(shot("before.png"), 312, 414);
+    EXPECT_NE(ball, pixel(shot("after.png"), 312, 414)) << "the ball left its place";
+    EXPECT_EQ(pixel(shot("after.png"), 402, 304), ball) << "and stands under the pointer's end";
+    // The knob left stop 0 (left of the centre) for the top.
+    EXPECT_NE(pixel(shot("before.png"), 80, 340), pixel(shot("after.png"), 80, 340));
+    EXPECT_NE(pixel(shot("before.png"), 40, 380), pixel(shot("after.png"), 40, 380));
+}
+
+}  // namespace
