@@ -169,6 +169,25 @@ TEST_F(KbdInpTest, KeysArriveByNameAndControlIsReadAtTheReading) {
     EXPECT_EQ(get(k.get(), "key"), "\x13") << "Control is read when the key is read";
 }
 
+TEST_F(KbdInpTest, AnInputMadeInASceneTakesTheSceneKeyLink) {
+    int sceneKeys = 0;
+    const objtext::FnLink scene([&](std::intptr_t) { ++sceneKeys; });
+    window->setKeyDownLink(&scene);  // as a scene's own key handler
+    key('A');
+    EXPECT_EQ(sceneKeys, 1);
+    std::unique_ptr<QXScriptableObject> k(make("RKbdInp", ""));
+    int inputKeys = 0;
+    const objtext::FnLink l([&](std::intptr_t) { ++inputKeys; });
+    k->bindEvent("keyPressed", &l, nullptr);
+    key(platform::kVkEscape);
+    EXPECT_EQ(sceneKeys, 1) << "the scene no longer sees Escape";
+    EXPECT_EQ(inputKeys, 1);
+    k.reset();
+    key('A');
+    EXPECT_EQ(sceneKeys, 1) << "no receiver after the input is gone";
+    EXPECT_EQ(window->keyDownLink(), nullptr);
+}
+
 TEST_F(KbdInpTest, TheNewestReceivesAndDeletingAnyLeavesNoReceiver) {
     std::unique_ptr<QXScriptableObject> older(make("RKbdInp", ""));
     std::unique_ptr<QXScriptableObject> newer(make("RKbdInp", ""));
