@@ -42,6 +42,12 @@ void Action::letGo() {
     }
 }
 
+void Action::letGoAndRelease() {
+    if (holds > 0) --holds;
+    if (holds > 0) orphaned = 1;
+    else releaseAction(this);
+}
+
 // ---------------------------------------------------------------------------
 
 SOBActionAdapter::~SOBActionAdapter() {

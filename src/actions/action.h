@@ -58,6 +58,10 @@ public:
     void hold() { ++holds; }
     void letGo();
     bool isHeld() const { return holds > 0; }
+    // An owning runner done with the action: lets go and releases it, or,
+    // while another runner still holds it, leaves the release to the last
+    // one to let go.
+    void letGoAndRelease();
     // The adapter went away while a runner held this action.
     bool isOrphaned() const { return orphaned != 0; }
 
@@ -104,8 +108,10 @@ public:
 
 // The factory of an action script class: the adapter made first, then the
 // action (made by `make` from the creation words), adopted by the adapter.
-//   QXSR delayClass("DelayAction", scriptFactory<SOBDelayActionAdapter,
-//       [] () -> Action* { return new DelayAction(std::atoi(nextActionWord())); }>);
+//   Action* makeDelay() { return new DelayAction(std::atoi(nextActionWord())); }
+//   QXSR delayClass("DelayAction", scriptFactory<SOBDelayActionAdapter, makeDelay>);
+// Script words that name an action are the names of the variables holding
+// them ("play queue addToBack 'step'"); findAction resolves them.
 template <class Adapter, Action* (*make)()>
 QXScriptableObject* scriptFactory() {
     auto* adapter = new Adapter;

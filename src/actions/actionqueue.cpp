@@ -1,6 +1,5 @@
 #include "actions/actionqueue.h"
 
-#include "runtime/released.h"
 
 ActionQueue::ActionQueue(int32_t owns) : ownsActions(owns) {}
 
@@ -42,8 +41,8 @@ void ActionQueue::startCurrent() {
 }
 
 void ActionQueue::drop(Action* action) {
-    action->letGo();
-    if (ownsActions) releaseAction(action);
+    if (ownsActions) action->letGoAndRelease();
+    else action->letGo();
 }
 
 void ActionQueue::actionDone() {

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "objects/ralarm.h"
-#include "runtime/released.h"
 
 // ---------------------------------------------------------------------------
 // CompositeAction
@@ -15,8 +14,8 @@ CompositeAction::~CompositeAction() {
         Action* child = children.head->item;
         children.remove(child);
         if (child->doneLink && child->doneLink->target() == this) child->setDoneLink(nullptr);
-        child->letGo();
-        if (ownsActions) releaseAction(child);
+        if (ownsActions) child->letGoAndRelease();
+        else child->letGo();
     }
 }
 
@@ -93,8 +92,7 @@ TriggerAction::~TriggerAction() {
     for (Action* a : {first, second}) {
         if (!a) continue;
         if (a->doneLink && a->doneLink->target() == this) a->setDoneLink(nullptr);
-        a->letGo();
-        releaseAction(a);
+        a->letGoAndRelease();
     }
     delete trigger;
 }

@@ -5,17 +5,26 @@
 #include "runtime/currentscene.h"
 #include "runtime/registry.h"
 
+LoadResourceGroupAction::~LoadResourceGroupAction() {
+    if (pending) ResourceRegistry::cancelLoadResource(groupId, "RGrp");
+}
+
 void LoadResourceGroupAction::start() {
     const QXLinkToObj<LoadResourceGroupAction> link(this, &LoadResourceGroupAction::groupLoaded);
+    pending = 1;
     ResourceRegistry::startLoadingGroup(groupId, &link);
 }
 
 void LoadResourceGroupAction::groupLoaded() {
+    pending = 0;
     ResourceRegistry::loadGroup(groupId);
     finish();
 }
 
-void LoadResourceGroupAction::halt() { ResourceRegistry::loadGroup(groupId); }
+void LoadResourceGroupAction::halt() {
+    pending = 0;
+    ResourceRegistry::loadGroup(groupId);
+}
 
 void UnloadResourceGroupAction::start() {
     ResourceRegistry::unloadGroup(groupId);
@@ -24,12 +33,25 @@ void UnloadResourceGroupAction::start() {
 
 void UnloadResourceGroupAction::halt() { ResourceRegistry::unloadGroup(groupId); }
 
+LoadResourceAction::~LoadResourceAction() {
+    if (pending) ResourceRegistry::cancelLoadResource(id, type.c_str());
+}
+
 void LoadResourceAction::start() {
-    const QXLinkToObj<Action> link(this, &Action::finish);
+    const QXLinkToObj<LoadResourceAction> link(this, &LoadResourceAction::arrived);
+    pending = 1;
     ResourceRegistry::loadResource(id, type.c_str(), &link);
 }
 
-void LoadResourceAction::halt() { ResourceRegistry::cancelLoadResource(id, type.c_str()); }
+void LoadResourceAction::arrived() {
+    pending = 0;
+    finish();
+}
+
+void LoadResourceAction::halt() {
+    pending = 0;
+    ResourceRegistry::cancelLoadResource(id, type.c_str());
+}
 
 void TreasureAction::drop() { sceneDropTreasure(animId, toolId, x, y, z, 1, pickupWaveId); }
 

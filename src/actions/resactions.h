@@ -17,12 +17,15 @@
 class LoadResourceGroupAction : public Action {
 public:
     explicit LoadResourceGroupAction(int16_t groupId) : groupId(groupId) {}
+    // Withdraws a request still pending, so the registry never calls back.
+    ~LoadResourceGroupAction() override;
     void start() override;
     void halt() override;
     // The registry's completion: builds the group, then finishes.
     void groupLoaded();
 
     int16_t groupId;
+    int32_t pending = 0;  // a request the registry has not answered yet
 };
 
 class UnloadResourceGroupAction : public Action {
@@ -37,11 +40,16 @@ public:
 class LoadResourceAction : public Action {
 public:
     LoadResourceAction(const char* type, int32_t id) : type(type ? type : ""), id(id) {}
+    // Withdraws a request still pending.
+    ~LoadResourceAction() override;
     void start() override;
     void halt() override;
+    // The registry's completion: finishes.
+    void arrived();
 
     std::string type;
     int32_t id;
+    int32_t pending = 0;
 };
 
 class TreasureAction : public Action {

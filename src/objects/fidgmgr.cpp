@@ -4,7 +4,6 @@
 #include <string>
 
 #include "objects/ralarm.h"
-#include "runtime/released.h"
 
 // ---------------------------------------------------------------------------
 // FidgetAction
@@ -15,8 +14,8 @@ FidgetAction::FidgetAction(Action* a, int32_t i, int32_t d, int32_t owns)
 }
 
 FidgetAction::~FidgetAction() {
-    action->letGo();
-    if (ownsAction) releaseAction(action);
+    if (ownsAction) action->letGoAndRelease();
+    else action->letGo();
 }
 
 void FidgetAction::setDoneLink(const QXLink* link) { action->setDoneLink(link); }

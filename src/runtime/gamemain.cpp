@@ -210,6 +210,9 @@ void gameMain() {
     // S1-S4
     delete gScriptThread;
     gScriptThread = nullptr;
+    // What the script objects let go of on their way out (actions their
+    // runners still held) is deleted while the rest of the game stands.
+    flushReleasedActions();
     ScriptFactory::destroy();
     ResourceRegistry::closeAll();
     ResourceRegistry::purge();

@@ -79,7 +79,8 @@ protected:
                                         "20000"};
         all.insert(all.end(), args.begin(), args.end());
         e2e::Process p;
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, all));
+        // The player file goes below the test's folder.
+        EXPECT_TRUE(p.start(BRUMELOS_BIN, all, {"XDG_DATA_HOME=" + (root / "data").string()}));
         int code = -1;
         EXPECT_TRUE(p.wait(30000, &code)) << p.output();
         output = p.output();
@@ -163,6 +164,46 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
     const size_t loopEnd = output.find("frame message 0x0010");
     ASSERT_NE(loopEnd, std::string::npos) << output;
     EXPECT_NE(output.find("shut-down: term functions", loopEnd), std::string::npos) << output;
+}
+
+// The title's queue loads group 402 and waits three seconds; then the
+// sign-in screen shows, and after a sign-in the dusk scene with the hub's
+// controls over it.
+TEST_F(GameRunTest, TheTitleMovesOnThroughTheSignInToTheDuskScene) {
+    makeDisc();
+    writeEvents("5000 text ana\n5500 key 13\n10000 close\n");
+    const std::string title = (root / "at1s.png").string(), signIn = (root / "at5s.png").string(),
+                      dusk = (root / "at9s.png").string();
+    EXPECT_EQ(run({"--screenshot", "1000:" + title, "--screenshot", "4900:" + signIn, "--screenshot", "9000:" + dusk,
+                   "--answer", "146=1", "--events", (root / "events.txt").string()}),
+              0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    // The hub's controls (slider, its stop, the ball) stand over the dusk.
+    const QXRect controls[] = {{30, 330, 131, 431}, {30, 440, 130, 452}, {300, 400, 324, 424}};
+    auto covered = [&](size_t i) {
+        const int32_t x = int32_t(i % 640), y = int32_t(i / 640);
+        for (const QXRect& r : controls)
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+        return false;
+    };
+    const std::vector<uint32_t> titleRgb = e2e::expectedTitleRgb(), duskRgb = e2e::expectedDuskRgb();
+    auto wrongPixels = [&](const std::string& file, const std::vector<uint32_t>& want, bool skipControls) {
+        int32_t w = 0, h = 0;
+        const std::vector<uint8_t> rgb = readStoredPng(readAll(file), w, h);
+        if (rgb.size() != want.size() * 3) return want.size();
+        size_t wrong = 0;
+        for (size_t i = 0; i < want.size(); ++i)
+            if (!skipControls || !covered(i))
+                wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
+                         rgb[i * 3 + 2] != uint8_t(want[i]);
+        return wrong;
+    };
+    EXPECT_EQ(wrongPixels(title, titleRgb, false), 0u);
+    EXPECT_GT(wrongPixels(signIn, titleRgb, false), titleRgb.size() / 2) << "the sign-in screen";
+    EXPECT_GT(wrongPixels(signIn, duskRgb, false), duskRgb.size() / 2);
+    EXPECT_EQ(wrongPixels(dusk, duskRgb, true), 0u);
+    EXPECT_GT(wrongPixels(dusk, duskRgb, false), 0u) << "the controls are drawn";
 }
 
 TEST_F(GameRunTest, TheDiscKeepsItsScriptsInScriptsGrpAndItsArtInAGroup) {

@@ -3,8 +3,8 @@
 //   group 410 (sign-in, nested in wscommon.grp): palette and picture 410,
 //     the push buttons "Entrar" (ASEQ 4101) and "Apagar" (ASEQ 4102), the
 //     looping melody (WAVE 4110) and the greeting's lines (WAVE 4111, 4112)
-//   group 402 (the hub): the hills at dusk (palette and picture 402) and the
-//     ball the child drags (ASEQ 4201)
+//   group 420 (the hub's controls, shown over the dusk scene 402): the ball
+//     the child drags (ASEQ 4201, in the dusk palette's sun and star colours)
 //   install/fonts/font.dll: bitmap font 400 (NFNT), capitals, digits and a
 //     few signs of 5 x 7 dots, for the hint line and the slider's stop
 //
@@ -28,10 +28,10 @@
 namespace sampledisc {
 
 inline constexpr int16_t kSignInScene = 410;
-inline constexpr int16_t kHubScene = 402;
+inline constexpr int16_t kHubControls = 420;
 inline constexpr uint16_t kDiscBitmapFont = 400;
 
-// Palette slots of the sign-in and hub pictures (scene entries 10..245).
+// Palette slots of the sign-in picture (scene entries 10..245).
 inline constexpr uint8_t kPanelFirst = 10;   // 10..41 background from top to bottom
 inline constexpr uint8_t kListPaper = 80;    // list background
 inline constexpr uint8_t kListBand = 81;     // highlighted line
@@ -44,9 +44,6 @@ inline constexpr uint8_t kButtonFace = 90;   // buttons: face, pressed face, dis
 inline constexpr uint8_t kButtonDown = 91;
 inline constexpr uint8_t kButtonOff = 92;
 inline constexpr uint8_t kButtonInk = 93;
-inline constexpr uint8_t kBall = 95;
-inline constexpr uint8_t kBallShine = 96;
-inline constexpr uint8_t kStopInk = 97;
 
 // Dots of the disc's small capitals: 5 x 7, '#' ink.
 inline const char* discGlyph(char ch) {
@@ -240,36 +237,7 @@ inline Bytes signInGroup() {
     });
 }
 
-// ---- the hub ---------------------------------------------------------------------
-
-// The hills of the title at dusk, without its letters.
-inline std::vector<std::array<uint16_t, 3>> hubPalette() {
-    std::vector<std::array<uint16_t, 3>> p(256, {0, 0, 0});
-    auto c = [](int v) { return static_cast<uint16_t>(v << 8); };
-    for (int i = 0; i < 32; ++i) p[kSkyFirst + i] = {c(90 + i * 4), c(50 + i * 2), c(110 - i)};
-    for (int i = 0; i < 8; ++i) p[kHill + i] = {c(30 + i * 4), c(60 + i * 6), c(40 + i * 3)};
-    p[kSun] = {c(240), c(120), c(50)};
-    p[kBall] = {c(220), c(60), c(60)};
-    p[kBallShine] = {c(255), c(200), c(200)};
-    p[kStopInk] = {c(255), c(240), c(200)};
-    return p;
-}
-
-inline Bytes hubPicture() {
-    QXMemCanvas canvas(kWidth, kHeight, 8);
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x) {
-            uint8_t v = static_cast<uint8_t>(kSkyFirst + std::min(31, y * 32 / 330));
-            const double h1 = 330 + 40 * std::sin((x + 40) / 110.0);
-            const double h2 = 380 + 25 * std::sin(x / 70.0 + 1.3);
-            if (y > h1) v = static_cast<uint8_t>(kHill + 2 + ((x / 16 + y / 16) % 2));
-            if (y > h2) v = static_cast<uint8_t>(kHill + 5 + ((x / 24 + y / 12) % 3));
-            const int32_t dx = x - 540, dy = y - 300;
-            if (dx * dx + dy * dy <= 45 * 45 && y < h1) v = kSun;
-            canvas.pixels[size_t(y) * size_t(canvas.rowBytes) + size_t(x)] = v;
-        }
-    return pictureOf(canvas);
-}
+// ---- the hub's controls ---------------------------------------------------------------
 
 // A ball of 24 x 24 (index 0 around it is transparent).
 inline Bytes ballAnimation() {
@@ -278,25 +246,19 @@ inline Bytes ballAnimation() {
         for (int32_t x = 0; x < 24; ++x) {
             const int32_t dx = 2 * x - 23, dy = 2 * y - 23;
             uint8_t v = 0;
-            if (dx * dx + dy * dy <= 23 * 23) v = kBall;
-            if ((dx + 8) * (dx + 8) + (dy + 8) * (dy + 8) <= 36) v = kBallShine;
+            if (dx * dx + dy * dy <= 23 * 23) v = kDuskSun;
+            if ((dx + 8) * (dx + 8) + (dy + 8) * (dy + 8) <= 36) v = kDuskStar;
             canvas.pixels[size_t(y) * size_t(canvas.rowBytes) + size_t(x)] = v;
         }
     return pictureOf(canvas, true);
 }
 
-inline Bytes hubGroup() {
-    return fixgen::groupImage({
-        {"RRGB", static_cast<uint32_t>(kHubScene), fixgen::rrgb(hubPalette())},
-        {"ASEQ", static_cast<uint32_t>(kHubScene), hubPicture()},
-        {"ASEQ", 4201, ballAnimation()},
-    });
-}
+inline Bytes hubControlsGroup() { return fixgen::groupImage({{"ASEQ", 4201, ballAnimation()}}); }
 
 // The nested groups this part adds to wscommon.grp.
 inline std::vector<fixgen::GroupResource> signInGroups() {
     return {{"RGrp", static_cast<uint32_t>(kSignInScene), signInGroup()},
-            {"RGrp", static_cast<uint32_t>(kHubScene), hubGroup()}};
+            {"RGrp", static_cast<uint32_t>(kHubControls), hubControlsGroup()}};
 }
 
 }  // namespace sampledisc

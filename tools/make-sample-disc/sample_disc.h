@@ -4,7 +4,8 @@
 //   <out>/cd/Assets/wscommon.grp   group 401 (an "RGrp" resource, written
 //                                  big-endian inside the little-endian file):
 //                                  palette 401, background 401 (the title
-//                                  picture drawn below) and sound 401
+//                                  picture drawn below) and sound 401;
+//                                  group 402, the dusk scene (disc_actions.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder's fonts: font.dll
@@ -32,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "disc_actions.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
@@ -203,7 +205,8 @@ inline Bytes commonGroupFile() {
     };
     fixgen::GroupOptions big;
     big.bigEndian = true;
-    std::vector<fixgen::GroupResource> groups = {{"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}};
+    std::vector<fixgen::GroupResource> groups = {
+        {"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}, duskGroup()};
     for (const fixgen::GroupResource& g : signInGroups()) groups.push_back(g);
     return fixgen::groupImage(groups);
 }

@@ -1,10 +1,11 @@
-; The hub: the hills at dusk. A round slider whose stop a text shows, and a
+; The hub: the dusk scene. A round slider whose stop a text shows, and a
 ; ball the child drags.
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 402
 Scene 402
+LoadResourceGroup 420
 dial= RRoundSlider 30 330 50 12
-stop= RText 30 440 130 450 97 0 "0" 0 1 0 1
+stop= RText 30 440 130 450 61 0 "0" 0 1 0 1
 play stop setFont "" "" 1 400
 play stop show
 set dial moved onDial
