@@ -171,10 +171,10 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
 // controls over it.
 TEST_F(GameRunTest, TheTitleMovesOnThroughTheSignInToTheDuskScene) {
     makeDisc();
-    writeEvents("5000 text ana\n5500 key 13\n10000 close\n");
-    const std::string title = (root / "at1s.png").string(), signIn = (root / "at5s.png").string(),
-                      dusk = (root / "at9s.png").string();
-    EXPECT_EQ(run({"--screenshot", "1000:" + title, "--screenshot", "4900:" + signIn, "--screenshot", "9000:" + dusk,
+    writeEvents("7000 text ana\n7500 key 13\n12000 close\n");
+    const std::string title = (root / "at1s.png").string(), signIn = (root / "at7s.png").string(),
+                      dusk = (root / "at11s.png").string();
+    EXPECT_EQ(run({"--screenshot", "1000:" + title, "--screenshot", "6900:" + signIn, "--screenshot", "11000:" + dusk,
                    "--answer", "146=1", "--events", (root / "events.txt").string()}),
               0)
         << output;

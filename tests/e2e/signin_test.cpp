@@ -101,11 +101,11 @@ protected:
     std::string log;
 };
 
-// The sign-in screen stands from about 3.2 s on; the greeting takes about
+// The sign-in screen stands from about 6 s on; the greeting takes about
 // 1.5 s after Enter.
 TEST_F(SignInTest, ATypedNameSignsInAndTheGreetingLeadsToTheHub) {
-    EXPECT_EQ(run("5000 text ana\n5500 key 13\n", 9000,
-                  {"--screenshot", "5300:" + shot("typed.png"), "--screenshot", "8800:" + shot("hub.png")}),
+    EXPECT_EQ(run("7500 text ana\n8000 key 13\n", 11500,
+                  {"--screenshot", "7800:" + shot("typed.png"), "--screenshot", "11300:" + shot("hub.png")}),
               3)
         << output;
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
@@ -118,14 +118,14 @@ TEST_F(SignInTest, ATypedNameSignsInAndTheGreetingLeadsToTheHub) {
 }
 
 TEST_F(SignInTest, PortugueseLettersReachTheNameAsSingleBytes) {
-    EXPECT_EQ(run("5000 text \xC3\xA7 \xC3\xA3 \xC3\xA9\n5600 key 13\n", 8000), 3) << output;
+    EXPECT_EQ(run("7500 text \xC3\xA7 \xC3\xA3 \xC3\xA9\n8100 key 13\n", 10500), 3) << output;
     EXPECT_NE(playerFile().find("\xE7 \xE3 \xE9"), std::string::npos);
-    EXPECT_EQ(run("5000 char 231\n5100 char a\n5600 key 13\n", 8000), 3) << output;
+    EXPECT_EQ(run("7500 char 231\n7600 char a\n8100 key 13\n", 10500), 3) << output;
     EXPECT_NE(playerFile().find("\xE7" "a"), std::string::npos) << "a character code, and no capital for it";
 }
 
 TEST_F(SignInTest, HeldControlKeysDoNotType) {
-    EXPECT_EQ(run("5000 text bo\n5100 keydown 17\n5200 key 83\n5300 keyup 17\n5400 text b\n5600 key 13\n", 8000),
+    EXPECT_EQ(run("7500 text bo\n7600 keydown 17\n7700 key 83\n7800 keyup 17\n7900 text b\n8100 key 13\n", 10500),
               3)
         << output;
     EXPECT_NE(playerFile().find("Bob"), std::string::npos);
@@ -133,23 +133,23 @@ TEST_F(SignInTest, HeldControlKeysDoNotType) {
 }
 
 TEST_F(SignInTest, ApagarDeletesTheHighlightedPlayer) {
-    ASSERT_EQ(run("5000 text rui\n5600 key 13\n", 8000), 3) << output;
+    ASSERT_EQ(run("7500 text rui\n8100 key 13\n", 10500), 3) << output;
     ASSERT_NE(playerFile().find("Rui"), std::string::npos);
     // Next run: Rui is listed and highlighted; "Apagar" deletes him.
-    EXPECT_EQ(run("5000 click 376 276\n", 6000, {"--screenshot", "4900:" + shot("listed.png")}), 3) << output;
+    EXPECT_EQ(run("7500 click 376 276\n", 8500, {"--screenshot", "7400:" + shot("listed.png")}), 3) << output;
     EXPECT_EQ(playerFile().find("Rui"), std::string::npos);
     EXPECT_GT(inkIn(shot("listed.png"), 198, 151, 300, 172), 20u) << "Rui was listed";
 }
 
 TEST_F(SignInTest, TheHubBallFollowsADragAndTheSliderTurns) {
     const std::string events =
-        "5000 text ze\n5600 key 13\n"
+        "7500 text ze\n8100 key 13\n"
         // The ball (24 x 24 at 300, 400): pressed at its middle, dragged by (+90, -110).
-        "9000 down 312 412\n9100 move 350 380\n9200 move 402 302\n9300 up 402 302\n"
+        "11500 down 312 412\n11600 move 350 380\n11700 move 402 302\n11800 up 402 302\n"
         // The slider (centre 80, 380): held at the top for a while.
-        "9500 down 80 345\n10500 up 80 345\n";
-    EXPECT_EQ(run(events, 11000,
-                  {"--screenshot", "8900:" + shot("before.png"), "--screenshot", "10900:" + shot("after.png")}),
+        "12000 down 80 345\n13000 up 80 345\n";
+    EXPECT_EQ(run(events, 13500,
+                  {"--screenshot", "11400:" + shot("before.png"), "--screenshot", "13400:" + shot("after.png")}),
               3)
         << output;
     const int64_t ball = pixel(shot("before.png"), 312, 414);

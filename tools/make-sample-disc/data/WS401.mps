@@ -4,8 +4,8 @@ UseResourceGroupFile wscommon.grp
 LoadResourceGroup 401
 Scene 401
 # While the title shows group 402 loads and three seconds pass.
-# Then group 401 goes and the sign-in screen follows (the hub, scene 402,
-# comes after the sign-in). The queue takes the names of the variables
+# Then group 401 goes and the sign-in screen follows; the dusk scene 402
+# comes after the sign-in. The queue takes the names of the variables
 # holding its actions.
 duskLoad= LoadResourceGroupAction 402
 titleWait= DelayAction 3
