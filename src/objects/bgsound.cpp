@@ -2,7 +2,6 @@
 
 #include "framework/core/qxlink.h"
 #include "framework/core/qxstream.h"
-#include "framework/core/qxutil.h"
 #include "framework/media/qxwave.h"
 #include "objects/objtext.h"
 #include "runtime/alerts.h"
@@ -45,8 +44,7 @@ BackgroundSound::~BackgroundSound() {
 void BackgroundSound::play() {
     if (muted) return;
     if (!sound) {
-        const int r = alertBox(kNoSound, kAlertTaskModal | kAlertOk, "Alert");
-        gameLog("message box \"%s\" -> %d", kNoSound, r);
+        alertLogged(kNoSound);
         return;
     }
     if (playing) return;

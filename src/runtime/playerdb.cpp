@@ -403,10 +403,11 @@ void PlayerDb::setCurScriptName(const char* fileName) {
 }
 
 void PlayerDb::setScriptInt(int i, int16_t value) {
-    if (i < 0 || i >= kMaxScriptInts) {
+    if (i >= kMaxScriptInts) {
         reportScriptError("intVariable: index %d is outside 0..%d", i, kMaxScriptInts - 1);
         return;
     }
+    if (i < 0) return;
     current.scriptInts[i] = value;
 }
 

@@ -152,8 +152,8 @@ public:
     // Records the script to resume with (not while practising; names of 20
     // or more characters are not recorded).
     void setCurScriptName(const char* fileName);
-    // Script integers 0..249; other indices read 0, and a set reports a
-    // script error.
+    // Script integers 0..249; other indices read 0 and are ignored, and a
+    // set at 250 or more reports a script error.
     void setScriptInt(int i, int16_t value);
     int16_t scriptInt(int i) const;
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e/png_read.h"
 #include "e2e/process.h"
-#include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
@@ -23,14 +23,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::readStoredPng;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using e2e::readAll;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -145,7 +139,7 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
 
     int32_t w = 0, h = 0;
-    const std::vector<uint8_t> rgb = readStoredPng(readAll(shot), w, h);
+    const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot), w, h);
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 480);
     const std::vector<uint32_t> want = e2e::expectedTitleRgb();
@@ -171,10 +165,10 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
 // controls over it.
 TEST_F(GameRunTest, TheTitleMovesOnThroughTheSignInToTheDuskScene) {
     makeDisc();
-    writeEvents("7000 text ana\n7500 key 13\n12000 close\n");
-    const std::string title = (root / "at1s.png").string(), signIn = (root / "at7s.png").string(),
-                      dusk = (root / "at11s.png").string();
-    EXPECT_EQ(run({"--screenshot", "1000:" + title, "--screenshot", "6900:" + signIn, "--screenshot", "11000:" + dusk,
+    writeEvents("9500 text ana\n10000 key 13\n14500 close\n");
+    const std::string title = (root / "at1s.png").string(), signIn = (root / "at9s.png").string(),
+                      dusk = (root / "at13s.png").string();
+    EXPECT_EQ(run({"--screenshot", "1000:" + title, "--screenshot", "9400:" + signIn, "--screenshot", "13500:" + dusk,
                    "--answer", "146=1", "--events", (root / "events.txt").string()}),
               0)
         << output;
@@ -190,7 +184,7 @@ TEST_F(GameRunTest, TheTitleMovesOnThroughTheSignInToTheDuskScene) {
     const std::vector<uint32_t> titleRgb = e2e::expectedTitleRgb(), duskRgb = e2e::expectedDuskRgb();
     auto wrongPixels = [&](const std::string& file, const std::vector<uint32_t>& want, bool skipControls) {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = readStoredPng(readAll(file), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(file), w, h);
         if (rgb.size() != want.size() * 3) return want.size();
         size_t wrong = 0;
         for (size_t i = 0; i < want.size(); ++i)
@@ -296,7 +290,7 @@ TEST_F(GameRunTest, TheWindowSitsWhereTheScreenSizeSays) {
                   0)
             << output;
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = readStoredPng(readAll(shot), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot), w, h);
         ASSERT_EQ(w, c.w);
         ASSERT_EQ(h, c.h);
         // The sun's centre pixel (540, 80 of the picture) lands at the window's offset.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "e2e/process.h"
-#include "e2e/stored_png.h"
+#include "e2e/png_read.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
@@ -37,11 +37,16 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
         platform::startBackend(platform::BackendKind::Headless);
-        const std::string data =
-            (fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data")
-                .string();
+        // The disc's scripts, with a first script that goes to the sign-in at
+        // once (the title's background load takes its own time).
+        const fs::path data =
+            fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
+        fs::create_directories(root / "scripts");
+        for (const auto& e : fs::directory_iterator(data)) fs::copy_file(e.path(), root / "scripts" / e.path().filename());
+        std::ofstream(root / "scripts" / "WS401.mps", std::ios::trunc) << "relay signin.mps\r\n";
         std::string error;
-        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data, &error)) << error;
+        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), (root / "scripts").string(), &error))
+            << error;
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -101,11 +106,12 @@ protected:
     std::string log;
 };
 
-// The sign-in screen stands from about 6 s on; the greeting takes about
-// 1.5 s after Enter.
+// The first script relays to the sign-in screen at once, which stands from
+// about 0.5 s on; the greeting takes about 1.5 s after Enter, and the hub
+// relays to the night 4 s after it showed.
 TEST_F(SignInTest, ATypedNameSignsInAndTheGreetingLeadsToTheHub) {
-    EXPECT_EQ(run("7500 text ana\n8000 key 13\n", 11500,
-                  {"--screenshot", "7800:" + shot("typed.png"), "--screenshot", "11300:" + shot("hub.png")}),
+    EXPECT_EQ(run("2000 text ana\n2500 key 13\n", 6000,
+                  {"--screenshot", "2300:" + shot("typed.png"), "--screenshot", "5800:" + shot("hub.png")}),
               3)
         << output;
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
@@ -118,14 +124,14 @@ TEST_F(SignInTest, ATypedNameSignsInAndTheGreetingLeadsToTheHub) {
 }
 
 TEST_F(SignInTest, PortugueseLettersReachTheNameAsSingleBytes) {
-    EXPECT_EQ(run("7500 text \xC3\xA7 \xC3\xA3 \xC3\xA9\n8100 key 13\n", 10500), 3) << output;
+    EXPECT_EQ(run("2000 text \xC3\xA7 \xC3\xA3 \xC3\xA9\n2600 key 13\n", 5000), 3) << output;
     EXPECT_NE(playerFile().find("\xE7 \xE3 \xE9"), std::string::npos);
-    EXPECT_EQ(run("7500 char 231\n7600 char a\n8100 key 13\n", 10500), 3) << output;
+    EXPECT_EQ(run("2000 char 231\n2100 char a\n2600 key 13\n", 5000), 3) << output;
     EXPECT_NE(playerFile().find("\xE7" "a"), std::string::npos) << "a character code, and no capital for it";
 }
 
 TEST_F(SignInTest, HeldControlKeysDoNotType) {
-    EXPECT_EQ(run("7500 text bo\n7600 keydown 17\n7700 key 83\n7800 keyup 17\n7900 text b\n8100 key 13\n", 10500),
+    EXPECT_EQ(run("2000 text bo\n2100 keydown 17\n2200 key 83\n2300 keyup 17\n2400 text b\n2600 key 13\n", 5000),
               3)
         << output;
     EXPECT_NE(playerFile().find("Bob"), std::string::npos);
@@ -133,23 +139,23 @@ TEST_F(SignInTest, HeldControlKeysDoNotType) {
 }
 
 TEST_F(SignInTest, ApagarDeletesTheHighlightedPlayer) {
-    ASSERT_EQ(run("7500 text rui\n8100 key 13\n", 10500), 3) << output;
+    ASSERT_EQ(run("2000 text rui\n2600 key 13\n", 5000), 3) << output;
     ASSERT_NE(playerFile().find("Rui"), std::string::npos);
     // Next run: Rui is listed and highlighted; "Apagar" deletes him.
-    EXPECT_EQ(run("7500 click 376 276\n", 8500, {"--screenshot", "7400:" + shot("listed.png")}), 3) << output;
+    EXPECT_EQ(run("2000 click 376 276\n", 3000, {"--screenshot", "1900:" + shot("listed.png")}), 3) << output;
     EXPECT_EQ(playerFile().find("Rui"), std::string::npos);
     EXPECT_GT(inkIn(shot("listed.png"), 198, 151, 300, 172), 20u) << "Rui was listed";
 }
 
 TEST_F(SignInTest, TheHubBallFollowsADragAndTheSliderTurns) {
     const std::string events =
-        "7500 text ze\n8100 key 13\n"
+        "2000 text ze\n2600 key 13\n"
         // The ball (24 x 24 at 300, 400): pressed at its middle, dragged by (+90, -110).
-        "11500 down 312 412\n11600 move 350 380\n11700 move 402 302\n11800 up 402 302\n"
+        "4700 down 312 412\n4800 move 350 380\n4900 move 402 302\n5000 up 402 302\n"
         // The slider (centre 80, 380): held at the top for a while.
-        "12000 down 80 345\n13000 up 80 345\n";
-    EXPECT_EQ(run(events, 13500,
-                  {"--screenshot", "11400:" + shot("before.png"), "--screenshot", "13400:" + shot("after.png")}),
+        "5200 down 80 345\n6200 up 80 345\n";
+    EXPECT_EQ(run(events, 7000,
+                  {"--screenshot", "4600:" + shot("before.png"), "--screenshot", "6500:" + shot("after.png")}),
               3)
         << output;
     const int64_t ball = pixel(shot("before.png"), 312, 414);

@@ -15,6 +15,7 @@
 #include "framework/core/qxpath.h"
 #include "framework/core/qxtask.h"
 #include "player_fixture.h"
+#include "runtime/debugopts.h"
 #include "runtime/filecache.h"
 #include "runtime/registry.h"
 #include "runtime/resgroup.h"
@@ -291,6 +292,17 @@ TEST_F(FileCacheTest, NativesReachTheInstance) {
     QXScriptableObject::pushArg("a.GRP");
     callNative("UncacheFile");
     EXPECT_FALSE(c->isListed("a.grp"));
+    YThread::clearFunctions();
+}
+
+TEST_F(FileCacheTest, NoCachingOptionSuspendsOnce) {
+    installPlayerServices();
+    const char text[] = "nocaching\n";
+    applyDbgParms(text, sizeof text - 1);
+    ASSERT_NE(FileCache::existing(), nullptr);
+    EXPECT_EQ(FileCache::existing()->suspendCount(), 1);
+    EXPECT_EQ(dbgCachingEnabled(), 0);
+    resetDbgParms();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixgen/player_writer.h"
@@ -32,6 +33,10 @@ protected:
         char tmpl[] = "/tmp/qxplayerXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root_ = tmpl;
+        for (const char* name : kHomes) {
+            const char* v = std::getenv(name);
+            savedHomes_.emplace_back(v != nullptr, v ? v : "");
+        }
         setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (root_ + "/cache").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
@@ -56,6 +61,10 @@ protected:
         platform::failNthFileChange(0);
         fatalExit = savedExit_;
         platform::ini::setSettingsFile("");
+        for (size_t i = 0; i < savedHomes_.size(); ++i) {
+            if (savedHomes_[i].first) setenv(kHomes[i], savedHomes_[i].second.c_str(), 1);
+            else unsetenv(kHomes[i]);
+        }
         platform::headless::reset();
         platform::dialog::reset();
         std::filesystem::remove_all(root_);
@@ -96,6 +105,9 @@ protected:
         return n;
     }
 
+    static constexpr const char* kHomes[] = {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"};
+
     std::string root_;
     void (*savedExit_)(int) = nullptr;
+    std::vector<std::pair<bool, std::string>> savedHomes_;
 };

@@ -268,7 +268,7 @@ TEST_F(PlayerDbTest, IndicesOutOfRangeReadZeroAndChangeNothing) {
         platform::headless::clearMessageBoxLog();
         EXPECT_EQ(playerDB->scriptInt(i), 0) << i;
         playerDB->setScriptInt(i, 5);
-        EXPECT_EQ(boxes().size(), 1u) << i;
+        EXPECT_EQ(boxes().size(), i < 0 ? 0u : 1u) << i;
     }
     EXPECT_EQ(currentBytes(), before);
     EXPECT_TRUE(exits().empty());

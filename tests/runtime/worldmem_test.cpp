@@ -86,8 +86,8 @@ TEST_F(WorldPortTest, IndicesOutOfRangeReadZeroAndChangeNothing) {
         EXPECT_EQ(get(c.property, c.index), "0") << c.property << " " << c.index;
     }
     EXPECT_EQ(currentBytes(), before);
-    // The script integers report their bad index.
-    EXPECT_EQ(boxes().size(), 2u);
+    // Script integers at 250 or more report their index.
+    EXPECT_EQ(boxes().size(), 1u);
     EXPECT_TRUE(exits().empty());
 }
 

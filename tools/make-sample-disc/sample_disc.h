@@ -5,7 +5,8 @@
 //                                  big-endian inside the little-endian file):
 //                                  palette 401, background 401 (the title
 //                                  picture drawn below) and sound 401;
-//                                  group 402, the dusk scene (disc_actions.h)
+//                                  group 402, the dusk scene (disc_actions.h);
+//                                  group 404, the night scene (disc_player.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder's fonts: font.dll
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "disc_actions.h"
+#include "disc_player.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
@@ -206,7 +208,7 @@ inline Bytes commonGroupFile() {
     fixgen::GroupOptions big;
     big.bigEndian = true;
     std::vector<fixgen::GroupResource> groups = {
-        {"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}, duskGroup()};
+        {"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}, duskGroup(), nightGroup()};
     for (const fixgen::GroupResource& g : signInGroups()) groups.push_back(g);
     return fixgen::groupImage(groups);
 }

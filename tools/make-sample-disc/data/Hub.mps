@@ -1,5 +1,6 @@
-; The hub: the dusk scene. A round slider whose stop a text shows, and a
-; ball the child drags.
+; Scene 402: the hills at dusk, where a new player starts after the
+; sign-in, with a round slider whose stop a text shows and a ball the child
+; drags. After a while the night follows.
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 402
 Scene 402
@@ -11,10 +12,16 @@ play stop show
 set dial moved onDial
 ball= RDragableAnim 4201 300 400 10
 play ball show
+schedule 4 toNight
 wait
 
 procedure onDial
 [
 get dial position p
 set stop caption p
+]
+
+procedure toNight
+[
+relay 'Noite.mps'
 ]

@@ -1,12 +1,20 @@
-// Reads back the screenshots of the headless backend: PNG files of stored
-// deflate blocks with filter 0 rows.
+// Reading back what a run wrote: files, and the headless screenshots (PNGs
+// of stored deflate blocks).
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace e2e {
+
+inline std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Reads the RGB image of a PNG of stored deflate blocks with filter 0 rows
 // (what the headless screenshot writes). Empty on anything else.
