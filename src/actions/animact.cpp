@@ -70,6 +70,12 @@ AnimAction::AnimAction(int16_t id, int32_t px, int32_t py, int32_t pz, RSound* s
     : animId(id), x(px), y(py), z(pz), sound(s), ownsAnim(1), ownsSound(0) {}
 
 AnimAction::~AnimAction() {
+    // Requests still out must not call back into a deleted action.
+    if (pending > 0) {
+        if (!anim) ResourceRegistry::cancelLoadResource(animId, "ASEQ");
+        if (!sound && soundId != 0) ResourceRegistry::cancelLoadResource(soundId, "WAVE");
+        if (deferred) deferred->cancelWaves();
+    }
     EventQ::cancelLinksTo(this);
     if (sound && !ownsSound && sound->startLink && sound->startLink->target() == this) sound->setStartLink(nullptr);
     if (ownsAnim) delete anim;
@@ -270,6 +276,7 @@ void HideAnimAction::halt() {
 PlayAnimAction::PlayAnimAction(RAnimation* a, int32_t sid, int32_t hide) : anim(a), soundId(sid), hideWhenDone(hide) {}
 
 PlayAnimAction::~PlayAnimAction() {
+    if (waiting) ResourceRegistry::cancelLoadResource(soundId, "WAVE");
     EventQ::cancelLinksTo(this);
     takePauseLinkBack();
     delete sound;
@@ -290,10 +297,12 @@ void PlayAnimAction::start() {
         return;
     }
     const QXLinkToObj<PlayAnimAction> arrived(this, &PlayAnimAction::goOn);
+    waiting = 1;
     ResourceRegistry::loadResource(soundId, "WAVE", &arrived);
 }
 
 void PlayAnimAction::goOn() {
+    waiting = 0;
     if (soundId != 0 && !sound) sound = new RSound(soundId, -1);
     const QXLinkToObj<PlayAnimAction> doneLink(this, &PlayAnimAction::doneStep);
     anim->setPauseLink(&doneLink, 0);
@@ -312,6 +321,7 @@ void PlayAnimAction::doneStep() {
 
 void PlayAnimAction::halt() {
     if (!anim) return;
+    waiting = 0;
     ResourceRegistry::cancelLoadResource(soundId, "WAVE");
     takePauseLinkBack();
     EventQ::cancelLinksTo(this);

@@ -48,10 +48,10 @@ public:
     void addFrameSound(int32_t frame, int16_t soundId);
     void addFrameLink(int32_t frame, const QXLink* link);
     int32_t countWaves() const;
-    // One registry request per sound spec; the link runs once per request.
+    // One registry request per sound entry; the link runs once per request.
     void requestWaves(const QXLink* link);
     void cancelWaves();
-    // Adds every spec to the animation, in order; the specs stay.
+    // Adds every entry to the animation, in order; the entries stay.
     void transferTo(RAnimation* anim);
 
     DeferredFrameEventSpecList specs;  // owned with its specs
@@ -135,6 +135,7 @@ public:
     RSound* sound = nullptr;     // owned
     int32_t soundId = 0;
     int32_t hideWhenDone = 0;
+    int32_t waiting = 0;  // the sound's request is out
 
 private:
     void goOn();

@@ -10,6 +10,8 @@ SoundAction::SoundAction(int16_t id) : waveId(id), ownsSound(1) {}
 SoundAction::SoundAction(RSound* s) : sound(s) {}
 
 SoundAction::~SoundAction() {
+    // A request still out must not call back into a deleted action.
+    if (requested && !loaded) ResourceRegistry::cancelLoadResource(waveId, "WAVE");
     if (!sound) return;
     if (ownsSound) {
         delete sound;

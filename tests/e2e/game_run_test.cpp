@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using e2e::readAll;
+using e2e::readStoredPng;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -174,13 +176,7 @@ TEST_F(GameRunTest, TheTitleMovesOnThroughTheSignInToTheDuskScene) {
         << output;
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
     // The hub's controls (slider, its stop, the ball) stand over the dusk.
-    const QXRect controls[] = {{30, 330, 131, 431}, {30, 440, 130, 452}, {300, 400, 324, 424}};
-    auto covered = [&](size_t i) {
-        const int32_t x = int32_t(i % 640), y = int32_t(i / 640);
-        for (const QXRect& r : controls)
-            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
-        return false;
-    };
+    auto covered = [&](size_t i) { return e2e::coveredByHubControls(int32_t(i % 640), int32_t(i / 640)); };
     const std::vector<uint32_t> titleRgb = e2e::expectedTitleRgb(), duskRgb = e2e::expectedDuskRgb();
     auto wrongPixels = [&](const std::string& file, const std::vector<uint32_t>& want, bool skipControls) {
         int32_t w = 0, h = 0;
@@ -322,6 +318,90 @@ TEST_F(GameRunTest, BadCommandLinesAreRefused) {
     ASSERT_TRUE(p.wait(10000, &code));
     EXPECT_EQ(code, 2);
     EXPECT_NE(p.output().find("bad.txt:1: unknown event kind \"jump\""), std::string::npos) << p.output();
+}
+
+// Where a screenshot differs from the dusk picture, the hub's controls left
+// out: the bounding box, the count and the colours of the differing pixels.
+struct DuskChange {
+    int32_t left = 640, top = 480, right = 0, bottom = 0;
+    size_t count = 0;
+    std::set<uint32_t> colors;
+};
+
+DuskChange changeFromDusk(const std::vector<uint8_t>& rgb, const QXRect& within = QXRect{0, 0, 640, 480}) {
+    const std::vector<uint32_t> want = e2e::expectedDuskRgb();
+    DuskChange c;
+    if (rgb.size() != want.size() * 3) return c;
+    for (int32_t y = within.top; y < within.bottom; ++y)
+        for (int32_t x = within.left; x < within.right; ++x) {
+            const size_t i = size_t(y) * 640 + size_t(x);
+            if (e2e::coveredByHubControls(x, y)) continue;
+            const uint32_t got = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
+            if (got == want[i]) continue;
+            ++c.count;
+            c.colors.insert(got);
+            c.left = std::min(c.left, x);
+            c.top = std::min(c.top, y);
+            c.right = std::max(c.right, x + 1);
+            c.bottom = std::max(c.bottom, y + 1);
+        }
+    return c;
+}
+
+uint32_t duskColor(uint8_t index) { return e2e::expectedSceneRgb(sampledisc::duskPalette(), {index})[0]; }
+
+// The sign-in of the dusk tests: a new player, so the dusk hub follows
+// about 1.5 s after Enter.
+const char* const kSignIn = "9500 text ana\n10000 key 13\n";
+
+// Some seconds into the dusk scene the bird flies across the sky: between
+// two screenshots only the bird differs from the picture, and it has moved
+// on along its path.
+TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
+    makeDisc();
+    writeEvents(std::string(kSignIn) + "16000 close\n");
+    const std::string one = (root / "bird1.png").string(), two = (root / "bird2.png").string();
+    EXPECT_EQ(run({"--screenshot", "15000:" + one, "--screenshot", "15400:" + two, "--answer", "146=1", "--events",
+                   (root / "events.txt").string()}),
+              0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    std::vector<DuskChange> seen;
+    for (const std::string& file : {one, two}) {
+        int32_t w = 0, h = 0;
+        const DuskChange c = changeFromDusk(readStoredPng(readAll(file), w, h));
+        EXPECT_GT(c.count, 10u) << file;
+        EXPECT_EQ(c.colors, std::set<uint32_t>{duskColor(sampledisc::kBirdColor)}) << file;
+        EXPECT_LE(c.right - c.left, sampledisc::kBirdW) << file;
+        EXPECT_LE(c.bottom - c.top, sampledisc::kBirdH) << file;
+        EXPECT_GE(c.top, sampledisc::kBirdY - 20) << file;
+        EXPECT_LE(c.bottom, sampledisc::kBirdY + 20 + sampledisc::kBirdH) << file;
+        seen.push_back(c);
+    }
+    // 400 ms at 10 pictures a second: four steps of the path.
+    EXPECT_EQ(seen[1].left - seen[0].left, 4 * sampledisc::kBirdStepX);
+}
+
+// A click on the sun queues its flare (with its sound) and then a chime:
+// the rays show around the sun, and once the flare is done the sun is as
+// before.
+TEST_F(GameRunTest, AClickOnTheSunShowsTheFlareAndThenPutsTheSunBack) {
+    makeDisc();
+    writeEvents(std::string(kSignIn) + "12500 move 170 300\n12550 click 170 300\n12600 move 600 440\n16000 close\n");
+    const std::string flare = (root / "flare.png").string(), after = (root / "after.png").string();
+    EXPECT_EQ(run({"--screenshot", "12900:" + flare, "--screenshot", "15000:" + after, "--answer", "146=1",
+                   "--events", (root / "events.txt").string()}),
+              0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    const QXRect box{sampledisc::kSunX - sampledisc::kFlareSize / 2, sampledisc::kSunY - sampledisc::kFlareSize / 2,
+                     sampledisc::kSunX + sampledisc::kFlareSize / 2, sampledisc::kSunY + sampledisc::kFlareSize / 2};
+    int32_t w = 0, h = 0;
+    const DuskChange during = changeFromDusk(readStoredPng(readAll(flare), w, h), box);
+    EXPECT_GT(during.count, 100u);
+    EXPECT_EQ(during.colors, std::set<uint32_t>{duskColor(sampledisc::kFlareRay)});
+    const DuskChange later = changeFromDusk(readStoredPng(readAll(after), w, h), box);
+    EXPECT_EQ(later.count, 0u);
 }
 
 }  // namespace

@@ -78,13 +78,9 @@ protected:
         int32_t w = 0, h = 0;
         const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(root / shot), w, h);
         if (w != 640 || h != 480 || rgb.size() != want.size() * 3) return want.size();
-        const int32_t controls[3][4] = {{30, 330, 131, 431}, {30, 440, 130, 452}, {300, 400, 324, 424}};
         size_t wrong = 0;
         for (size_t i = 0; i < want.size(); ++i) {
-            const int32_t x = int32_t(i % 640), y = int32_t(i / 640);
-            bool skip = false;
-            for (const auto& r : controls) skip = skip || (hubControls && x >= r[0] && x < r[2] && y >= r[1] && y < r[3]);
-            if (skip) continue;
+            if (hubControls && e2e::coveredByHubControls(int32_t(i % 640), int32_t(i / 640))) continue;
             wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
                      rgb[i * 3 + 2] != uint8_t(want[i]);
         }
@@ -104,8 +100,8 @@ TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
     // First run: title, sign-in (the name typed), dusk, night; it ends
     // without a shut-down.
     std::ofstream(root / "events.txt") << "9500 text amostra\n10000 key 13\n";
-    EXPECT_EQ(run({"--until", "19000", "--screenshot", shot("a1.png", 3000), "--screenshot",
-                   shot("a2.png", 13500), "--screenshot", shot("a3.png", 18500), "--events",
+    EXPECT_EQ(run({"--until", "21500", "--screenshot", shot("a1.png", 3000), "--screenshot",
+                   shot("a2.png", 13000), "--screenshot", shot("a3.png", 21000), "--events",
                    (root / "events.txt").string()}),
               3)
         << output;

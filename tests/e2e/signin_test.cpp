@@ -37,13 +37,15 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
         platform::startBackend(platform::BackendKind::Headless);
-        // The disc's scripts, with a first script that goes to the sign-in at
-        // once (the title's background load takes its own time).
+        // The disc's scripts, with a first script that loads the dusk scene's
+        // group and goes to the sign-in at once (the title's background load
+        // takes its own time).
         const fs::path data =
             fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
         fs::create_directories(root / "scripts");
         for (const auto& e : fs::directory_iterator(data)) fs::copy_file(e.path(), root / "scripts" / e.path().filename());
-        std::ofstream(root / "scripts" / "WS401.mps", std::ios::trunc) << "relay signin.mps\r\n";
+        std::ofstream(root / "scripts" / "WS401.mps", std::ios::trunc)
+            << "UseResourceGroupFile wscommon.grp\r\nLoadResourceGroup 402\r\nrelay signin.mps\r\n";
         std::string error;
         ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), (root / "scripts").string(), &error))
             << error;
@@ -152,8 +154,8 @@ TEST_F(SignInTest, TheHubBallFollowsADragAndTheSliderTurns) {
         "2000 text ze\n2600 key 13\n"
         // The ball (24 x 24 at 300, 400): pressed at its middle, dragged by (+90, -110).
         "4700 down 312 412\n4800 move 350 380\n4900 move 402 302\n5000 up 402 302\n"
-        // The slider (centre 80, 380): held at the top for a while.
-        "5200 down 80 345\n6200 up 80 345\n";
+        // The slider (centre 565, 405): held at the top for a while.
+        "5200 down 565 370\n6200 up 565 370\n";
     EXPECT_EQ(run(events, 7000,
                   {"--screenshot", "4600:" + shot("before.png"), "--screenshot", "6500:" + shot("after.png")}),
               3)
@@ -162,8 +164,8 @@ TEST_F(SignInTest, TheHubBallFollowsADragAndTheSliderTurns) {
     EXPECT_NE(ball, pixel(shot("after.png"), 312, 414)) << "the ball left its place";
     EXPECT_EQ(pixel(shot("after.png"), 402, 304), ball) << "and stands under the pointer's end";
     // The knob left stop 0 (left of the centre) for the top.
-    EXPECT_NE(pixel(shot("before.png"), 80, 340), pixel(shot("after.png"), 80, 340));
-    EXPECT_NE(pixel(shot("before.png"), 40, 380), pixel(shot("after.png"), 40, 380));
+    EXPECT_NE(pixel(shot("before.png"), 565, 372), pixel(shot("after.png"), 565, 372));
+    EXPECT_NE(pixel(shot("before.png"), 530, 405), pixel(shot("after.png"), 530, 405));
 }
 
 }  // namespace

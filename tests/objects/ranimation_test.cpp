@@ -77,6 +77,37 @@ TEST_F(RAnimationTest, RateZeroOrBelowStepsOncePerSecond) {
     }
 }
 
+TEST_F(RAnimationTest, DueTimesCompareAcrossTheClockWrap) {
+    RAnimation* a = makeAnim({{pic(0), pic(1), pic(2), pic(3), pic(4), pic(5), kLoop, kEnd}});
+    platform::headless::setTime(0xFFFFFFFFu - 250);
+    a->play();
+    const uint32_t start = milliseconds();
+    std::string out;
+    for (int i = 0; i < 60; ++i) {
+        const int before = shown(a);
+        turn();
+        if (shown(a) != before) out += (out.empty() ? "" : " ") + std::to_string(RAnimation::sharedStepTime - start);
+    }
+    EXPECT_EQ(out, "100 200 300 400 500");
+    delete a;
+}
+
+TEST_F(RAnimationTest, ACompletionThatDeletesItsAnimationEndsTheStep) {
+    RAnimation* a = makeAnim({{pic(0), kPause, pic(1), kEnd}});
+    Counter done;
+    done.then = [&] {
+        delete a;
+        a = nullptr;
+    };
+    const auto link = done.link();
+    QXLink::store(a->completionLink, &link);
+    a->addFrameLink(2, &link);
+    a->play();
+    turns(15);
+    EXPECT_EQ(done.calls, 1);
+    EXPECT_EQ(a, nullptr);
+}
+
 TEST_F(RAnimationTest, NewAnimationsAreHiddenAndStillAndPlayStepsAHiddenOne) {
     RAnimation* a = makeAnim({{pic(0), pic(1), pic(2), kLoop, kEnd}});
     make("a", "RAnimation", {"100", "0", "0", "5"});

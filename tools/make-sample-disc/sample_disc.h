@@ -6,7 +6,9 @@
 //                                  palette 401, background 401 (the title
 //                                  picture drawn below) and sound 401;
 //                                  group 402, the dusk scene (disc_actions.h);
-//                                  group 404, the night scene (disc_player.h)
+//                                  group 404, the night scene (disc_player.h);
+//                                  group 4020, its bird and sun flare
+//                                  (disc_hub_life.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder's fonts: font.dll
@@ -35,6 +37,7 @@
 #include <vector>
 
 #include "disc_actions.h"
+#include "disc_hub_life.h"
 #include "disc_player.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
@@ -208,7 +211,8 @@ inline Bytes commonGroupFile() {
     fixgen::GroupOptions big;
     big.bigEndian = true;
     std::vector<fixgen::GroupResource> groups = {
-        {"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}, duskGroup(), nightGroup()};
+        {"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}, duskGroup(), nightGroup(),
+        hubLifeGroup()};
     for (const fixgen::GroupResource& g : signInGroups()) groups.push_back(g);
     return fixgen::groupImage(groups);
 }

@@ -3,10 +3,13 @@
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 401
 Scene 401
+# The chime of the title.
+chime= RSound 401 -1
+play chime start
 # While the title shows group 402 loads and three seconds pass.
-# Then group 401 goes and the sign-in screen follows; the dusk scene 402
-# comes after the sign-in. The queue takes the names of the variables
-# holding its actions.
+# Then the sign-in screen follows, and after it the scene named in the
+# record of the player, the dusk scene 402 in Hub.mps for a new one. The
+# queue takes the names of the variables holding its actions.
 duskLoad= LoadResourceGroupAction 402
 titleWait= DelayAction 3
 titleQueue= ActionQueue
@@ -17,7 +20,5 @@ play titleQueue start
 wait
 procedure titleDone
 [
-titleUnload= UnloadResourceGroupAction 401
-play titleUnload start
 relay signin.mps
 ]
