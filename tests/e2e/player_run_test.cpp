@@ -1,8 +1,8 @@
 // Two runs of the sample disc on one root: in the first the sample player
 // signs in on the sign-in screen and goes from the title to the hills at
-// dusk and on to the night; the player file records each scene script, so
-// in the second run the same player goes from the sign-in straight to the
-// night. The cache folder holds the start-up copy
+// dusk and on to the talking character; the player file records each scene
+// script, so in the second run the same player goes from the sign-in
+// straight to the character. The cache folder holds the start-up copy
 // while a run lasts and is gone after a shut-down.
 #include <gtest/gtest.h>
 
@@ -95,42 +95,41 @@ protected:
 TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
     const std::vector<uint32_t> title = e2e::expectedTitleRgb();
     const std::vector<uint32_t> dusk = e2e::expectedDuskRgb();
-    const std::vector<uint32_t> night = e2e::expectedNightRgb();
 
-    // First run: title, sign-in (the name typed), dusk, night; it ends
-    // without a shut-down.
+    // First run: title, sign-in (the name typed), dusk, and after the bird's
+    // flight the talking character of scene 403; it ends without a shut-down.
     std::ofstream(root / "events.txt") << "9500 text amostra\n10000 key 13\n";
-    EXPECT_EQ(run({"--until", "21500", "--screenshot", shot("a1.png", 3000), "--screenshot",
-                   shot("a2.png", 13000), "--screenshot", shot("a3.png", 21000), "--events",
+    EXPECT_EQ(run({"--until", "31500", "--screenshot", shot("a1.png", 3000), "--screenshot",
+                   shot("a2.png", 13000), "--screenshot", shot("a3.png", 31000), "--events",
                    (root / "events.txt").string()}),
               3)
         << output;
     EXPECT_EQ(wrongPixels("a1.png", title), 0u);
     EXPECT_EQ(wrongPixels("a2.png", dusk, true), 0u);
-    EXPECT_EQ(wrongPixels("a3.png", night), 0u);
+    EXPECT_GT(wrongPixels("a3.png", dusk), dusk.size() / 2) << "scene 403";
     fixgen::Bytes file = playerFile();
     ASSERT_EQ(file.size(), 2910u) << output;
     EXPECT_EQ(fixgen::readI32(file, 4), 1);
     EXPECT_EQ(fixgen::readText(file, 8), sampledisc::kSamplePlayer);
-    EXPECT_EQ(fixgen::readText(file, 8 + 20), "noite.mps");
+    EXPECT_EQ(fixgen::readText(file, 8 + 20), "talk.mps");
     // The run was cut short: the start-up copies are still in the cache folder.
     EXPECT_TRUE(fs::exists(root / "cache" / "brumelos" / "Mirevalk" / "wscommon.grp"));
     EXPECT_TRUE(fs::exists(root / "cache" / "brumelos" / "Mirevalk" / "help.grp"));
 
     // Second run: the title, the sign-in with the player listed and
-    // highlighted, then the night at once; closed on the quit question, which
-    // saves the record and removes the cache folder.
+    // highlighted, then scene 403 at once, not the dusk; closed on the quit
+    // question, which saves the record and removes the cache folder.
     std::ofstream(root / "events.txt") << "9500 key 13\n14000 close\n";
     EXPECT_EQ(run({"--screenshot", shot("b1.png", 3000), "--screenshot", shot("b2.png", 13500), "--answer",
                    "146=1", "--events", (root / "events.txt").string()}),
               0)
         << output;
     EXPECT_EQ(wrongPixels("b1.png", title), 0u);
-    EXPECT_EQ(wrongPixels("b2.png", night), 0u);
+    EXPECT_GT(wrongPixels("b2.png", dusk), dusk.size() / 2);
     EXPECT_EQ(readAll(root / "run.log"), "dialog 146 -> 1\nexit 0\n");
     file = playerFile();
     ASSERT_EQ(file.size(), 2910u);
-    EXPECT_EQ(fixgen::readText(file, 8 + 20), "noite.mps");
+    EXPECT_EQ(fixgen::readText(file, 8 + 20), "talk.mps");
     EXPECT_FALSE(fs::exists(root / "cache" / "brumelos" / "Mirevalk"));
     EXPECT_EQ(output.find("cannot open the group file"), std::string::npos) << output;
 }

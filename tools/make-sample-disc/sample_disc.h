@@ -43,6 +43,7 @@
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxcanvas.h"
+#include "make-sample-disc/disc_talk.h"
 
 namespace sampledisc {
 
@@ -212,7 +213,7 @@ inline Bytes commonGroupFile() {
     big.bigEndian = true;
     std::vector<fixgen::GroupResource> groups = {
         {"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}, duskGroup(), nightGroup(),
-        hubLifeGroup()};
+        hubLifeGroup(), {"RGrp", static_cast<uint32_t>(talk::kScene), talk::group()}};
     for (const fixgen::GroupResource& g : signInGroups()) groups.push_back(g);
     return fixgen::groupImage(groups);
 }

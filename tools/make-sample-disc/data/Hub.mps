@@ -2,7 +2,7 @@
 # 401 of the title goes; group 4020 brings a bird that starts its flight a
 # little later, and a hotspot over the sun that makes the sun flare and
 # chime; group 420 a round slider whose stop a text shows and a ball the
-# child drags. After a while the night follows.
+# child drags. After the flight of the bird the talking character follows.
 Scene 402
 hubUnload= UnloadResourceGroupAction 401
 play hubUnload start
@@ -26,20 +26,23 @@ play stop show
 set dial moved onDial
 ball= RDragableAnim 4201 300 400 10
 play ball show
-schedule 8 toNight
 wait
 procedure onDial
 [
 get dial position p
 set stop caption p
 ]
-procedure toNight
-[
-relay 'Noite.mps'
-]
 procedure birdGo
 [
 play bird show
+# After the flight of the bird the talking character of scene 403 follows.
+talkWait= RAlarm 15
+set talkWait finished toTalk
+play talkWait start
+]
+procedure toTalk
+[
+relay 'Talk.mps'
 ]
 procedure sunHit
 [
