@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/png_read.h"
 #include "e2e/process.h"
+#include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
@@ -25,8 +25,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using e2e::readAll;
 using e2e::readStoredPng;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -141,7 +147,7 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
 
     int32_t w = 0, h = 0;
-    const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot), w, h);
+    const std::vector<uint8_t> rgb = readStoredPng(readAll(shot), w, h);
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 480);
     const std::vector<uint32_t> want = e2e::expectedTitleRgb();
@@ -286,7 +292,7 @@ TEST_F(GameRunTest, TheWindowSitsWhereTheScreenSizeSays) {
                   0)
             << output;
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot), w, h);
+        const std::vector<uint8_t> rgb = readStoredPng(readAll(shot), w, h);
         ASSERT_EQ(w, c.w);
         ASSERT_EQ(h, c.h);
         // The sun's centre pixel (540, 80 of the picture) lands at the window's offset.

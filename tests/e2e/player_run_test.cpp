@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "e2e/png_read.h"
 #include "e2e/process.h"
+#include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/player_writer.h"
+#include "make-sample-disc/disc_talk.h"
 #include "make-sample-disc/sample_disc.h"
 
 #ifndef BRUMELOS_BIN
@@ -29,7 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using e2e::readAll;
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class PlayerRunTest : public ::testing::Test {
 protected:
@@ -93,20 +97,40 @@ protected:
 };
 
 TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
-    const std::vector<uint32_t> title = e2e::expectedTitleRgb();
-    const std::vector<uint32_t> dusk = e2e::expectedDuskRgb();
+    const std::vector<std::vector<uint32_t>> scenes = {
+        e2e::expectedTitleRgb(), e2e::expectedDuskRgb(),
+        e2e::expectedSceneRgb(sampledisc::talk::palette(), sampledisc::talk::backgroundPixels())};
+    // The scenes one run showed, in order, from a screenshot every four
+    // seconds: "T" title, "D" dusk, "K" the talking character's meadow,
+    // "?" anything else. The bird and the character cover under a tenth of
+    // the window.
+    const auto shown = [&](const char* prefix, int upTo) {
+        std::string seen;
+        for (int ms = 1000; ms <= upTo; ms += 4000) {
+            const std::string name = prefix + std::to_string(ms) + ".png";
+            char c = '?';
+            for (size_t k = 0; k < scenes.size(); ++k)
+                if (wrongPixels(name, scenes[k]) < scenes[k].size() / 10) c = "TDK"[k];
+            if (seen.empty() || seen.back() != c) seen += c;
+        }
+        return seen;
+    };
+    const auto shots = [&](const char* prefix, int upTo) {
+        std::vector<std::string> args;
+        for (int ms = 1000; ms <= upTo; ms += 4000) {
+            args.push_back("--screenshot");
+            args.push_back(shot((prefix + std::to_string(ms) + ".png").c_str(), ms));
+        }
+        return args;
+    };
 
-    // First run: title, sign-in (the name typed), dusk, and after the bird's
-    // flight the talking character of scene 403; it ends without a shut-down.
+    // First run: title, the sign-in ("?": the name typed), dusk, the talking
+    // character; it ends without a shut-down.
     std::ofstream(root / "events.txt") << "9500 text amostra\n10000 key 13\n";
-    EXPECT_EQ(run({"--until", "31500", "--screenshot", shot("a1.png", 3000), "--screenshot",
-                   shot("a2.png", 13000), "--screenshot", shot("a3.png", 31000), "--events",
-                   (root / "events.txt").string()}),
-              3)
-        << output;
-    EXPECT_EQ(wrongPixels("a1.png", title), 0u);
-    EXPECT_EQ(wrongPixels("a2.png", dusk, true), 0u);
-    EXPECT_GT(wrongPixels("a3.png", dusk), dusk.size() / 2) << "scene 403";
+    std::vector<std::string> args = shots("a", 33000);
+    args.insert(args.end(), {"--until", "34000", "--events", (root / "events.txt").string()});
+    EXPECT_EQ(run(args), 3) << output;
+    EXPECT_EQ(shown("a", 33000), "T?DK");
     fixgen::Bytes file = playerFile();
     ASSERT_EQ(file.size(), 2910u) << output;
     EXPECT_EQ(fixgen::readI32(file, 4), 1);
@@ -117,15 +141,13 @@ TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
     EXPECT_TRUE(fs::exists(root / "cache" / "brumelos" / "Mirevalk" / "help.grp"));
 
     // Second run: the title, the sign-in with the player listed and
-    // highlighted, then scene 403 at once, not the dusk; closed on the quit
+    // highlighted, then the talking character at once; closed on the quit
     // question, which saves the record and removes the cache folder.
     std::ofstream(root / "events.txt") << "9500 key 13\n14000 close\n";
-    EXPECT_EQ(run({"--screenshot", shot("b1.png", 3000), "--screenshot", shot("b2.png", 13500), "--answer",
-                   "146=1", "--events", (root / "events.txt").string()}),
-              0)
-        << output;
-    EXPECT_EQ(wrongPixels("b1.png", title), 0u);
-    EXPECT_GT(wrongPixels("b2.png", dusk), dusk.size() / 2);
+    args = shots("b", 13000);
+    args.insert(args.end(), {"--answer", "146=1", "--events", (root / "events.txt").string()});
+    EXPECT_EQ(run(args), 0) << output;
+    EXPECT_EQ(shown("b", 13000), "T?K");
     EXPECT_EQ(readAll(root / "run.log"), "dialog 146 -> 1\nexit 0\n");
     file = playerFile();
     ASSERT_EQ(file.size(), 2910u);

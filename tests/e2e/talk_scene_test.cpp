@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "e2e/process.h"
-#include "e2e/png_read.h"
+#include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "make-sample-disc/disc_talk.h"
 #include "make-sample-disc/sample_disc.h"

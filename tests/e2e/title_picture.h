@@ -1,6 +1,6 @@
 // What the game must show for the sample disc's scenes: a scene picture
 // through its palette as the game brightens it, one 0xRRGGBB per pixel,
-// 640 x 480, row by row. Title 401, dusk 402 and night 404.
+// 640 x 480, row by row. Title 401 and dusk 402.
 #pragma once
 
 #include <array>
@@ -33,10 +33,6 @@ inline std::vector<uint32_t> expectedTitleRgb() {
 
 inline std::vector<uint32_t> expectedDuskRgb() {
     return expectedSceneRgb(sampledisc::duskPalette(), sampledisc::duskPixels());
-}
-
-inline std::vector<uint32_t> expectedNightRgb() {
-    return expectedSceneRgb(sampledisc::nightPalette(), sampledisc::duskPixels());
 }
 
 // Whether a pixel lies under the hub's controls drawn over the dusk scene

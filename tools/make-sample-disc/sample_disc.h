@@ -6,7 +6,6 @@
 //                                  palette 401, background 401 (the title
 //                                  picture drawn below) and sound 401;
 //                                  group 402, the dusk scene (disc_actions.h);
-//                                  group 404, the night scene (disc_player.h);
 //                                  group 4020, its bird and sun flare
 //                                  (disc_hub_life.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
@@ -212,8 +211,8 @@ inline Bytes commonGroupFile() {
     fixgen::GroupOptions big;
     big.bigEndian = true;
     std::vector<fixgen::GroupResource> groups = {
-        {"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}, duskGroup(), nightGroup(),
-        hubLifeGroup(), {"RGrp", static_cast<uint32_t>(talk::kScene), talk::group()}};
+        {"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}, duskGroup(), hubLifeGroup(),
+        {"RGrp", static_cast<uint32_t>(talk::kScene), talk::group()}};
     for (const fixgen::GroupResource& g : signInGroups()) groups.push_back(g);
     return fixgen::groupImage(groups);
 }
