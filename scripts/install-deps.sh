@@ -5,7 +5,7 @@ set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
       libsdl2-dev libfreetype-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
-      xvfb xauth
+      xvfb xauth openbox
       fonts-liberation2 libfontconfig-dev)
 missing=()
 for p in "${PKGS[@]}"; do

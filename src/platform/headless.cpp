@@ -73,6 +73,15 @@ public:
     void pump() override { deliverDue(); }
     void waitForInput() override {
         HeadlessState& s = hs();
+        uint32_t alarm = 0;
+        const bool haveAlarm = alarmTime(alarm);
+        // The alarm comes first when it is due before the next event (or
+        // no event is left): the clock moves to it and it runs.
+        if (haveAlarm && (s.events.empty() || static_cast<int32_t>(alarm - s.events.front().at) < 0)) {
+            if (!isDue(alarm, s.clock)) s.clock = alarm;
+            runAlarmIfDue();
+            return;
+        }
         if (s.events.empty()) {
             std::fprintf(stderr,
                          "headless backend: getMessage would wait forever: no input is queued and no event is "
@@ -85,6 +94,8 @@ public:
     }
     void endTurn(uint32_t) override {
         takeWorkNote();
+        uint32_t ignored = 0;
+        takeDeadline(ignored);
         hs().clock += hs().step;
         forgetScreenDirty();
     }
