@@ -246,6 +246,8 @@ public:
     int32_t idleCount = 0;
     int32_t scheduleCount = 0;
     int32_t loaded = 0;
+    // The full call stack was reported since the script was loaded.
+    bool stackFullReported = false;
     // Set by a step that refused its event because events were suspended.
     int32_t refused = 0;
     // Set by a step that could not advance (waiting, or at the end of the
@@ -287,6 +289,9 @@ public:
     // Ends the program after a load failure (exit unless replaced). When it
     // returns, the load counts as failed and the thread stays unloaded.
     static void (*exitProgram)(int code);
+    // Reports a fault of a running script that would otherwise pass
+    // unseen (a call on a full call stack); shows the alert unless replaced.
+    static void (*scriptFault)(const char* text);
     // Ends the run loop after the current turn ("quit").
     static void (*quitApplication)();
     // True for a thread that exists (links check this before calling).

@@ -56,6 +56,13 @@ const char* textOf(YVariable* v, int32_t* length = nullptr) {
 
 YVariable* resolve(YVariable* v) { return v ? v->resolved() : nullptr; }
 
+// The raw value text of a word into buffer (kYBufferSize bytes), an element
+// giving its element variable's; its length.
+int32_t rawValue(YVariable* v, char* buffer) {
+    int32_t r = v->evaluate(buffer);
+    return r < 0 ? -r : static_cast<int32_t>(std::strlen(buffer));
+}
+
 // Removes and deletes the first event record of an object.
 void dropRecordOf(QXScriptableObject* object) {
     if (!object) return;
@@ -360,8 +367,9 @@ void YThread::execCall(int32_t a, char* d, int32_t ds) {
     int32_t index = wordIndex(a);
     YVariable* v = theHeap.at(index);
     if (!v) return;
-    int32_t length = 0;
-    const char* t = v->resolvedText(&length);
+    // Raw value texts, as they stand (quotes kept).
+    char t[kYBufferSize];
+    int32_t length = rawValue(v, t);
     // Follow names: a text naming another variable moves there. (A text
     // starting with "+" can only name a literal with that very text.)
     for (int guard = 0; guard < 256 && !(length > 0 && t[0] == '+'); ++guard) {
@@ -371,10 +379,18 @@ void YThread::execCall(int32_t a, char* d, int32_t ds) {
         if (!nv) break;
         index = next;
         v = nv;
-        t = v->resolvedText(&length);
+        length = rawValue(v, t);
     }
     if (length > 0 && t[0] == '+') {
-        if (sp >= kMaxStack) {
+        if (!stack || sp >= kMaxStack) {
+            // The call is not made; said once, or a runaway recursion would
+            // ask for an answer at every call.
+            if (!stackFullReported && scriptFault) {
+                stackFullReported = true;
+                std::string text = std::string("call ") + nameOf(v) + ": the call stack is full (" +
+                                   std::to_string(kMaxStack) + " entries); the call is not made";
+                scriptFault(text.c_str());
+            }
             if (tracing) addDetail(d, ds, "stack full");
             return;
         }
@@ -517,8 +533,7 @@ void YThread::execCheckCondition(int32_t a, char* d, int32_t ds) {
         if (tracing) addDetail(d, ds, "eternal loop");
         return;
     }
-    const char* t = v->resolvedText();
-    condition = t[0] == '0' ? 0 : 1;
+    condition = v->isTrue() ? 1 : 0;
     if (tracing) addDetail(d, ds, "condition [%s] is %s", nameOf(v), condition ? "true" : "false");
 }
 
@@ -733,8 +748,20 @@ int32_t YThread::runPlainCells() {
                 if (condition == 0) jump(code[pc - 1].argument);
             }
             break;
+        case kOpCheckCondition: {
+            ++pc;
+            YVariable* v = wordAt(a);
+            condition = !v || v->isTrue() ? 1 : 0;  // execCheckCondition without trace
+            break;
+        }
         case kOpLoopIteration:
-            if (wordIndex(a) < 0 || wordIndex(a + 1) < 0) goto out;
+            if (wordIndex(a) < 0 || wordIndex(a + 1) < 0) {
+                // A loop on a condition word.
+                ++pc;
+                YVariable* v = wordAt(a);
+                condition = !v || v->isTrue() ? 1 : 0;
+                break;
+            }
             if (table && loopTop >= 0 && pc != loops[loopTop].exitPc && code[pc + 1].opcode == kOpBranchIfFalse) {
                 // A loop entered from its header: the cycle its closing jump
                 // runs, from this first step on.
@@ -1009,7 +1036,9 @@ void YThread::execAssignment(int32_t a, char* d, int32_t ds) {
     YVariable* const valueWord = value;
     if (value->type() == kYElement) value = value->resolved();
     const int32_t valueType = value->type();
-    const bool plainTarget = target->mode() != kYAlias;
+    // A named reference keeps no text: its value word's text may still name
+    // a class, so it goes the general way.
+    const bool plainTarget = target->mode() == kYOwner;
     if (valueType == kYExpression && plainTarget) {
         // An expression gives a text or a number, never an object: store it
         // without a detour through its text, then look for a class name.

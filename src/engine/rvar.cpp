@@ -650,7 +650,7 @@ void YVariable::assign(YVariable* source) {
   if (src == this) return;
   if (src->valueType_ == kYObject && src->value_.object) {
     QXScriptableObject* object = src->value_.object;
-    if (mode_ == kYOwner && src->owns_) {
+    if (mode_ == kYOwner && src->mode_ == kYOwner) {
       QXScriptableObject* copy = object->clone();
       if (copy) {
         setObject(copy);
@@ -685,6 +685,60 @@ void YVariable::assign(YVariable* source) {
 bool YVariable::isDefined() {
   if (mode_ == kYAlias && link_ != 0) return true;
   return valueType_ != kYUndefined;
+}
+
+namespace {
+// The judgement of an expression's number by the first character of its
+// text: "%ld" of an integer, "%.15g" of any other double (0.5 is false,
+// 1e-05 true).
+bool numberIsTrue(double value) {
+  int32_t k;
+  if (doubleToInt(value, &k)) return k != 0;
+  char buf[32];
+  formatDouble(buf, value);
+  return buf[0] != '0';
+}
+}  // namespace
+
+bool YVariable::isTrue() {
+  YVariable* v = target();
+  if (v->type_ == kYElement) {
+    YVariable* e = theHeap.at(v->elementIndex());
+    if (!e || e == v || e->type_ != kYName) {
+      char buffer[kYBufferSize];
+      evaluate(buffer);
+      return buffer[0] != '0';
+    }
+    v = e->target();
+  }
+  switch (v->type_) {
+    case kYName:
+      switch (v->valueType_) {
+        case kYUndefined: return !v->name_ || v->name_[0] != '0';
+        case kYObject: return true;
+        default:
+          if (v->lazyText_ && v->valueType_ == kYInteger) return v->value_.integer != 0;
+          if (v->lazyText_) v->materialize();
+          return !v->text_ || v->text_[0] != '0';
+      }
+    case kYLiteral: {
+      if (v->nameLength_ <= 0) return true;
+      const char c = v->name_[0];
+      if (c == '?') break;  // a new random digit
+      if (c == '\'' || c == '"') return v->size_ <= 2 || v->name_[1] != '0';
+      return c != '0';
+    }
+    case kYExpression: {
+      double value;
+      if (v->mode_ != kYAlias && v->numericResult(&value)) return numberIsTrue(value);
+      break;
+    }
+    default:
+      break;
+  }
+  char buffer[kYBufferSize];
+  v->evaluate(buffer);
+  return buffer[0] != '0';
 }
 
 int32_t YVariable::length() {

@@ -136,9 +136,9 @@ class YVariable {
     value_.integer = value;
   }
   void normalizeNumber();
-  // The assignment of one variable to another: owner to owner copies the
-  // object (clone), an alias destination aliases the source, otherwise the
-  // object is shared without ownership; texts are copied.
+  // The assignment of one variable to another: owner to owner (by mode)
+  // copies the object (clone), an alias destination aliases the source,
+  // otherwise the object is shared without ownership; texts are copied.
   void assign(YVariable* source);
   // Deletes an owned object; always stops holding it. valueType is left to
   // the caller.
@@ -148,7 +148,7 @@ class YVariable {
   // Value as text for display and comparison, quotes removed (unless an
   // expression error is pending). Never null. Evaluated texts live in
   // rotating static buffers: the results of several consecutive calls stay
-  // valid together (at least two, as the original).
+  // valid together (at least two).
   const char* text(int32_t* length = nullptr);
   // Raw value text into a caller buffer of kYBufferSize bytes. 0: the buffer
   // holds the text; -n: it holds a text of n characters ("?" literal);
@@ -174,6 +174,10 @@ class YVariable {
   int32_t length();
   bool isDefined();
   bool isUndefined() { return !isDefined(); }
+  // A condition's judgement of the word: false exactly when the first
+  // character of its raw value text (evaluate, elements resolved) is '0'.
+  // Numbers are judged without making their text where that is sure.
+  bool isTrue();
   // Table index of the variable an element reference currently stands for.
   int32_t elementIndex();
 

@@ -336,6 +336,7 @@ struct YEval {
           copyNumber(w, et);
           return;
         }
+        if (et->lazyText_) et->materialize();
         int32_t n;
         const char* t = e->text(&n);
         w.setText(t, n);
@@ -350,6 +351,7 @@ struct YEval {
           copyNumber(w, src);
           return;
         }
+        if (src->lazyText_) src->materialize();  // a number whose text reads back differently
         if (src->valueType_ == kYUndefined) w.setText(src->nameOrEmpty(), src->nameLength_);
         else if (src->text_) w.setText(src->text_, src->textLength_);
         else w.setText("", 0);

@@ -56,6 +56,7 @@ GameRunOptions gameRunOptions;
 namespace {
 
 int (*engineAlert)(const char*) = nullptr;
+void (*engineFault)(const char*) = nullptr;
 
 // The script engine's alerts also go to the run log.
 int loggedAlert(const char* text) {
@@ -153,6 +154,8 @@ void gameMain() {
     QXIStreamDLL16::keepLibraryOpen = true;
     engineAlert = YThread::alert;
     YThread::alert = loggedAlert;
+    engineFault = YThread::scriptFault;
+    YThread::scriptFault = [](const char* text) { reportScriptError("%s", text); };
     registerSceneNatives();
     registerResourceNatives();
     registerShutDownNative();
@@ -236,6 +239,7 @@ void gameMain() {
     call(gameServices.deleteWorldMem);
     delete theApp;
     YThread::alert = engineAlert;
+    YThread::scriptFault = engineFault;
     forgetReleasedActions();
     while (gSafeDropList.head) gSafeDropList.remove(gSafeDropList.head->item);
 }
