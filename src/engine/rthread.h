@@ -415,6 +415,10 @@ private:
     void execSay(int32_t a, char* detail, int32_t detailSize);
     void execReturn(char* detail, int32_t detailSize, int32_t* opcodeShown);
     void execAssignment(int32_t a, char* detail, int32_t detailSize);
+    // The statements that step runs the same way in every mode (say,
+    // assignment, drop, native commands, timers, set, get, play, ...): false
+    // for any other opcode (nothing done).
+    bool execStatement(int32_t opcode, int32_t a, char* detail, int32_t detailSize);
     // Run-on without trace: runs the cells from pc on that only move pc,
     // loop rows and numbers, as step would one by one. The count run.
     int32_t runPlainCells();

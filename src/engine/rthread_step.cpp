@@ -267,11 +267,27 @@ void YThread::step(eventRecord* event) {
         break;
     case kOpEndBlock:
         break;
-    case kOpSay:
-        execSay(a, d, ds);
-        break;
     case kOpReturn:
         execReturn(d, ds, &opcode);
+        break;
+    default:
+        if (execStatement(opcode, a, d, ds)) break;
+        // End of program (or an unknown opcode): stay on this cell; the turn
+        // always ends here.
+        --pc;
+        status = kStatusTurnOver;
+        stalled = 1;
+        clearPendingScriptError();
+        return;
+    }
+    if (scriptError) clearPendingScriptError();
+    if (tracing) finishStep(opcode, detail);
+}
+
+bool YThread::execStatement(int32_t opcode, int32_t a, char* d, int32_t ds) {
+    switch (opcode) {
+    case kOpSay:
+        execSay(a, d, ds);
         break;
     case kOpAssignment:
         execAssignment(a, d, ds);
@@ -338,16 +354,9 @@ void YThread::step(eventRecord* event) {
         pendingThread = this;
         break;
     default:
-        // End of program (or an unknown opcode): stay on this cell; the turn
-        // always ends here.
-        --pc;
-        status = kStatusTurnOver;
-        stalled = 1;
-        clearPendingScriptError();
-        return;
+        return false;
     }
-    if (scriptError) clearPendingScriptError();
-    if (tracing) finishStep(opcode, detail);
+    return true;
 }
 
 void YThread::finishStep(int32_t opcode, const char* detail) {
@@ -720,7 +729,7 @@ int32_t YThread::runPlainCells() {
             if (q && q->kind == 0) prepareAssignment(q, a);
             if (!(q && q->kind == 2 && YVariable::runPrepared(q->assign)) &&
                 !(q && q->kind == 5 && YVariable::runElement(q->element)) && !plainAssignment(a))
-                goto out;
+                goto general;
             ++pc;
             break;
         }
@@ -814,16 +823,32 @@ int32_t YThread::runPlainCells() {
             break;
         case kOpSet:
         case kOpGet: {
-            if (!table) goto out;
+            if (!table) goto general;
             int32_t r = quickProperty(cell.opcode, table[pc]);
-            if (r == 0) goto out;
+            if (r == 0) goto general;
             if (scriptError) clearPendingScriptError();
             ++done;
             if (r == 2) return done;  // as after step: refused and stalled stay
             break;
         }
         default:
-            goto out;
+        general:
+            // The general way of the statement, as step takes it; the run
+            // goes on only while nothing it relies on changed.
+            if (cell.opcode == kOpEnd) goto out;
+            ++pc;
+            refused = 0;
+            stalled = 0;
+            if (!execStatement(cell.opcode, a, none, 1)) {
+                --pc;
+                goto out;
+            }
+            if (scriptError) clearPendingScriptError();
+            ++done;
+            if (pendingThread || stalled || refused || status != kStatusRunOn || tracing || !running || blocked ||
+                pauseSet || waiting || cells != code)
+                return done;
+            continue;
         }
         // Each step ends with the expression error of its statement cleared.
         if (scriptError) clearPendingScriptError();

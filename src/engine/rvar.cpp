@@ -230,7 +230,7 @@ YVariable::YVariable() {
 }
 
 YVariable::~YVariable() {
-  delete[] elementCache_;
+  elements_ = nullptr;  // the table's
   releaseObject();
   std::free(name_);
   std::free(strippedName_);
@@ -996,17 +996,17 @@ int32_t YVariable::elementIndex() {
   DepthGuard guard;
   if (!guard.ok || type_ != kYElement) return 0;
   // a.i with i an integer: the same value always names the same variable
-  // (names are never removed), so the last answer is kept.
+  // (names are never removed), so the answer is kept in the base's table.
   YVariable* single = nullptr;
+  const char* dot = static_cast<const char*>(std::memchr(name_, '.', static_cast<size_t>(nameLength_)));
   if (size_ == 1 && indexCount_ >= 1) {
     YVariable* part = theHeap.at(indices_[0]);
     YVariable* pv = part ? part->target() : nullptr;
     if (pv && pv->type_ == kYName && pv->valueType_ == kYInteger && pv->lazyText_) {
       single = pv;
-      if (elementCache_) {
-        const ElementSlot& slot = elementCache_[static_cast<uint32_t>(pv->value_.integer) & (kElementCache - 1)];
-        if (slot.index > 0 && slot.value == pv->value_.integer) return slot.index;
-      }
+      if (!elements_ && dot) elements_ = theHeap.elementTable(name_, static_cast<int32_t>(dot - name_));
+      if (elements_)
+        if (YVariable* e = elements_->at(pv->value_.integer); e && e->tableIndex_ > 0) return e->tableIndex_;
     }
   }
   char small[kYBufferSize];
@@ -1029,7 +1029,6 @@ int32_t YVariable::elementIndex() {
     std::memcpy(out + len, s, static_cast<size_t>(n));
     len += n;
   };
-  const char* dot = static_cast<const char*>(std::memchr(name_, '.', static_cast<size_t>(nameLength_)));
   put(name_, dot ? static_cast<int32_t>(dot - name_) : nameLength_);
   for (int32_t i = 0; i < indexCount_ && i < size_; ++i) {
     YVariable* part = theHeap.at(indices_[i]);
@@ -1049,14 +1048,8 @@ int32_t YVariable::elementIndex() {
     put(t, n);
   }
   int32_t index = theHeap.intern(out, len, kYName);
-  YVariable* variable = single && index > 0 ? theHeap.at(index) : nullptr;
-  if (variable) {
-    if (!elementCache_) elementCache_ = new ElementSlot[kElementCache]();
-    ElementSlot& slot = elementCache_[static_cast<uint32_t>(single->value_.integer) & (kElementCache - 1)];
-    slot.value = single->value_.integer;
-    slot.index = index;
-    slot.variable = variable;
-  }
+  YVariable* variable = single && index > 0 && elements_ ? theHeap.at(index) : nullptr;
+  if (variable && variable->tableIndex_ == index) YHeap::keepElement(elements_, single->value_.integer, variable);
   return index;
 }
 

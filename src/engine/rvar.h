@@ -13,6 +13,15 @@ class QXScriptableObject;
 class YHeap;
 class YVariable;
 
+// The element variables base.N of one base for 0 <= N < count, null where
+// not looked up yet.
+struct YElementTable {
+  static constexpr int32_t kLimit = 1 << 22;  // larger N are looked up by name
+  YVariable** slots = nullptr;
+  int32_t count = 0;
+  YVariable* at(int32_t n) const { return static_cast<uint32_t>(n) < static_cast<uint32_t>(count) ? slots[n] : nullptr; }
+};
+
 // ---------------------------------------------------------------------------
 // Engine error code (0 none). Expression compilation sets 1, 2, 3; evaluation
 // sets 2, 4, 5, 7; the statement compiler's word scanner sets 6. Defined in
@@ -522,15 +531,10 @@ class YVariable {
   // Holders of one object, linked through the object.
   YVariable* holderPrev_ = nullptr;
   YVariable* holderNext_ = nullptr;
-  // a.i with i an integer: the element variable of a value, by value, made
-  // on first use (variables live as long as the table).
-  struct ElementSlot {
-    int32_t value;
-    int32_t index;  // 0: empty
-    YVariable* variable;
-  };
-  static constexpr int kElementCache = 32;
-  ElementSlot* elementCache_ = nullptr;
+  // a.i with i an integer: the element variables of the base a, by value,
+  // shared by every such word of that base and owned by the table (found
+  // on first use; variables live as long as the table).
+  YElementTable* elements_ = nullptr;
   char* stripped_ = nullptr;      // value text without its quotes
   char* strippedName_ = nullptr;  // word without its quotes
   char inline_[kInline];
@@ -580,6 +584,12 @@ class YHeap {
   // text() of the variable of that name (created when absent); null when not
   // ready.
   const char* textOf(const char* name);
+
+  // The element table of a base (the text before the first "."); null when
+  // not ready.
+  YElementTable* elementTable(const char* base, int32_t length);
+  // Keeps base.n in the table (0 <= n < YElementTable::kLimit).
+  static void keepElement(YElementTable* table, int32_t n, YVariable* variable);
 
   // Arrays: base.1, base.2, ...
   int32_t appendElement(int32_t base);

@@ -609,6 +609,12 @@ bool YEval::termNumber(YVariable* term, double* out) {
     if (!YEval::numberCopyable(src)) return false;
   } else if (type == kYLiteral) {
     if (!YEval::literalCopyable(src)) return false;
+  } else if (type == kYElement) {
+    // As assignFrom: the element variable's number.
+    YVariable* e = theHeap.at(src->elementIndex());
+    if (!e || e == src || e->type_ == kYElement) return false;
+    src = e->target();
+    if (src->type_ != kYName || !YEval::numberCopyable(src)) return false;
   } else {
     return false;
   }
