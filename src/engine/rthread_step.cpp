@@ -641,11 +641,11 @@ static void createInto(YVariable* target, const char* className, const YThread* 
 }
 
 bool YThread::prepareCall(QuickCell::Call& q, int32_t a) {
-    if (q.kind == 0) {
+    if (q.kind == kQuickUnseen) {
         q.word = theHeap.at(wordIndex(a));
-        q.kind = q.word ? 2 : 1;
+        q.kind = q.word ? kQuickAssign : kQuickNone;
     }
-    if (q.kind != 2) return false;
+    if (q.kind != kQuickAssign) return false;
     // A plain name's text, as execCall reads it; names are not followed from
     // a text starting with "+".
     int32_t length = 0;
@@ -679,7 +679,7 @@ bool YThread::prepareCall(QuickCell::Call& q, int32_t a) {
 inline bool YThread::quickCall(QuickCell::Call& q, int32_t a) {
     // The cached target while the word holds the text it was taken from.
     int32_t length = 0;
-    const char* t = q.kind == 2 ? q.word->procedureText(&length) : nullptr;
+    const char* t = q.kind == kQuickAssign ? q.word->procedureText(&length) : nullptr;
     bool same = t && length == q.textLength;
     for (int32_t i = 0; same && i < length; ++i) same = t[i] == q.text[i];  // length > 0
     if (!same && !prepareCall(q, a)) return false;
@@ -726,9 +726,9 @@ int32_t YThread::runPlainCells() {
         switch (cell.opcode) {
         case kOpAssignment: {
             QuickCell* q = table ? table + pc : nullptr;
-            if (q && q->kind == 0) prepareAssignment(q, a);
-            if (!(q && q->kind == 2 && YVariable::runPrepared(q->assign)) &&
-                !(q && q->kind == 5 && YVariable::runElement(q->element)) && !plainAssignment(a))
+            if (q && q->kind == kQuickUnseen) prepareAssignment(q, a);
+            if (!(q && q->kind == kQuickAssign && YVariable::runPrepared(q->assign)) &&
+                !(q && q->kind == kQuickElement && YVariable::runElement(q->element)) && !plainAssignment(a))
                 goto general;
             ++pc;
             break;
@@ -736,8 +736,8 @@ int32_t YThread::runPlainCells() {
         case kOpJump:
             if (table) {
                 QuickCell* const back = table + pc;
-                if (back->kind == 0) back->kind = prepareLoopBack(table, pc, a) ? 4 : 1;
-                if (back->kind == 4 && loopTop >= 0 && a != loops[loopTop].exitPc) {
+                if (back->kind == kQuickUnseen) back->kind = prepareLoopBack(table, pc, a) ? kQuickLoopBack : kQuickNone;
+                if (back->kind == kQuickLoopBack && loopTop >= 0 && a != loops[loopTop].exitPc) {
                     done += runLoopBack(table, a, pc);
                     break;
                 }
@@ -747,9 +747,11 @@ int32_t YThread::runPlainCells() {
             if (code[pc].opcode == kOpLoopIteration && code[pc + 1].opcode == kOpBranchIfFalse) {
                 const int32_t list = code[pc].argument;
                 QuickCell* q = table ? table + pc : nullptr;
-                if (q && q->kind == 0) prepareLoopStep(q, list);
-                if (q && q->kind == 3 && loopTop >= 0) {
+                if (q && q->kind == kQuickUnseen) prepareLoopStep(q, list);
+                if (q && q->kind == kQuickLoopStep && loopTop >= 0) {
                     advanceLoop(q->counter);  // execLoopIteration without trace
+                } else if (q && q->kind == kQuickCondition) {
+                    condition = quickCondition(q, list);
                 } else {
                     execLoopIteration(list, none, 1);
                 }
@@ -757,18 +759,17 @@ int32_t YThread::runPlainCells() {
                 if (condition == 0) jump(code[pc - 1].argument);
             }
             break;
-        case kOpCheckCondition: {
+        case kOpCheckCondition:
             ++pc;
-            YVariable* v = wordAt(a);
-            condition = !v || v->isTrue() ? 1 : 0;  // execCheckCondition without trace
+            condition = quickCondition(table ? table + pc - 1 : nullptr, a);
             break;
-        }
         case kOpLoopIteration:
             if (wordIndex(a) < 0 || wordIndex(a + 1) < 0) {
                 // A loop on a condition word.
                 ++pc;
-                YVariable* v = wordAt(a);
-                condition = !v || v->isTrue() ? 1 : 0;
+                QuickCell* q = table ? table + pc - 1 : nullptr;
+                if (q && q->kind == kQuickUnseen) prepareLoopStep(q, a);
+                condition = quickCondition(q, a);
                 break;
             }
             if (table && loopTop >= 0 && pc != loops[loopTop].exitPc && code[pc + 1].opcode == kOpBranchIfFalse) {
@@ -776,7 +777,7 @@ int32_t YThread::runPlainCells() {
                 // runs, from this first step on.
                 const int32_t close = code[pc + 1].argument - 1;
                 if (close > pc + 1 && close < count && code[close].opcode == kOpJump && code[close].argument == pc &&
-                    table[close].kind == 4) {
+                    table[close].kind == kQuickLoopBack) {
                     done += runLoopBack(table, pc, close);
                     break;
                 }
@@ -864,14 +865,31 @@ out:
 }
 
 void YThread::prepareAssignment(QuickCell* q, int32_t list) {
-    q->kind = YVariable::prepareQuick(wordAt(list), wordAt(list + 1), &q->assign)        ? 2
-              : YVariable::prepareElement(wordAt(list), wordAt(list + 1), &q->element) ? 5
-                                                                                     : 1;
+    q->kind = YVariable::prepareQuick(wordAt(list), wordAt(list + 1), &q->assign)        ? kQuickAssign
+              : YVariable::prepareElement(wordAt(list), wordAt(list + 1), &q->element) ? kQuickElement
+                                                                                     : kQuickNone;
 }
 
 void YThread::prepareLoopStep(QuickCell* q, int32_t list) {
     q->counter = wordAt(list);
-    q->kind = q->counter && wordIndex(list) >= 0 && wordIndex(list + 1) >= 0 ? 3 : 1;
+    q->kind = q->counter && wordIndex(list) >= 0 && wordIndex(list + 1) >= 0 ? kQuickLoopStep : kQuickNone;
+    if (q->kind == kQuickNone && wordIndex(list) >= 0) prepareCondition(q, list);  // a loop on a condition word
+}
+
+void YThread::prepareCondition(QuickCell* q, int32_t list) {
+    q->kind = wordIndex(list) >= 0 && YVariable::prepareExpression(wordAt(list), &q->assign) ? kQuickCondition
+                                                                                            : kQuickNone;
+}
+
+inline int32_t YThread::quickCondition(QuickCell* q, int32_t list) {
+    // execCheckCondition without trace.
+    if (q) {
+        if (q->kind == kQuickUnseen) prepareCondition(q, list);
+        int32_t c;
+        if (q->kind == kQuickCondition && YVariable::runCondition(q->assign, &c)) return c;
+    }
+    YVariable* v = wordAt(list);
+    return !v || v->isTrue() ? 1 : 0;
 }
 
 bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) {
@@ -881,18 +899,18 @@ bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) 
         cells[target + 1].opcode != kOpBranchIfFalse)
         return false;
     QuickCell* step = table + target;
-    if (step->kind == 0) prepareLoopStep(step, cells[target].argument);
-    if (step->kind != 3) return false;
+    if (step->kind == kQuickUnseen) prepareLoopStep(step, cells[target].argument);
+    if (step->kind != kQuickLoopStep) return false;
     for (int32_t c = target + 2; c < jumpPc; ++c) {
         QuickCell* q = table + c;
         if (cells[c].opcode == kOpCall) {
-            q->kind = kCycleCall;  // its procedure is looked at on each call
+            q->kind = kQuickCycleCall;  // its procedure is looked at on each call
             continue;
         }
         if (cells[c].opcode != kOpAssignment) return false;
         const int32_t list = cells[c].argument;
-        if (q->kind == 0) prepareAssignment(q, list);
-        if (q->kind != 2 && q->kind != 5) return false;
+        if (q->kind == kQuickUnseen) prepareAssignment(q, list);
+        if (q->kind != kQuickAssign && q->kind != kQuickElement) return false;
     }
     return true;
 }
@@ -922,7 +940,7 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
     bool reads = true;
     for (int32_t c = first; reads && c < jumpPc; ++c) {
         const YVariable* t = table[c].element.target;
-        reads = table[c].kind == 5 && t != counter;
+        reads = table[c].kind == kQuickElement && t != counter;
         for (int32_t d = first; reads && d < jumpPc; ++d)
             reads = table[d].element.element != t && table[d].element.element != counter;
     }
@@ -959,12 +977,12 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
         // runPrepared, noting whether every cell went the inline way.
         bool sums = true;
         for (; c < jumpPc; ++c, ++done) {
-            if (table[c].kind == kCycleCall) {
+            if (table[c].kind == kQuickCycleCall) {
                 sums = false;
                 if (!runCycleCall(table, c, done)) return done;
                 continue;
             }
-            if (table[c].kind == 5) {
+            if (table[c].kind == kQuickElement) {
                 sums = false;
                 if (!YVariable::runElement(table[c].element)) {
                     pc = c;
@@ -1003,7 +1021,8 @@ bool YThread::runCycleCall(QuickCell* table, int32_t c, int32_t& done) {
         const YCell& cell = cells[pc];
         if (cell.opcode == kOpAssignment) {
             const QuickCell& q = table[pc];
-            if (!(q.kind == 2 ? YVariable::runPrepared(q.assign) : q.kind == 5 && YVariable::runElement(q.element)))
+            if (!(q.kind == kQuickAssign ? YVariable::runPrepared(q.assign)
+                                         : q.kind == kQuickElement && YVariable::runElement(q.element)))
                 return false;
         } else if (cell.opcode == kOpReturn && quickReturn()) {
             if (scriptError) clearPendingScriptError();
@@ -1339,8 +1358,8 @@ void storeGotText(YVariable* target, const char* text) {
 }  // namespace
 
 int32_t YThread::quickProperty(int32_t opcode, QuickCell& q) {
-    if (q.kind == 0) {
-        q.kind = 1;
+    if (q.kind == kQuickUnseen) {
+        q.kind = kQuickNone;
         int32_t a = cells[pc].argument;
         int32_t words = 0;
         while (wordIndex(a + words) >= 0) ++words;
@@ -1365,7 +1384,7 @@ int32_t YThread::quickProperty(int32_t opcode, QuickCell& q) {
         copyText(text, textOf(member));
         // "get o name v" asks for the name, not a property.
         if (opcode == kOpGet && std::strcmp(text, "name") == 0) {
-            q.kind = 1;
+            q.kind = kQuickNone;
             return 0;
         }
         q.memberId = qxsFindNameId(text, std::strlen(text));

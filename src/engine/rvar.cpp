@@ -687,19 +687,6 @@ bool YVariable::isDefined() {
   return valueType_ != kYUndefined;
 }
 
-namespace {
-// The judgement of an expression's number by the first character of its
-// text: "%ld" of an integer, "%.15g" of any other double (0.5 is false,
-// 1e-05 true).
-bool numberIsTrue(double value) {
-  int32_t k;
-  if (doubleToInt(value, &k)) return k != 0;
-  char buf[32];
-  formatDouble(buf, value);
-  return buf[0] != '0';
-}
-}  // namespace
-
 bool YVariable::isTrue() {
   YVariable* v = target();
   if (v->type_ == kYElement) {

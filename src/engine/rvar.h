@@ -203,6 +203,13 @@ class YVariable {
   // True when word= value is a name given an expression of terms and
   // numeric operators (the YQuickAssign is filled in).
   static bool prepareQuick(YVariable* word, YVariable* value, YQuickAssign* out);
+  // The expression part of prepareQuick (the target stays null): true when
+  // value is an expression of terms and numeric operators.
+  static bool prepareExpression(YVariable* value, YQuickAssign* out);
+  // A condition on a prepared expression (prepareExpression) as
+  // isTrue judges it, when every part reads as a number now: true with the
+  // condition (1 or 0); false (nothing changed) otherwise.
+  static bool runCondition(const YQuickAssign& q, int32_t* condition);
   // Runs a prepared assignment as setTextOf would when every part reads as
   // a number now; false (nothing changed) otherwise.
   static bool runQuick(const YQuickAssign& q);

@@ -306,6 +306,9 @@ struct YEval {
   // runQuick of a longer expression (op 0).
   static bool runSteps(const YQuickAssign& q);
   [[gnu::noinline]] static bool runAnySteps(const YQuickAssign& q);
+  // The number of a prepared longer expression (op 0) whose terms read as
+  // numbers now; false (nothing changed) otherwise.
+  static bool quickValue(const YQuickAssign& q, double* out);
   static bool lazyExact(YVariable* v) { return v->lazyText_ && v->textExact_; }
   static bool literalCopyable(YVariable* src) {
     return (src->valueType_ == kYInteger || src->valueType_ == kYDouble) && src->nameLength_ < kYBufferSize &&
@@ -741,7 +744,13 @@ bool postfixSteps(const char*& p, const char* end, int32_t& remaining, char* ste
 }  // namespace
 
 bool YVariable::prepareQuick(YVariable* word, YVariable* value, YQuickAssign* out) {
-  if (!word || !value || word->type_ != kYName || value->type_ != kYExpression || !value->text_) return false;
+  if (!word || word->type_ != kYName || !prepareExpression(value, out)) return false;
+  out->target = word;
+  return true;
+}
+
+bool YVariable::prepareExpression(YVariable* value, YQuickAssign* out) {
+  if (!value || value->type_ != kYExpression || !value->text_) return false;
   const char* code = value->text_;
   const int32_t n = value->textLength_;
   const int32_t terms = std::min(value->size_, value->indexCount_);
@@ -756,7 +765,6 @@ bool YVariable::prepareQuick(YVariable* word, YVariable* value, YQuickAssign* ou
     }
   }
   YQuickAssign q;
-  q.target = word;
   q.expression = value;
   q.termCount = terms;
   for (int32_t i = 0; i < terms; ++i)
@@ -831,19 +839,67 @@ bool YEval::runSteps(const YQuickAssign& q) {
   return runAnySteps(q);
 }
 
+bool YEval::quickValue(const YQuickAssign& q, double* out) {
+  if (!q.chainCount) return stepsNumber(q, out);
+  double v, right;
+  if (!quickTerm(q.terms[0], &v)) return false;
+  for (int32_t i = 1; i < q.chainCount; ++i)
+    if (!quickTerm(q.terms[i], &right) || !applyNumeric(q.chainOps[i], v, right, &v)) return false;
+  *out = v;
+  return true;
+}
+
+bool YVariable::runCondition(const YQuickAssign& q, int32_t* condition) {
+  if (q.expression->mode_ == kYAlias || !codeStands(q)) return false;
+  double v;
+  if (q.op) {
+    YVariable* const l = q.left;
+    YVariable* const r = q.right;
+    if (l->numberAsIs() && r->numberAsIs() && l->valueType_ == kYInteger && r->valueType_ == kYInteger) {
+      // Integers give an integer whose text begins with '0' only when it is 0.
+      const int64_t a = l->value_.integer, b = r->value_.integer;
+      int64_t w;
+      switch (q.op) {
+        case '<': w = a < b; break;
+        case '>': w = a > b; break;
+        case '=': w = a == b; break;
+        case '#': w = a != b; break;
+        case '+': w = a + b; break;
+        case '-': w = a - b; break;
+        case '*': w = a * b; break;
+        case '%':
+          if (b == 0) return false;
+          w = a % b;
+          break;
+        case '\\':
+          if (b == 0) return false;
+          w = a / b;
+          break;
+        default: goto numbers;
+      }
+      scriptError = 0;
+      *condition = w != 0;
+      return true;
+    }
+  numbers:
+    double lv, rv;
+    if (!YEval::termNumber(r, &rv) || !YEval::termNumber(l, &lv) || !applyNumeric(q.op, lv, rv, &v)) return false;
+  } else if (!YEval::quickValue(q, &v)) {
+    return false;
+  }
+  if (!std::isfinite(v)) return false;
+  scriptError = 0;
+  *condition = numberIsTrue(v);
+  return true;
+}
+
 bool YEval::runAnySteps(const YQuickAssign& q) {
   YVariable* t = q.target;
   if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias ||
       !YVariable::codeStands(q))
     return false;
-  double v, right;
-  if (q.chainCount) {
-    if (!quickTerm(q.terms[0], &v)) return false;
-    for (int32_t i = 1; i < q.chainCount; ++i)
-      if (!quickTerm(q.terms[i], &right) || !applyNumeric(q.chainOps[i], v, right, &v)) return false;
-  } else if (!stepsNumber(q, &v)) {
-    return false;
-  }
+  double v;
+  if (!quickValue(q, &v)) return false;
   // storeNumberResult for the usual result, a number with a fraction
   // (which is finite).
   double shown;
