@@ -303,6 +303,12 @@ struct YEval {
     }
   }
   static bool termNumber(YVariable* term, double* out);
+  // The text a term gives an operator when it reads as a plain text (not a
+  // number, no quote to remove, shorter than a working value's buffer);
+  // false otherwise.
+  static bool termText(YVariable* term, const char** text, int32_t* length);
+  // l op r for a comparison of two such texts: true with the result.
+  static bool compareTexts(YVariable* l, YVariable* r, char op, double* out);
   // runQuick of a longer expression (op 0).
   static bool runSteps(const YQuickAssign& q);
   [[gnu::noinline]] static bool runAnySteps(const YQuickAssign& q);
@@ -625,6 +631,45 @@ bool YEval::termNumber(YVariable* term, double* out) {
   return true;
 }
 
+bool YEval::termText(YVariable* term, const char** text, int32_t* length) {
+  YVariable* src = term->mode_ == kYAlias ? term->target() : term;
+  if (src->type_ == kYElement) {
+    YVariable* e = theHeap.at(src->elementIndex());
+    if (!e || e == src || e->type_ == kYElement) return false;
+    src = e->target();
+  }
+  const char* t;
+  int32_t n;
+  if (src->type_ == kYName && src->valueType_ == kYText && src->text_ && !src->lazyText_) {
+    t = src->text_;
+    n = src->textLength_;
+  } else if (src->type_ == kYName && src->valueType_ == kYUndefined && src->name_) {
+    t = src->name_;
+    n = src->nameLength_;
+  } else if (src->type_ == kYLiteral && src->valueType_ == kYText && src->name_ && src->size_ == src->nameLength_ &&
+             src->nameLength_ >= 2 && (src->name_[0] == '\'' || src->name_[0] == '"')) {
+    t = src->name_ + 1;  // as evaluate gives it
+    n = src->nameLength_ - 2;
+  } else {
+    return false;
+  }
+  if (n >= kYBufferSize || (n > 0 && (t[0] == '\'' || t[0] == '"' || t[0] == '`' || isNumberStart(t[0])))) return false;
+  *text = t;
+  *length = n;
+  return true;
+}
+
+bool YEval::compareTexts(YVariable* l, YVariable* r, char op, double* out) {
+  if (op != '<' && op != '>' && op != '=' && op != '#') return false;
+  const char *lt, *rt;
+  int32_t ln, rn;
+  if (!termText(r, &rt, &rn) || !termText(l, &lt, &ln)) return false;
+  int c = std::memcmp(lt, rt, static_cast<size_t>(std::min(ln, rn)));
+  if (c == 0) c = ln < rn ? -1 : (ln > rn ? 1 : 0);
+  *out = op == '<' ? c < 0 : op == '>' ? c > 0 : op == '=' ? c == 0 : c != 0;
+  return true;
+}
+
 namespace {
 
 // applyOperator on two numbers; false where it would fail.
@@ -817,7 +862,15 @@ inline bool quickTerm(YVariable* v, double* out) {
   for (int32_t i = 0; i < q.stepCount; ++i) {
     const char s = q.steps[i];
     if (s < YQuickAssign::kTerms) {
-      if (!quickTerm(q.terms[static_cast<int>(s)], &stack[top])) return false;
+      if (!quickTerm(q.terms[static_cast<int>(s)], &stack[top])) {
+        // Two terms compared as texts.
+        const char s2 = i + 2 < q.stepCount ? q.steps[i + 1] : 'z';
+        if (s2 >= YQuickAssign::kTerms ||
+            !YEval::compareTexts(q.terms[static_cast<int>(s)], q.terms[static_cast<int>(s2)], q.steps[i + 2],
+                                 &stack[top]))
+          return false;
+        i += 2;
+      }
       ++top;
     } else if (s == 'z') {
       stack[top++] = 0.0;
@@ -883,7 +936,11 @@ bool YVariable::runCondition(const YQuickAssign& q, int32_t* condition) {
     }
   numbers:
     double lv, rv;
-    if (!YEval::termNumber(r, &rv) || !YEval::termNumber(l, &lv) || !applyNumeric(q.op, lv, rv, &v)) return false;
+    if (!YEval::termNumber(r, &rv) || !YEval::termNumber(l, &lv)) {
+      if (!YEval::compareTexts(l, r, q.op, &v)) return false;
+    } else if (!applyNumeric(q.op, lv, rv, &v)) {
+      return false;
+    }
   } else if (!YEval::quickValue(q, &v)) {
     return false;
   }
