@@ -369,11 +369,13 @@ long peakKbOf(F&& run) {
     return grown;
 }
 
-void printMemory(const char* name) {
+// The peak memory line of one program; measured before anything else ran,
+// so that neither side reuses memory the other freed.
+std::string memoryLine(const char* name) {
     const Program* program = nullptr;
     for (const Program& p : kPrograms)
         if (std::strcmp(p.name, name) == 0) program = &p;
-    if (!program) return;
+    if (!program) return "";
     long script = peakKbOf([program] {
         if (YThread* t = loadScript(*program)) {
             runScript(t);
@@ -389,8 +391,11 @@ void printMemory(const char* name) {
         }
         lua_close(L);
     });
-    std::printf("\npeak memory of %s: script %.1f MB, Lua %.1f MB, ratio %.2f (target: at most 2.00)\n", name,
-                script / 1024.0, lua / 1024.0, lua > 0 ? static_cast<double>(script) / static_cast<double>(lua) : 0.0);
+    char line[160];
+    std::snprintf(line, sizeof line, "peak memory of %s: script %.1f MB, Lua %.1f MB, ratio %.2f (target: at most 2.00)",
+                  name, script / 1024.0, lua / 1024.0,
+                  lua > 0 ? static_cast<double>(script) / static_cast<double>(lua) : 0.0);
+    return line;
 }
 
 // Records the mean time per iteration of a finished run for the table.
@@ -424,11 +429,12 @@ const int registered = registerAll();
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const std::string memory = memoryLine("prime_sieve");
     if (!resultsMatch()) return 1;
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printTable();
-    printMemory("prime_sieve");
+    std::printf("\n%s\n", memory.c_str());
     benchmark::Shutdown();
     return 0;
 }

@@ -690,7 +690,7 @@ bool YVariable::isDefined() {
 bool YVariable::isTrue() {
   YVariable* v = target();
   if (v->type_ == kYElement) {
-    YVariable* e = theHeap.at(v->elementIndex());
+    YVariable* e = v->elementVariable();
     if (!e || e == v || e->type_ != kYName) {
       char buffer[kYBufferSize];
       evaluate(buffer);
@@ -924,7 +924,7 @@ void YVariable::textInto(char* buffer) {
 YVariable* YVariable::resolved() {
   YVariable* v = target();
   if (v->type_ == kYElement) {
-    YVariable* e = theHeap.at(v->elementIndex());
+    YVariable* e = v->elementVariable();
     if (e && e->type_ != kYElement) return e;
   }
   return this;
@@ -937,7 +937,7 @@ QXScriptableObject* YVariable::object() {
   YVariable* v = target();
   if (v->type_ == kYName) return v->valueType_ == kYObject ? v->value_.object : nullptr;
   if (v->type_ == kYElement) {
-    YVariable* e = theHeap.at(v->elementIndex());
+    YVariable* e = v->elementVariable();
     if (e && e != v && e->type_ == kYName && e->valueType_ == kYObject) return e->value_.object;
   }
   return nullptr;
@@ -1060,7 +1060,7 @@ void YVariable::setTextOf(YVariable* source) {
   if (!source) return;
   YVariable* src = source->target();
   if (src->type_ == kYElement) {
-    YVariable* e = theHeap.at(src->elementIndex());
+    YVariable* e = src->elementVariable();
     if (!e || e == src || e->type_ == kYElement) {
       setText("", 0);
       return;

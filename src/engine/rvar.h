@@ -189,6 +189,9 @@ class YVariable {
   bool isTrue();
   // Table index of the variable an element reference currently stands for.
   int32_t elementIndex();
+  // theHeap.at(elementIndex()), at once when the index is an integer whose
+  // element variable the base's table already holds.
+  inline YVariable* elementVariable();
 
   // ---- expressions --------------------------------------------------------
   // Runs this expression variable's code; writes the raw result into buffer
@@ -660,3 +663,12 @@ class YHeap {
 };
 
 extern YHeap theHeap;
+
+inline YVariable* YVariable::elementVariable() {
+  if (elements_ && size_ == 1 && indexCount_ >= 1) {
+    const YVariable* part = theHeap.at(indices_[0]);
+    if (part && part->mode_ != kYAlias && part->type_ == kYName && part->valueType_ == kYInteger && part->lazyText_)
+      if (YVariable* e = elements_->at(part->value_.integer)) return e;
+  }
+  return theHeap.at(elementIndex());
+}

@@ -331,7 +331,7 @@ struct YEval {
     YVariable* src = term->target();
     switch (src->type_) {
       case kYElement: {
-        YVariable* e = theHeap.at(src->elementIndex());
+        YVariable* e = src->elementVariable();
         if (!e || e == src || e->type_ == kYElement) {
           w.setText("", 0);
           return;
@@ -620,7 +620,7 @@ bool YEval::termNumber(YVariable* term, double* out) {
     if (!YEval::literalCopyable(src)) return false;
   } else if (type == kYElement) {
     // As assignFrom: the element variable's number.
-    YVariable* e = theHeap.at(src->elementIndex());
+    YVariable* e = src->elementVariable();
     if (!e || e == src || e->type_ == kYElement) return false;
     src = e->target();
     if (src->type_ != kYName || !YEval::numberCopyable(src)) return false;
@@ -634,7 +634,7 @@ bool YEval::termNumber(YVariable* term, double* out) {
 bool YEval::termText(YVariable* term, const char** text, int32_t* length) {
   YVariable* src = term->mode_ == kYAlias ? term->target() : term;
   if (src->type_ == kYElement) {
-    YVariable* e = theHeap.at(src->elementIndex());
+    YVariable* e = src->elementVariable();
     if (!e || e == src || e->type_ == kYElement) return false;
     src = e->target();
   }
