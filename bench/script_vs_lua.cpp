@@ -398,7 +398,7 @@ std::string memoryLine(const char* name) {
     return line;
 }
 
-// Records the mean time per iteration of a finished run for the table.
+// Records the time per iteration of a finished run for the table.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -407,8 +407,11 @@ public:
             double perIteration = run.iterations > 0 ? run.real_accumulated_time / static_cast<double>(run.iterations) : 0;
             auto slash = name.find('/');
             std::string program = slash == std::string::npos ? name : name.substr(slash + 1);
-            if (name.rfind("Script/", 0) == 0) times()[program].script = perIteration;
-            else if (name.rfind("Lua/", 0) == 0) times()[program].lua = perIteration;
+            // With repetitions, the fastest one (the least disturbed by other load).
+            if (run.run_type == Run::RT_Aggregate || perIteration <= 0) continue;
+            auto keep = [perIteration](double& slot) { slot = slot > 0 ? std::min(slot, perIteration) : perIteration; };
+            if (name.rfind("Script/", 0) == 0) keep(times()[program].script);
+            else if (name.rfind("Lua/", 0) == 0) keep(times()[program].lua);
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -315,6 +315,10 @@ struct YEval {
   // The number of a prepared longer expression (op 0) whose terms read as
   // numbers now; false (nothing changed) otherwise.
   static bool quickValue(const YQuickAssign& q, double* out);
+  // The same on integers only (see integerOperator); false (nothing
+  // changed) when a term or a step leaves the integers.
+  static bool integerValue(const YQuickAssign& q, int64_t* out);
+  static int64_t integerOf(const YVariable* v) { return v->value_.integer; }
   static bool lazyExact(YVariable* v) { return v->lazyText_ && v->textExact_; }
   static bool literalCopyable(YVariable* src) {
     return (src->valueType_ == kYInteger || src->valueType_ == kYDouble) && src->nameLength_ < kYBufferSize &&
@@ -892,6 +896,75 @@ bool YEval::runSteps(const YQuickAssign& q) {
   return runAnySteps(q);
 }
 
+namespace {
+// One operator on two integers as applyNumeric gives it on their doubles,
+// while every value stays an exact double (below 2^53) and the operands of
+// % and \ are 32-bit; false otherwise (also for / and ^).
+inline bool integerOperator(char op, int64_t l, int64_t r, int64_t* out) {
+  constexpr int64_t kExact = int64_t{1} << 53;
+  switch (op) {
+    case '+': *out = l + r; break;
+    case '-': *out = l - r; break;
+    case '*':
+      if (l > INT32_MAX || l < INT32_MIN || r > INT32_MAX || r < INT32_MIN) return false;
+      *out = l * r;
+      break;
+    case '<': *out = l < r; break;
+    case '>': *out = l > r; break;
+    case '=': *out = l == r; break;
+    case '#': *out = l != r; break;
+    case '!': *out = 0; break;
+    case '%':
+    case '\\':
+      if (r == 0 || l > INT32_MAX || l < INT32_MIN || r > INT32_MAX || r < INT32_MIN) return false;
+      *out = op == '%' ? l % r : l / r;
+      break;
+    default:
+      return false;
+  }
+  return *out < kExact && *out > -kExact;
+}
+
+// The term's integer when it holds one as it is.
+inline bool integerTerm(const YVariable* v, int64_t* out);
+}  // namespace
+
+bool YEval::integerValue(const YQuickAssign& q, int64_t* out) {
+  int64_t v, right;
+  if (q.chainCount) {
+    if (!integerTerm(q.terms[0], &v)) return false;
+    for (int32_t i = 1; i < q.chainCount; ++i)
+      if (!integerTerm(q.terms[i], &right) || !integerOperator(q.chainOps[i], v, right, &v)) return false;
+    *out = v;
+    return true;
+  }
+  if (!q.stepCount) return false;
+  int64_t stack[YQuickAssign::kSteps];
+  int32_t top = 0;
+  for (int32_t i = 0; i < q.stepCount; ++i) {
+    const char s = q.steps[i];
+    if (s < YQuickAssign::kTerms) {
+      if (!integerTerm(q.terms[static_cast<int>(s)], &stack[top])) return false;
+      ++top;
+    } else if (s == 'z') {
+      stack[top++] = 0;
+    } else {
+      --top;
+      if (!integerOperator(s, stack[top - 1], stack[top], &stack[top - 1])) return false;
+    }
+  }
+  *out = stack[0];
+  return true;
+}
+
+namespace {
+inline bool integerTerm(const YVariable* v, int64_t* out) {
+  if (!v->numberAsIs() || v->valueType() != kYInteger) return false;
+  *out = YEval::integerOf(v);
+  return true;
+}
+}  // namespace
+
 bool YEval::quickValue(const YQuickAssign& q, double* out) {
   if (!q.chainCount) return stepsNumber(q, out);
   double v, right;
@@ -941,8 +1014,14 @@ bool YVariable::runCondition(const YQuickAssign& q, int32_t* condition) {
     } else if (!applyNumeric(q.op, lv, rv, &v)) {
       return false;
     }
-  } else if (!YEval::quickValue(q, &v)) {
-    return false;
+  } else {
+    int64_t w;
+    if (YEval::integerValue(q, &w)) {
+      scriptError = 0;
+      *condition = w != 0;
+      return true;
+    }
+    if (!YEval::quickValue(q, &v)) return false;
   }
   if (!std::isfinite(v)) return false;
   scriptError = 0;
@@ -955,6 +1034,12 @@ bool YEval::runAnySteps(const YQuickAssign& q) {
   if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias ||
       !YVariable::codeStands(q))
     return false;
+  int64_t w;
+  if (integerValue(q, &w) && w >= -2000000000 && w <= 2000000000) {
+    scriptError = 0;
+    t->storeIntegerText(static_cast<int32_t>(w));
+    return true;
+  }
   double v;
   if (!quickValue(q, &v)) return false;
   // storeNumberResult for the usual result, a number with a fraction
@@ -1004,6 +1089,12 @@ bool YVariable::runQuickPair(const YQuickAssign& q) {
       case '>': w = a > b; break;
       case '=': w = a == b; break;
       case '#': w = a != b; break;
+      case '*': w = a * b; break;
+      case '%':
+      case '\\':
+        if (b == 0) goto real;
+        w = q.op == '%' ? a % b : a / b;
+        break;
       default: goto real;
     }
     if (w >= -2000000000 && w <= 2000000000) {
