@@ -1059,7 +1059,7 @@ bool YThread::plainAssignment(int32_t a) {
     }
     if ((type == kYName || type == kYLiteral) && value->mode() != kYAlias &&
         (value->valueType() == kYInteger || value->valueType() == kYDouble)) {
-        if (target != value) target->setTextOf(value);
+        if (target != value && !target->copyNumberQuick(value)) target->setTextOf(value);
         return true;
     }
     return false;
