@@ -15,6 +15,10 @@ function(brumelos_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
 endfunction()
 
+# The game library linked whole: its script classes register themselves
+# from static initialisers that nothing else references.
+set(BRUMELOS_GAME_LIBRARY "$<LINK_LIBRARY:WHOLE_ARCHIVE,qx_game>")
+
 # brumelos_test(name dir libs...): one GoogleTest binary of every .cpp below
 # tests/<dir>, registered with CTest test by test.
 function(brumelos_test name dir)
@@ -23,7 +27,14 @@ function(brumelos_test name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARGN} qx_fixgen GTest::gtest GTest::gmock GTest::gtest_main)
+  set(libs)
+  foreach(lib IN LISTS ARGN)
+    if(lib STREQUAL "qx_game")
+      set(lib ${BRUMELOS_GAME_LIBRARY})
+    endif()
+    list(APPEND libs ${lib})
+  endforeach()
+  target_link_libraries(${name} PRIVATE ${libs} qx_fixgen GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "BRUMELOS_BACKEND=headless")

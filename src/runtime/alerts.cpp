@@ -45,6 +45,12 @@ void reportFatalScriptError(const char* format, ...) {
     std::abort();
 }
 
+int alertLogged(const char* text) {
+    const int r = alertBox(text, kAlertTaskModal, "Alert");
+    gameLog("message box \"%s\" -> %d", text, r);
+    return r;
+}
+
 bool openGameLog(const std::string& hostPath) {
     closeGameLog();
     logFile = std::fopen(hostPath.c_str(), "w");

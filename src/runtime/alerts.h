@@ -14,6 +14,10 @@ void reportScriptError(const char* format, ...) __attribute__((format(printf, 1,
 // The same, then the program ends with exit code -1.
 [[noreturn]] void reportFatalScriptError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Shows the text in a task-modal box titled "Alert" and logs it as
+// `message box "TEXT" -> B` with the answer; returns the answer.
+int alertLogged(const char* text);
+
 // The exit routine of reportFatalScriptError (std::exit unless a test
 // replaces it; when it returns, reportFatalScriptError aborts).
 extern void (*fatalExit)(int code);

@@ -31,6 +31,21 @@ void EventQ::postEvent(QXScriptableObject* target, const char* event) {
     queue.add(new EventQEvent(target, event));
 }
 
+void EventQ::cancelLinksTo(const void* target) {
+    if (!target) return;
+    for (;;) {
+        EventQEvent* found = nullptr;
+        for (QXListElement<EventQEvent>* e = queue.head; e; e = e->next)
+            if (e->item->kind == 0 && e->item->link && e->item->link->target() == target) {
+                found = e->item;
+                break;
+            }
+        if (!found) return;
+        queue.remove(found);
+        delete found;
+    }
+}
+
 void EventQ::cancelFor(QXScriptableObject* target) {
     for (;;) {
         EventQEvent* found = nullptr;

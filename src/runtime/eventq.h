@@ -34,6 +34,9 @@ public:
     static void postEvent(QXScriptableObject* target, const char* event);
     // Removes every queued script event of the target (link events stay).
     static void cancelFor(QXScriptableObject* target);
+    // Removes every queued link whose target is the object (an object
+    // going away that a posted link would call).
+    static void cancelLinksTo(const void* target);
     // Runs events from the head until the queue is empty; events posted
     // meanwhile run in the same drain.
     static void drain(std::intptr_t = 0);

@@ -10,6 +10,7 @@
 // database; the script thread on the first script; painting on; the loop.
 // Shut-down follows its own fixed order (see the end of gameMain).
 #include "runtime/gamemain.h"
+#include "runtime/mouseblocker.h"
 
 #include <cstring>
 #include <string>
@@ -212,6 +213,9 @@ void gameMain() {
     // S1-S4
     delete gScriptThread;
     gScriptThread = nullptr;
+    // What the script objects let go of on their way out (actions their
+    // runners still held) is deleted while the rest of the game stands.
+    flushReleasedActions();
     ScriptFactory::destroy();
     ResourceRegistry::closeAll();
     ResourceRegistry::purge();
@@ -234,6 +238,7 @@ void gameMain() {
     deleteFontResourceFiles();
     // S13-S15
     EventQ::clear();
+    deleteMouseBlockers();
     delete gameWindow;
     gameWindow = nullptr;
     call(gameServices.deleteWorldMem);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,6 +207,33 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
     EXPECT_NE(output.find("shut-down: term functions", loopEnd), std::string::npos) << output;
 }
 
+// The title's queue loads group 402 and waits three seconds; then the dusk
+// scene shows.
+TEST_F(GameRunTest, TheTitleMovesOnToTheDuskSceneThroughItsActionQueue) {
+    makeDisc();
+    writeEvents("6000 close\n");
+    const std::string title = (root / "at1s.png").string(), dusk = (root / "at5s.png").string();
+    EXPECT_EQ(run({"--screenshot", "1000:" + title, "--screenshot", "5000:" + dusk, "--answer", "146=1",
+                   "--events", (root / "events.txt").string()}),
+              0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    const struct {
+        const std::string& file;
+        std::vector<uint32_t> want;
+    } shots[] = {{title, e2e::expectedTitleRgb()}, {dusk, e2e::expectedDuskRgb()}};
+    for (const auto& shot : shots) {
+        int32_t w = 0, h = 0;
+        const std::vector<uint8_t> rgb = readStoredPng(readAll(shot.file), w, h);
+        ASSERT_EQ(rgb.size(), shot.want.size() * 3) << shot.file;
+        size_t wrong = 0;
+        for (size_t i = 0; i < shot.want.size(); ++i)
+            wrong += rgb[i * 3] != uint8_t(shot.want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(shot.want[i] >> 8) ||
+                     rgb[i * 3 + 2] != uint8_t(shot.want[i]);
+        EXPECT_EQ(wrong, 0u) << shot.file;
+    }
+}
+
 TEST_F(GameRunTest, TheDiscKeepsItsScriptsInScriptsGrpAndItsArtInAGroup) {
     makeDisc();
     // Nothing loose: the scripts are "MPS " resources behind the index.
@@ -328,6 +356,85 @@ TEST_F(GameRunTest, BadCommandLinesAreRefused) {
     ASSERT_TRUE(p.wait(10000, &code));
     EXPECT_EQ(code, 2);
     EXPECT_NE(p.output().find("bad.txt:1: unknown event kind \"jump\""), std::string::npos) << p.output();
+}
+
+// Where a screenshot differs from the dusk picture: the bounding box, the
+// count and the colours of the differing pixels.
+struct DuskChange {
+    int32_t left = 640, top = 480, right = 0, bottom = 0;
+    size_t count = 0;
+    std::set<uint32_t> colors;
+};
+
+DuskChange changeFromDusk(const std::vector<uint8_t>& rgb, const QXRect& within = QXRect{0, 0, 640, 480}) {
+    const std::vector<uint32_t> want = e2e::expectedDuskRgb();
+    DuskChange c;
+    if (rgb.size() != want.size() * 3) return c;
+    for (int32_t y = within.top; y < within.bottom; ++y)
+        for (int32_t x = within.left; x < within.right; ++x) {
+            const size_t i = size_t(y) * 640 + size_t(x);
+            const uint32_t got = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
+            if (got == want[i]) continue;
+            ++c.count;
+            c.colors.insert(got);
+            c.left = std::min(c.left, x);
+            c.top = std::min(c.top, y);
+            c.right = std::max(c.right, x + 1);
+            c.bottom = std::max(c.bottom, y + 1);
+        }
+    return c;
+}
+
+uint32_t duskColor(uint8_t index) { return e2e::expectedSceneRgb(sampledisc::duskPalette(), {index})[0]; }
+
+// Some seconds into the dusk scene the bird flies across the sky: between
+// two screenshots only the bird differs from the picture, and it has moved
+// on along its path.
+TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
+    makeDisc();
+    writeEvents("8000 close\n");
+    const std::string one = (root / "bird1.png").string(), two = (root / "bird2.png").string();
+    EXPECT_EQ(run({"--screenshot", "7000:" + one, "--screenshot", "7400:" + two, "--answer", "146=1", "--events",
+                   (root / "events.txt").string()}),
+              0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    std::vector<DuskChange> seen;
+    for (const std::string& file : {one, two}) {
+        int32_t w = 0, h = 0;
+        const DuskChange c = changeFromDusk(readStoredPng(readAll(file), w, h));
+        EXPECT_GT(c.count, 10u) << file;
+        EXPECT_EQ(c.colors, std::set<uint32_t>{duskColor(sampledisc::kBirdColor)}) << file;
+        EXPECT_LE(c.right - c.left, sampledisc::kBirdW) << file;
+        EXPECT_LE(c.bottom - c.top, sampledisc::kBirdH) << file;
+        EXPECT_GE(c.top, sampledisc::kBirdY - 20) << file;
+        EXPECT_LE(c.bottom, sampledisc::kBirdY + 20 + sampledisc::kBirdH) << file;
+        seen.push_back(c);
+    }
+    // 400 ms at 10 pictures a second: four steps of the path.
+    EXPECT_EQ(seen[1].left - seen[0].left, 4 * sampledisc::kBirdStepX);
+}
+
+// A click on the sun queues its flare (with its sound) and then a chime:
+// the rays show around the sun, and once the flare is done the sun is as
+// before.
+TEST_F(GameRunTest, AClickOnTheSunShowsTheFlareAndThenPutsTheSunBack) {
+    makeDisc();
+    writeEvents("6000 move 170 300\n6050 click 170 300\n6100 move 600 440\n9000 close\n");
+    const std::string flare = (root / "flare.png").string(), after = (root / "after.png").string();
+    EXPECT_EQ(run({"--screenshot", "6400:" + flare, "--screenshot", "8500:" + after, "--answer", "146=1",
+                   "--events", (root / "events.txt").string()}),
+              0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    const QXRect box{sampledisc::kSunX - sampledisc::kFlareSize / 2, sampledisc::kSunY - sampledisc::kFlareSize / 2,
+                     sampledisc::kSunX + sampledisc::kFlareSize / 2, sampledisc::kSunY + sampledisc::kFlareSize / 2};
+    int32_t w = 0, h = 0;
+    const DuskChange during = changeFromDusk(readStoredPng(readAll(flare), w, h), box);
+    EXPECT_GT(during.count, 100u);
+    EXPECT_EQ(during.colors, std::set<uint32_t>{duskColor(sampledisc::kFlareRay)});
+    const DuskChange later = changeFromDusk(readStoredPng(readAll(after), w, h), box);
+    EXPECT_EQ(later.count, 0u);
 }
 
 }  // namespace

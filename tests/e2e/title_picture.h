@@ -1,8 +1,9 @@
-// What the game must show for the sample disc's title scene: the title
-// picture through its palette as the game brightens it, one 0xRRGGBB per
-// pixel, 640 x 480, row by row.
+// What the game must show for the sample disc's scenes: a scene picture
+// through its palette as the game brightens it, one 0xRRGGBB per pixel,
+// 640 x 480, row by row. Title 401 and dusk 402.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -12,12 +13,11 @@
 
 namespace e2e {
 
-inline std::vector<uint32_t> expectedTitleRgb() {
+inline std::vector<uint32_t> expectedSceneRgb(const std::vector<std::array<uint16_t, 3>>& colors,
+                                              const std::vector<uint8_t>& px) {
     QXColor palette[kPaletteSize];
-    const auto colors = sampledisc::titlePalette();
     for (int i = 0; i < kPaletteSize; ++i) palette[i] = QXColor(colors[i][0], colors[i][1], colors[i][2], -1);
     brightenPalette(palette);
-    const sampledisc::Bytes px = sampledisc::titlePixels();
     std::vector<uint32_t> rgb(px.size());
     for (size_t i = 0; i < px.size(); ++i) {
         const QXColor& c = palette[px[i]];
@@ -25,6 +25,14 @@ inline std::vector<uint32_t> expectedTitleRgb() {
                  QXColor::toByte(c.blue);
     }
     return rgb;
+}
+
+inline std::vector<uint32_t> expectedTitleRgb() {
+    return expectedSceneRgb(sampledisc::titlePalette(), sampledisc::titlePixels());
+}
+
+inline std::vector<uint32_t> expectedDuskRgb() {
+    return expectedSceneRgb(sampledisc::duskPalette(), sampledisc::duskPixels());
 }
 
 }  // namespace e2e

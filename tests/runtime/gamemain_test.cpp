@@ -12,6 +12,7 @@
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "framework/core/drive_fixture.h"
+#include "actions/action.h"
 #include "framework/core/qxapp.h"
 #include "framework/media/qxbackground.h"
 #include "framework/media/qxcanvas.h"
@@ -39,6 +40,15 @@ TEST(GameMainTest, WindowPlaceForEachScreen) {
 }
 
 // A trinket that paints nothing and notes its deletion.
+// Logs its deletion.
+class LoggedAction : public Action {
+public:
+    explicit LoggedAction(std::vector<std::string>* log) : log(log) {}
+    ~LoggedAction() override { log->push_back("action deleted"); }
+    void start() override {}
+    std::vector<std::string>* log;
+};
+
 class Pebble : public QXTrinket {
 public:
     Pebble(QXTrinketWindow* w, std::vector<std::string>* l) : QXTrinket(w, 2), log(l) {}
@@ -71,7 +81,6 @@ protected:
         theHeap.clear();
         while (gSafeDropList.head) gSafeDropList.remove(gSafeDropList.head->item);
         forgetReleasedActions();
-        releasedActionOps = ReleasedActionOps{};
         ResourceRegistry::closeAll();
         ResourceRegistry::purge();
         delete gameWindow;
@@ -112,14 +121,12 @@ TEST_F(GameWindowTest, ReactivationRecentresOnlyAfterTheScreenChanged) {
 TEST_F(GameWindowTest, SafeDropHidesAtOnceAndClearsAfterTheReleasedActions) {
     auto* p = new Pebble(gameWindow, &log);
     theHeap.setObjectNamed("p", p);
-    releasedActionOps.destroy = [](Action*) { log.push_back("action deleted"); };
     callWith(scriptSafeDrop, "p");
     callWith(scriptSafeDrop, "p");  // twice before the idle turn: harmless
     EXPECT_EQ(p->visible, 0);
     EXPECT_EQ(theHeap.objectNamed("p"), p);
     EXPECT_EQ(gSafeDropList.count, 1);
-    static int fakeAction;
-    releaseAction(reinterpret_cast<Action*>(&fakeAction));
+    releaseAction(new LoggedAction(&log));
     flushDeferredDeletes();
     EXPECT_EQ(log, (std::vector<std::string>{"action deleted", "pebble deleted"}));
     EXPECT_EQ(theHeap.objectNamed("p"), nullptr);

@@ -4,7 +4,10 @@
 //   <out>/cd/Assets/wscommon.grp   group 401 (an "RGrp" resource, written
 //                                  big-endian inside the little-endian file):
 //                                  palette 401, background 401 (the title
-//                                  picture drawn below) and sound 401
+//                                  picture drawn below) and sound 401;
+//                                  group 402, the dusk scene (disc_actions.h);
+//                                  group 4020, its bird and sun flare
+//                                  (disc_hub_life.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder (empty fonts folder)
@@ -31,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "disc_actions.h"
+#include "disc_hub_life.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
@@ -196,7 +201,8 @@ inline Bytes commonGroupFile() {
     };
     fixgen::GroupOptions big;
     big.bigEndian = true;
-    return fixgen::groupImage({{"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}});
+    return fixgen::groupImage({{"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)},
+                               duskGroup(), hubLifeGroup()});
 }
 
 // Script numbers by file name: the digits of a name when it has some and

@@ -56,7 +56,7 @@ public:
     // ---- positioning -------------------------------------------------------
     // 11111 stands for the registration coordinate (or 0).
     void place(int32_t x, int32_t y);
-    void showEntry(int32_t force);
+    virtual void showEntry(int32_t force);
     void setSequence(int32_t index, int32_t force);
     void seekEntry(int32_t index, int32_t force);
     int32_t findEnd() const;
@@ -64,21 +64,23 @@ public:
     int32_t frameCount() const;
 
     // ---- drawing -----------------------------------------------------------
+    // Virtual, so that a subclass's placement and colour mapping also reach
+    // seekFrame, stamping and the window's own calls.
     virtual void drawCelAt(int32_t x, int32_t y, const uint8_t* cel);
     virtual void drawCelClipped(int32_t x, int32_t y, const uint8_t* cel, const QXRect& clip);
-    void setPixel(int32_t x, int32_t y, uint8_t color);
+    virtual void setPixel(int32_t x, int32_t y, uint8_t color);
     int32_t getPixel(int32_t x, int32_t y);  // -1 outside the canvas
-    void drawCurrentAt(const QXPoint& point, const QXRect& clip);
-    void drawCurrentClippedTo(const QXRect& clip);
-    void drawCurrentAtPoint(const QXPoint& point);
-    void drawCurrent();
-    void drawCurrentInto(int32_t x, int32_t y, QXMemCanvas* canvas);
-    void drawCelInto(int32_t index, int32_t x, int32_t y, QXMemCanvas* canvas);
-    void drawCelIntoClipped(int32_t index, int32_t x, int32_t y, QXMemCanvas* canvas, const QXRect& clip);
+    virtual void drawCurrentAt(const QXPoint& point, const QXRect& clip);
+    virtual void drawCurrentClippedTo(const QXRect& clip);
+    virtual void drawCurrentAtPoint(const QXPoint& point);
+    virtual void drawCurrent();
+    virtual void drawCurrentInto(int32_t x, int32_t y, QXMemCanvas* canvas);
+    virtual void drawCelInto(int32_t index, int32_t x, int32_t y, QXMemCanvas* canvas);
+    virtual void drawCelIntoClipped(int32_t index, int32_t x, int32_t y, QXMemCanvas* canvas, const QXRect& clip);
     int32_t celWidth(int32_t index) const;
     int32_t celHeight(int32_t index) const;
     uint8_t* celAt(int32_t index) const;  // null outside 0..C-1
-    bool pixelHit(int32_t x, int32_t y) const;
+    virtual bool pixelHit(int32_t x, int32_t y) const;
     // which: -2 all cels, -1 the current entry's cel, 0..C-1 that cel.
     void remapColor(uint8_t from, uint8_t to, int32_t which);
     void remapColors(int32_t count, const uint8_t* from, const uint8_t* to, int32_t which);

@@ -3,3 +3,21 @@
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 401
 Scene 401
+# The chime of the title.
+chime= RSound 401 -1
+play chime start
+# While the title shows group 402 loads and three seconds pass.
+# Then the dusk scene 402 follows in Hub.mps. The queue takes
+# the names of the variables holding its actions.
+duskLoad= LoadResourceGroupAction 402
+titleWait= DelayAction 3
+titleQueue= ActionQueue
+play titleQueue addToBack 'duskLoad'
+play titleQueue addToBack 'titleWait'
+set titleQueue finished titleDone
+play titleQueue start
+wait
+procedure titleDone
+[
+relay 'Hub.mps'
+]

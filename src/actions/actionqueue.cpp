@@ -1,0 +1,118 @@
+#include "actions/actionqueue.h"
+
+
+ActionQueue::ActionQueue(int32_t owns) : ownsActions(owns) {}
+
+ActionQueue::~ActionQueue() {
+    while (waiting.head) {
+        Action* a = waiting.head->item;
+        waiting.remove(a);
+        if (ownsActions) delete a;
+        else a->letGo();
+    }
+    if (current) {
+        Action* a = current;
+        current = nullptr;
+        if (a->doneLink && a->doneLink->target() == this) a->setDoneLink(nullptr);
+        drop(a);
+    }
+}
+
+void ActionQueue::addToBack(Action* action) {
+    if (!action) return;
+    waiting.append(action);
+    action->hold();
+}
+
+void ActionQueue::start() {
+    if (current) return;
+    if (!waiting.head) {
+        finish();
+        return;
+    }
+    takeNext();
+    startCurrent();
+}
+
+void ActionQueue::startCurrent() {
+    const QXLinkToObj<ActionQueue> link(this, &ActionQueue::actionDone);
+    current->setDoneLink(&link);
+    current->start();
+}
+
+void ActionQueue::drop(Action* action) {
+    if (ownsActions) action->letGoAndRelease();
+    else action->letGo();
+}
+
+void ActionQueue::actionDone() {
+    Action* a = current;
+    if (!a) return;
+    current = nullptr;
+    drop(a);
+    if (waiting.head) start();
+    else complete();
+}
+
+void ActionQueue::haltCurrent() {
+    if (!current) return;
+    Action* a = current;
+    a->halt();
+    current = nullptr;
+    drop(a);
+}
+
+void ActionQueue::takeNext() {
+    current = waiting.head->item;
+    waiting.remove(current);
+}
+
+void ActionQueue::halt() {
+    halted = 1;
+    haltCurrent();
+    while (waiting.head) {
+        takeNext();
+        if (resumeNextOnHalt) {
+            resumeNextOnHalt = 0;
+            halted = 0;
+            startCurrent();
+            return;
+        }
+        haltCurrent();
+    }
+}
+
+void ActionQueue::flush() {
+    haltCurrent();
+    while (waiting.head) {
+        takeNext();
+        haltCurrent();
+    }
+}
+
+int32_t ActionQueue::canInterrupt() {
+    if (current && !current->canInterrupt()) return 0;
+    for (QXListElement<Action>* e = waiting.head; e; e = e->next)
+        if (!e->item->canInterrupt()) return 0;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+
+void SOBActionQueueAdapter::declareMembers() {
+    SOBActionAdapter::declareMembers();
+    const QXLinkToObj<SOBActionQueueAdapter> add(this, &SOBActionQueueAdapter::scriptAddToBack);
+    addMethodProperty("addToBack", &add);
+}
+
+void SOBActionQueueAdapter::scriptAddToBack() {
+    Action* a = findAction(nextArg());
+    if (queue() && a) queue()->addToBack(a);
+}
+
+namespace {
+
+Action* makeQueue() { return new ActionQueue(0); }
+QXSR actionQueueClass("ActionQueue", scriptFactory<SOBActionQueueAdapter, makeQueue>);
+
+}  // namespace

@@ -1,0 +1,29 @@
+# The dusk scene 402. Group 401 of the title goes; group 4020 brings a
+# bird that starts its flight a little later, and a hotspot over the sun
+# that makes the sun flare and chime.
+Scene 402
+hubUnload= UnloadResourceGroupAction 401
+play hubUnload start
+LoadResourceGroup 4020
+bird= RAnimation 4020 -1 -1 20
+play bird addFrameSound 3 4024
+birdWait= RAlarm 3
+set birdWait finished birdGo
+play birdWait start
+flare= AnimAction 4021 -1 -1 30 4022
+sunChime= SoundAction 4023
+sunQueue= ActionQueue
+sun= RCHotSpot 120 280 220 380 0
+set sun cursor 1926
+set sun hit sunHit
+wait
+procedure birdGo
+[
+play bird show
+]
+procedure sunHit
+[
+play sunQueue addToBack 'flare'
+play sunQueue addToBack 'sunChime'
+play sunQueue start
+]

@@ -1,0 +1,83 @@
+// The dusk scene of the sample disc: the title's hills at dusk, scene 402,
+// held in group 402 nested in "wscommon.grp". The title script loads the
+// group with a LoadResourceGroupAction, waits on a DelayAction and then
+// shows this scene.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "fixgen/aseq_writer.h"
+#include "fixgen/group_writer.h"
+#include "framework/media/qxcanvas.h"
+
+namespace sampledisc {
+
+inline constexpr int16_t kDuskScene = 402;
+
+// Palette slots of the dusk picture.
+inline constexpr int32_t kDuskWidth = 640;
+inline constexpr int32_t kDuskHeight = 480;
+inline constexpr uint8_t kDuskSkyFirst = 10;  // 10..41 sky from top to horizon
+inline constexpr uint8_t kDuskHill = 50;      // 50..57 hill shades
+inline constexpr uint8_t kDuskSun = 60;
+inline constexpr uint8_t kDuskStar = 61;
+
+// Sky from night blue at the top to orange at the horizon; dark hills.
+inline std::vector<std::array<uint16_t, 3>> duskPalette() {
+    std::vector<std::array<uint16_t, 3>> p(256, {0, 0, 0});
+    auto c = [](int v) { return static_cast<uint16_t>(v << 8); };
+    for (int i = 0; i < 32; ++i) p[kDuskSkyFirst + i] = {c(30 + i * 7), c(20 + i * 3), c(80 - i)};
+    for (int i = 0; i < 8; ++i) p[kDuskHill + i] = {c(30 + i * 4), c(30 + i * 5), c(50 + i * 2)};
+    p[kDuskSun] = {c(240), c(110), c(40)};
+    p[kDuskStar] = {c(250), c(250), c(220)};
+    return p;
+}
+
+// The dusk picture as palette indices, row-major, 640 x 480: the title's
+// two hills, the sun half set behind the first, a few stars.
+inline std::vector<uint8_t> duskPixels() {
+    std::vector<uint8_t> px(static_cast<size_t>(kDuskWidth) * kDuskHeight);
+    for (int32_t y = 0; y < kDuskHeight; ++y)
+        for (int32_t x = 0; x < kDuskWidth; ++x) {
+            const double far = 330 + 40 * std::sin((x + 40) / 110.0);
+            const double near = 380 + 25 * std::sin(x / 70.0 + 1.3);
+            uint8_t v = static_cast<uint8_t>(kDuskSkyFirst + std::min(31, y * 32 / 330));
+            const int32_t dx = x - 170, dy = y - 330;
+            if (dx * dx + dy * dy <= 50 * 50) v = kDuskSun;
+            if (y > far) v = static_cast<uint8_t>(kDuskHill + 1 + (y - static_cast<int32_t>(far)) / 40 % 3);
+            if (y > near) v = static_cast<uint8_t>(kDuskHill + 4 + (x / 32 + y / 20) % 2);
+            px[static_cast<size_t>(y) * kDuskWidth + x] = v;
+        }
+    for (int i = 0; i < 24; ++i) {
+        const int32_t x = (i * 149 + 37) % kDuskWidth, y = (i * 61 + 11) % 150;
+        px[static_cast<size_t>(y) * kDuskWidth + x] = kDuskStar;
+    }
+    return px;
+}
+
+inline std::vector<uint8_t> duskAnimation() {
+    QXMemCanvas canvas(kDuskWidth, kDuskHeight, 8);
+    const std::vector<uint8_t> px = duskPixels();
+    for (int32_t y = 0; y < kDuskHeight; ++y)
+        std::copy(px.begin() + y * kDuskWidth, px.begin() + (y + 1) * kDuskWidth,
+                  canvas.pixels + y * canvas.rowBytes);
+    fixgen::AseqSpec layout;
+    layout.sequences.push_back(fixgen::pictureSequence(1));
+    layout.cels.push_back(fixgen::celFromCanvas(&canvas, 0));
+    return fixgen::aseq(layout);
+}
+
+// Group 402 as a resource of "wscommon.grp": palette and picture 402.
+inline fixgen::GroupResource duskGroup() {
+    const std::vector<fixgen::GroupResource> art = {
+        {"RRGB", static_cast<uint32_t>(kDuskScene), fixgen::rrgb(duskPalette())},
+        {"ASEQ", static_cast<uint32_t>(kDuskScene), duskAnimation()},
+    };
+    return {"RGrp", static_cast<uint32_t>(kDuskScene), fixgen::groupImage(art)};
+}
+
+}  // namespace sampledisc
