@@ -762,6 +762,13 @@ int32_t YThread::runPlainCells() {
         case kOpCheckCondition:
             ++pc;
             condition = quickCondition(table ? table + pc - 1 : nullptr, a);
+            if (code[pc].opcode == kOpBranchIfFalse) {
+                // The branch that follows every "if" reads only the condition.
+                if (scriptError) clearPendingScriptError();
+                ++done;
+                ++pc;
+                if (condition == 0) jump(code[pc - 1].argument);
+            }
             break;
         case kOpLoopIteration:
             if (wordIndex(a) < 0 || wordIndex(a + 1) < 0) {
@@ -886,7 +893,7 @@ inline int32_t YThread::quickCondition(QuickCell* q, int32_t list) {
     if (q) {
         if (q->kind == kQuickUnseen) prepareCondition(q, list);
         int32_t c;
-        if (q->kind == kQuickCondition && YVariable::runCondition(q->assign, &c)) return c;
+        if (q->kind == kQuickCondition && YVariable::conditionOf(q->assign, &c)) return c;
     }
     YVariable* v = wordAt(list);
     return !v || v->isTrue() ? 1 : 0;

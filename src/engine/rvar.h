@@ -213,6 +213,25 @@ class YVariable {
   // isTrue judges it, when every part reads as a number now: true with the
   // condition (1 or 0); false (nothing changed) otherwise.
   static bool runCondition(const YQuickAssign& q, int32_t* condition);
+  // runCondition with a comparison of two integers as they are inline.
+  static bool conditionOf(const YQuickAssign& q, int32_t* condition) {
+    const YVariable* l = q.left;
+    const YVariable* r = q.right;
+    if (q.op && l->valueType_ == kYInteger && r->valueType_ == kYInteger && l->numberAsIs() && r->numberAsIs() &&
+        q.expression->mode_ != kYAlias && codeStands(q)) {
+      const int32_t a = l->value_.integer, b = r->value_.integer;
+      switch (q.op) {
+        case '<': *condition = a < b; break;
+        case '>': *condition = a > b; break;
+        case '=': *condition = a == b; break;
+        case '#': *condition = a != b; break;
+        default: return runCondition(q, condition);
+      }
+      scriptError = 0;
+      return true;
+    }
+    return runCondition(q, condition);
+  }
   // Runs a prepared assignment as setTextOf would when every part reads as
   // a number now; false (nothing changed) otherwise.
   static bool runQuick(const YQuickAssign& q);
