@@ -40,6 +40,7 @@
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxcanvas.h"
+#include "make-sample-disc/disc_talk.h"
 
 namespace sampledisc {
 
@@ -202,7 +203,8 @@ inline Bytes commonGroupFile() {
     fixgen::GroupOptions big;
     big.bigEndian = true;
     return fixgen::groupImage({{"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)},
-                               duskGroup(), hubLifeGroup()});
+                               duskGroup(), hubLifeGroup(),
+                               {"RGrp", static_cast<uint32_t>(talk::kScene), talk::group()}});
 }
 
 // Script numbers by file name: the digits of a name when it has some and

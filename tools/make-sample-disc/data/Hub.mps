@@ -20,6 +20,14 @@ wait
 procedure birdGo
 [
 play bird show
+# After the flight of the bird the talking character of scene 403 follows.
+talkWait= RAlarm 15
+set talkWait finished toTalk
+play talkWait start
+]
+procedure toTalk
+[
+relay 'Talk.mps'
 ]
 procedure sunHit
 [
