@@ -750,8 +750,8 @@ int32_t YThread::runPlainCells() {
                 if (q && q->kind == kQuickUnseen) prepareLoopStep(q, list);
                 if (q && q->kind == kQuickLoopStep && loopTop >= 0) {
                     advanceLoop(q->counter);  // execLoopIteration without trace
-                } else if (q && q->kind == kQuickCondition) {
-                    condition = quickCondition(q, list);
+                } else if (q && (q->kind == kQuickCondition || wordIndex(list) < 0 || wordIndex(list + 1) < 0)) {
+                    condition = quickCondition(q, list);  // a loop on a condition word
                 } else {
                     execLoopIteration(list, none, 1);
                 }
