@@ -89,6 +89,8 @@ struct YQuickAssign {
   // (the steps are not used then). 0: not such a chain.
   int32_t chainCount = 0;
   char chainOps[kTerms] = {};
+  // A chain of three terms with + - * only (the one storeChain runs).
+  bool chainPlain = false;
   // The power of ten of this assignment's last rounding (a guess).
   mutable int32_t scale = 14;
 };

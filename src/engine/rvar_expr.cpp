@@ -837,6 +837,9 @@ bool YVariable::prepareExpression(YVariable* value, YQuickAssign* out) {
         q.chainOps[q.chainCount++] = i == 0 ? 0 : q.steps[i];
       }
       for (int32_t i = 0; i < q.chainCount; ++i) q.terms[i] = inOrder[i];
+      q.chainPlain = q.chainCount == 3;
+      for (int32_t i = 1; i < q.chainCount; ++i)
+        if (q.chainOps[i] != '+' && q.chainOps[i] != '-' && q.chainOps[i] != '*') q.chainPlain = false;
     }
   }
   *out = q;
@@ -892,7 +895,7 @@ inline bool quickTerm(YVariable* v, double* out) {
 bool YEval::runSteps(const YQuickAssign& q) {
   // The usual case, a*b+c of numbers as they are giving a number with a
   // fraction for a name without a kept text, on a way without calls.
-  if (YVariable::chainReady(q) && YVariable::storeChain(q)) return true;
+  if (q.chainPlain && YVariable::chainReady(q) && YVariable::storeChain(q)) return true;
   return runAnySteps(q);
 }
 
