@@ -194,6 +194,8 @@ class YVariable {
   // theHeap.at(elementIndex()), at once when the index is an integer whose
   // element variable the base's table already holds.
   inline YVariable* elementVariable();
+  // That element variable when the table holds it, else null.
+  inline YVariable* tabledElement() const;
 
   // ---- expressions --------------------------------------------------------
   // Runs this expression variable's code; writes the raw result into buffer
@@ -217,9 +219,11 @@ class YVariable {
   static bool runCondition(const YQuickAssign& q, int32_t* condition);
   // runCondition with a comparison of two integers as they are inline.
   static bool conditionOf(const YQuickAssign& q, int32_t* condition) {
-    const YVariable* l = q.left;
-    const YVariable* r = q.right;
-    if (q.op && l->valueType_ == kYInteger && r->valueType_ == kYInteger && l->numberAsIs() && r->numberAsIs() &&
+    if (!q.op) return runCondition(q, condition);
+    // Elements of an integer index stand for their element variables.
+    const YVariable* l = q.left->type_ == kYElement ? q.left->tabledElement() : q.left;
+    const YVariable* r = q.right->type_ == kYElement ? q.right->tabledElement() : q.right;
+    if (l && r && l->valueType_ == kYInteger && r->valueType_ == kYInteger && l->numberAsIs() && r->numberAsIs() &&
         q.expression->mode_ != kYAlias && codeStands(q)) {
       const int32_t a = l->value_.integer, b = r->value_.integer;
       switch (q.op) {
@@ -685,11 +689,16 @@ class YHeap {
 
 extern YHeap theHeap;
 
-inline YVariable* YVariable::elementVariable() {
+inline YVariable* YVariable::tabledElement() const {
   if (elements_ && size_ == 1 && indexCount_ >= 1) {
     const YVariable* part = theHeap.at(indices_[0]);
     if (part && part->mode_ != kYAlias && part->type_ == kYName && part->valueType_ == kYInteger && part->lazyText_)
-      if (YVariable* e = elements_->at(part->value_.integer)) return e;
+      return elements_->at(part->value_.integer);
   }
+  return nullptr;
+}
+
+inline YVariable* YVariable::elementVariable() {
+  if (YVariable* e = tabledElement()) return e;
   return theHeap.at(elementIndex());
 }
