@@ -225,12 +225,18 @@ class YVariable {
     const YVariable* r = q.right->type_ == kYElement ? q.right->tabledElement() : q.right;
     if (l && r && l->valueType_ == kYInteger && r->valueType_ == kYInteger && l->numberAsIs() && r->numberAsIs() &&
         q.expression->mode_ != kYAlias && codeStands(q)) {
-      const int32_t a = l->value_.integer, b = r->value_.integer;
+      const int64_t a = l->value_.integer, b = r->value_.integer;
       switch (q.op) {
         case '<': *condition = a < b; break;
         case '>': *condition = a > b; break;
         case '=': *condition = a == b; break;
         case '#': *condition = a != b; break;
+        case '+': *condition = a + b != 0; break;
+        case '-': *condition = a != b; break;
+        case '%':
+          if (b == 0) return runCondition(q, condition);
+          *condition = a % b != 0;
+          break;
         default: return runCondition(q, condition);
       }
       scriptError = 0;

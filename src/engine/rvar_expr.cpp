@@ -895,7 +895,16 @@ inline bool quickTerm(YVariable* v, double* out) {
 bool YEval::runSteps(const YQuickAssign& q) {
   // The usual case, a*b+c of numbers as they are giving a number with a
   // fraction for a name without a kept text, on a way without calls.
-  if (q.chainPlain && YVariable::chainReady(q) && YVariable::storeChain(q)) return true;
+  if (q.chainPlain && YVariable::chainReady(q)) {
+    // chainReady holds the target's and the expression's checks.
+    int64_t w;
+    if (integerValue(q, &w) && w >= -2000000000 && w <= 2000000000) {
+      scriptError = 0;
+      q.target->storeIntegerText(static_cast<int32_t>(w));
+      return true;
+    }
+    if (YVariable::storeChain(q)) return true;
+  }
   return runAnySteps(q);
 }
 
