@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,7 +17,7 @@
 #include "e2e/process.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
-#include "make-sample-disc/disc_meadow.h"
+#include "fixgen/smk_writer.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
@@ -27,6 +28,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+using e2e::readStoredPng;
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -82,7 +85,8 @@ protected:
                                         "20000"};
         all.insert(all.end(), args.begin(), args.end());
         e2e::Process p;
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, all));
+        // The player file goes below the test's folder.
+        EXPECT_TRUE(p.start(BRUMELOS_BIN, all, {"XDG_DATA_HOME=" + (root / "data").string()}));
         int code = -1;
         EXPECT_TRUE(p.wait(30000, &code)) << p.output();
         output = p.output();
@@ -174,31 +178,41 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
     EXPECT_NE(output.find("shut-down: term functions", loopEnd), std::string::npos) << output;
 }
 
-// The title's queue loads group 402 and waits three seconds; then the dusk
-// scene shows.
-TEST_F(GameRunTest, TheTitleMovesOnToTheDuskSceneThroughItsActionQueue) {
+// The title's queue loads group 402 and waits three seconds; then the
+// sign-in screen shows, and after a sign-in the dusk scene with the hub's
+// controls over it.
+TEST_F(GameRunTest, TheTitleMovesOnThroughTheSignInToTheDuskScene) {
     makeDisc();
-    writeEvents("6000 close\n");
-    const std::string title = (root / "at1s.png").string(), dusk = (root / "at5s.png").string();
-    EXPECT_EQ(run({"--screenshot", "1000:" + title, "--screenshot", "5000:" + dusk, "--answer", "146=1",
-                   "--events", (root / "events.txt").string()}),
+    writeEvents("9500 text ana\n10000 key 13\n14500 close\n");
+    const std::string title = (root / "at1s.png").string(), signIn = (root / "at9s.png").string(),
+                      dusk = (root / "at13s.png").string();
+    EXPECT_EQ(run({"--screenshot", "1000:" + title, "--screenshot", "9400:" + signIn, "--screenshot", "13500:" + dusk,
+                   "--answer", "146=1", "--events", (root / "events.txt").string()}),
               0)
         << output;
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
-    const struct {
-        const std::string& file;
-        std::vector<uint32_t> want;
-    } shots[] = {{title, e2e::expectedTitleRgb()}, {dusk, e2e::expectedDuskRgb()}};
-    for (const auto& shot : shots) {
+    // The hub's controls (slider, its stop, the ball) stand over the dusk.
+    auto covered = [&](size_t i) {
+        const int32_t x = int32_t(i % 640), y = int32_t(i / 640);
+        return e2e::coveredByHubControls(x, y) || sampledisc::inMovieParts(x, y);
+    };
+    const std::vector<uint32_t> titleRgb = e2e::expectedTitleRgb(), duskRgb = e2e::expectedDuskRgb();
+    auto wrongPixels = [&](const std::string& file, const std::vector<uint32_t>& want, bool skipControls) {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot.file), w, h);
-        ASSERT_EQ(rgb.size(), shot.want.size() * 3) << shot.file;
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(file), w, h);
+        if (rgb.size() != want.size() * 3) return want.size();
         size_t wrong = 0;
-        for (size_t i = 0; i < shot.want.size(); ++i)
-            wrong += rgb[i * 3] != uint8_t(shot.want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(shot.want[i] >> 8) ||
-                     rgb[i * 3 + 2] != uint8_t(shot.want[i]);
-        EXPECT_EQ(wrong, 0u) << shot.file;
-    }
+        for (size_t i = 0; i < want.size(); ++i)
+            if (!skipControls || !covered(i))
+                wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
+                         rgb[i * 3 + 2] != uint8_t(want[i]);
+        return wrong;
+    };
+    EXPECT_EQ(wrongPixels(title, titleRgb, false), 0u);
+    EXPECT_GT(wrongPixels(signIn, titleRgb, false), titleRgb.size() / 2) << "the sign-in screen";
+    EXPECT_GT(wrongPixels(signIn, duskRgb, false), duskRgb.size() / 2);
+    EXPECT_EQ(wrongPixels(dusk, duskRgb, true), 0u);
+    EXPECT_GT(wrongPixels(dusk, duskRgb, false), 0u) << "the controls are drawn";
 }
 
 TEST_F(GameRunTest, TheDiscKeepsItsScriptsInScriptsGrpAndItsArtInAGroup) {
@@ -478,8 +492,8 @@ TEST_F(GameRunTest, BadCommandLinesAreRefused) {
     }
 }
 
-// Where a screenshot differs from the dusk picture: the bounding box, the
-// count and the colours of the differing pixels.
+// Where a screenshot differs from the dusk picture, the hub's controls left
+// out: the bounding box, the count and the colours of the differing pixels.
 struct DuskChange {
     int32_t left = 640, top = 480, right = 0, bottom = 0;
     size_t count = 0;
@@ -493,6 +507,7 @@ DuskChange changeFromDusk(const std::vector<uint8_t>& rgb, const QXRect& within 
     for (int32_t y = within.top; y < within.bottom; ++y)
         for (int32_t x = within.left; x < within.right; ++x) {
             const size_t i = size_t(y) * 640 + size_t(x);
+            if (e2e::coveredByHubControls(x, y)) continue;
             const uint32_t got = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
             if (got == want[i]) continue;
             ++c.count;
@@ -507,14 +522,18 @@ DuskChange changeFromDusk(const std::vector<uint8_t>& rgb, const QXRect& within 
 
 uint32_t duskColor(uint8_t index) { return e2e::expectedSceneRgb(sampledisc::duskPalette(), {index})[0]; }
 
+// The sign-in of the dusk tests: a new player, so the dusk hub follows
+// about 1.5 s after Enter.
+const char* const kSignIn = "9500 text ana\n10000 key 13\n";
+
 // Some seconds into the dusk scene the bird flies across the sky: between
 // two screenshots only the bird differs from the picture, and it has moved
 // on along its path.
 TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
     makeDisc();
-    writeEvents("8000 close\n");
+    writeEvents(std::string(kSignIn) + "16000 close\n");
     const std::string one = (root / "bird1.png").string(), two = (root / "bird2.png").string();
-    EXPECT_EQ(run({"--screenshot", "7000:" + one, "--screenshot", "7400:" + two, "--answer", "146=1", "--events",
+    EXPECT_EQ(run({"--screenshot", "15000:" + one, "--screenshot", "15400:" + two, "--answer", "146=1", "--events",
                    (root / "events.txt").string()}),
               0)
         << output;
@@ -522,9 +541,9 @@ TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
     std::vector<DuskChange> seen;
     for (const std::string& file : {one, two}) {
         int32_t w = 0, h = 0;
-        // The sky above the signpost, which shows with the bird.
-        const DuskChange c =
-            changeFromDusk(e2e::readStoredPng(readAll(file), w, h), QXRect{0, 0, 640, sampledisc::kSignpostY});
+        // The sky the bird crosses (the reel, the ambient life and the
+        // signpost stand lower).
+        const DuskChange c = changeFromDusk(e2e::readStoredPng(readAll(file), w, h), QXRect{0, 0, 640, 240});
         EXPECT_GT(c.count, 10u) << file;
         EXPECT_EQ(c.colors, std::set<uint32_t>{duskColor(sampledisc::kBirdColor)}) << file;
         EXPECT_LE(c.right - c.left, sampledisc::kBirdW) << file;
@@ -542,9 +561,9 @@ TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
 // before.
 TEST_F(GameRunTest, AClickOnTheSunShowsTheFlareAndThenPutsTheSunBack) {
     makeDisc();
-    writeEvents("6000 move 170 300\n6050 click 170 300\n6100 move 600 440\n9000 close\n");
+    writeEvents(std::string(kSignIn) + "12500 move 170 300\n12550 click 170 300\n12600 move 600 440\n16000 close\n");
     const std::string flare = (root / "flare.png").string(), after = (root / "after.png").string();
-    EXPECT_EQ(run({"--screenshot", "6400:" + flare, "--screenshot", "8500:" + after, "--answer", "146=1",
+    EXPECT_EQ(run({"--screenshot", "12900:" + flare, "--screenshot", "15000:" + after, "--answer", "146=1",
                    "--events", (root / "events.txt").string()}),
               0)
         << output;
@@ -557,6 +576,123 @@ TEST_F(GameRunTest, AClickOnTheSunShowsTheFlareAndThenPutsTheSunBack) {
     EXPECT_EQ(during.colors, std::set<uint32_t>{duskColor(sampledisc::kFlareRay)});
     const DuskChange later = changeFromDusk(e2e::readStoredPng(readAll(after), w, h), box);
     EXPECT_EQ(later.count, 0u);
+}
+
+// ---- the opening movie and the hub's ambient life --------------------------
+
+// The colour the display shows for a 6-bit movie palette entry.
+uint32_t movieColor(const std::array<uint8_t, 3>& six) {
+    return (uint32_t(fixgen::smkLevel(six[0])) << 16) | (uint32_t(fixgen::smkLevel(six[1])) << 8) |
+           fixgen::smkLevel(six[2]);
+}
+
+uint32_t rgbAt(const std::vector<uint8_t>& rgb, int32_t x, int32_t y) {
+    const size_t i = (size_t(y) * 640 + size_t(x)) * 3;
+    return i + 2 < rgb.size() ? (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2] : 0xFFFFFFFFu;
+}
+
+std::vector<uint8_t> screenshot(const std::string& file) {
+    int32_t w = 0, h = 0;
+    return e2e::readStoredPng(readAll(file), w, h);
+}
+
+// After the sign-in, clicks on the reel at 15000 (the hub is up by then)
+// and, optionally, once more during the movie.
+std::string reelEvents(const std::string& more = "") {
+    const std::string reel = std::to_string(sampledisc::kReelX + 24) + " " + std::to_string(sampledisc::kReelY + 24);
+    return std::string(kSignIn) + "14950 move " + reel + "\n15000 click " + reel + "\n15050 move 300 200\n" + more +
+           "19700 close\n";
+}
+
+// The movie's sky at the top of the screen: dawn before the palette change,
+// morning after it; its end brings the dusk scene back.
+TEST_F(GameRunTest, TheFilmReelPlaysTheOpeningMovieAndTheSceneComesBack) {
+    makeDisc();
+    writeEvents(reelEvents());
+    const std::string dawn = (root / "dawn.png").string(), morning = (root / "morning.png").string(),
+                      back = (root / "back.png").string();
+    EXPECT_EQ(run({"--screenshot", "15600:" + dawn, "--screenshot", "17200:" + morning, "--screenshot",
+                   "19000:" + back, "--answer", "146=1", "--events", (root / "events.txt").string()}),
+              0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    const auto dawnRgb = screenshot(dawn), morningRgb = screenshot(morning);
+    const uint8_t sky = sampledisc::kMovieSky;
+    EXPECT_EQ(rgbAt(dawnRgb, 320, 2), movieColor(sampledisc::moviePalette(false)[sky]));
+    EXPECT_EQ(rgbAt(morningRgb, 320, 2), movieColor(sampledisc::moviePalette(true)[sky]));
+    // The sun has risen between the two: it stands higher in the second.
+    auto sunTop = [](const std::vector<uint8_t>& rgb, uint32_t sun) {
+        for (int32_t y = 0; y < 480; ++y)
+            if (rgbAt(rgb, 320, y) == sun) return y;
+        return -1;
+    };
+    const int32_t top1 = sunTop(dawnRgb, movieColor(sampledisc::moviePalette(false)[sampledisc::kMovieSun]));
+    const int32_t top2 = sunTop(morningRgb, movieColor(sampledisc::moviePalette(true)[sampledisc::kMovieSun]));
+    EXPECT_GT(top1, 0);
+    EXPECT_GT(top2, 0);
+    EXPECT_LT(top2, top1);
+    const QXRect sunBox{sampledisc::kSunX - 60, sampledisc::kSunY - 60, sampledisc::kSunX + 60, sampledisc::kSunY + 60};
+    EXPECT_EQ(changeFromDusk(screenshot(back), sunBox).count, 0u);
+    EXPECT_EQ(rgbAt(screenshot(back), 320, 2), duskColor(sampledisc::kDuskSkyFirst));
+}
+
+// A click during the movie asks dialog 134: "&Continuar" plays on, "&Sair"
+// ends it and the dusk scene is back at once.
+TEST_F(GameRunTest, AClickDuringTheMovieAsksFirst) {
+    makeDisc();
+    const std::string reel = std::to_string(sampledisc::kReelX + 24) + " " + std::to_string(sampledisc::kReelY + 24);
+    writeEvents(reelEvents("15400 click 300 200\n15800 click 300 200\n"));
+    const std::string on = (root / "on.png").string(), off = (root / "off.png").string();
+    EXPECT_EQ(run({"--screenshot", "15700:" + on, "--screenshot", "16200:" + off, "--answer", "134=2", "--answer",
+                   "134=1", "--answer", "146=1", "--events", (root / "events.txt").string()}),
+              0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 134 -> 2", "dialog 134 -> 1", "dialog 146 -> 1", "exit 0"}))
+        << output;
+    EXPECT_EQ(rgbAt(screenshot(on), 320, 2), movieColor(sampledisc::moviePalette(false)[sampledisc::kMovieSky]));
+    EXPECT_EQ(rgbAt(screenshot(off), 320, 2), duskColor(sampledisc::kDuskSkyFirst));
+}
+
+// The firefly blinks all the time; the shooting star shows now and then
+// and is gone between its crossings.
+TEST_F(GameRunTest, TheHubHasAFireflyAndAShootingStar) {
+    makeDisc();
+    writeEvents(std::string(kSignIn) + "19700 close\n");
+    std::vector<std::string> args = {"--answer", "146=1", "--events", (root / "events.txt").string()};
+    std::vector<std::string> shots;
+    for (uint32_t t = 13000; t <= 19500; t += 100) {
+        shots.push_back((root / ("a" + std::to_string(t) + ".png")).string());
+        args.push_back("--screenshot");
+        args.push_back(std::to_string(t) + ":" + shots.back());
+    }
+    EXPECT_EQ(run(args), 0) << output;
+    const QXRect fly{sampledisc::kFireflyX, sampledisc::kFireflyY, sampledisc::kFireflyX + sampledisc::kFireflySide,
+                     sampledisc::kFireflyY + sampledisc::kFireflySide};
+    const QXRect star{sampledisc::kStarX, sampledisc::kStarY,
+                      sampledisc::kStarX + sampledisc::kStarSteps * sampledisc::kStarStepX + sampledisc::kStarW,
+                      sampledisc::kStarY + sampledisc::kStarSteps * sampledisc::kStarStepY + sampledisc::kStarH};
+    std::set<size_t> flySizes;
+    int withStar = 0, withoutStar = 0, hub = 0;
+    for (const std::string& file : shots) {
+        const auto rgb = screenshot(file);
+        // Only the pictures of the hub (the title may linger while its
+        // groups are read in the background).
+        if (rgbAt(rgb, 320, 2) != duskColor(sampledisc::kDuskSkyFirst)) continue;
+        ++hub;
+        flySizes.insert(changeFromDusk(rgb, fly).count);
+        const DuskChange s = changeFromDusk(rgb, star);
+        if (s.count > 0) {
+            ++withStar;
+            EXPECT_EQ(s.colors, std::set<uint32_t>{duskColor(sampledisc::kDuskStar)}) << file;
+        } else {
+            ++withoutStar;
+        }
+    }
+    EXPECT_GE(hub, 40);
+    EXPECT_GE(flySizes.size(), 3u);  // three sizes of its dot
+    EXPECT_EQ(flySizes.count(0), 0u);
+    EXPECT_GT(withStar, 0);
+    EXPECT_GT(withoutStar, withStar);
 }
 
 }  // namespace

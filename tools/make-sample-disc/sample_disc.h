@@ -7,15 +7,19 @@
 //                                  picture drawn below) and sound 401;
 //                                  group 402, the dusk scene (disc_actions.h);
 //                                  group 4020, its bird and sun flare
-//                                  (disc_hub_life.h)
+//                                  (disc_hub_life.h); group 4030, the film
+//                                  reel and ambient life (disc_movie.h)
 //   <out>/cd/Assets/ws101.grp      the meadow 2800 and the hub's signpost
 //                                  2801 (disc_meadow.h)
 //   <out>/cd/Assets/Help.grp       the radio help, group 10400 (disc_help.h)
 //   <out>/cd/Assets/Toolkit.grp    the toolkit; ws101t.grp the meadow's
 //                                  satchel and treasure (disc_toolkit.h)
+//   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
-//   <out>/install/fonts/font.dll   the install folder: bitmap font 302
+//   <out>/install/fonts/           the install folder's fonts: font.dll
+//                                  with the sign-in font (disc_signin.h)
+//                                  and the count font 302 (disc_toolkit.h)
 //   <out>/zebapps.ini              Path1=E:\ CDDrive=D:\ (the runner maps
 //                                  D: to <out>/cd and E: to <out>/install)
 //
@@ -43,6 +47,7 @@
 #include "disc_help.h"
 #include "disc_hub_life.h"
 #include "disc_meadow.h"
+#include "disc_movie.h"
 #include "disc_player.h"
 #include "disc_toolkit.h"
 #include "fixgen/aseq_writer.h"
@@ -201,6 +206,12 @@ inline bool writeBytes(const std::filesystem::path& p, const Bytes& b) {
     return static_cast<bool>(out);
 }
 
+}  // namespace sampledisc
+
+#include "make-sample-disc/disc_signin.h"
+
+namespace sampledisc {
+
 // The group file of the title scene's art: group 401, nested big-endian in
 // a little-endian file, so a run of the disc reads both byte orders.
 inline Bytes commonGroupFile() {
@@ -211,9 +222,11 @@ inline Bytes commonGroupFile() {
     };
     fixgen::GroupOptions big;
     big.bigEndian = true;
-    return fixgen::groupImage({{"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)},
-                               duskGroup(), hubLifeGroup(),
-                               {"RGrp", static_cast<uint32_t>(talk::kScene), talk::group()}});
+    std::vector<fixgen::GroupResource> groups = {
+        {"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}, duskGroup(), hubLifeGroup(),
+        movieGroup(), {"RGrp", static_cast<uint32_t>(talk::kScene), talk::group()}};
+    for (const fixgen::GroupResource& g : signInGroups()) groups.push_back(g);
+    return fixgen::groupImage(groups);
 }
 
 // Script numbers by file name: the digits of a name when it has some and
@@ -273,6 +286,14 @@ inline Bytes scriptsGroupFile(const std::string& dataFolder, std::string* error)
     return fixgen::groupImage(resources);
 }
 
+// font.dll of the install folder: the sign-in font and the toolkit's count font.
+inline Bytes installFontLibrary() {
+    fixgen::NeLibrary lib;
+    lib.add("NFNT", kDiscBitmapFont, discBitmapFont());
+    addCountFont(lib);
+    return fixgen::neLibrary(lib);
+}
+
 // Writes the disc, the install folder and the settings file below `out`;
 // the scripts come from `dataFolder`. False with a message in *error.
 inline bool writeSampleDisc(const std::string& out, const std::string& dataFolder, std::string* error) {
@@ -294,10 +315,11 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Assets" / kMeadowGroupFile, meadowGroupFile()},
         {root / "cd" / "Assets" / kToolkitGroupFile, toolkitGroupFile()},
         {root / "cd" / "Assets" / kMeadowToolkitFile, meadowToolkitGroupFile()},
-        {root / "install" / "fonts" / "font.dll", countFontLibrary()},
         {root / "cd" / "Assets" / kHelpGroupFile, helpGroupFile()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
+        {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
+        {root / "install" / "fonts" / "font.dll", installFontLibrary()},
     };
     for (const auto& f : files) {
         if (!writeBytes(f.path, f.bytes)) {
