@@ -38,8 +38,13 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
         platform::startBackend(platform::BackendKind::Headless);
-        const fs::path data =
+        const fs::path own =
             fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
+        // The run starts in the meadow (the title and the sign-in have their own tests).
+        const fs::path data = root / "data";
+        fs::create_directories(data);
+        for (const auto& entry : fs::directory_iterator(own)) fs::copy_file(entry.path(), data / entry.path().filename());
+        std::ofstream(data / "WS401.mps", std::ios::trunc) << "relay 'ws101.mps'\r\n";
         std::string error;
         ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
     }
@@ -85,19 +90,17 @@ protected:
 TEST_F(ToolkitRunTest, AKeyCarriedToTheSatchelIsStoredAndShowsInTheOpenToolkit) {
     const int32_t kx = sampledisc::kKitX, ky = sampledisc::kKitY;
     const std::string events =
-        "800 click 300 200\n"   // skips the title's opening
-        "5000 click 430 280\n"  // the hub's signpost: the meadow
-        "6600 down 305 425\n"   // the key on the grass
-        "6650 move 350 420\n"
-        "6700 move 420 400\n"
-        "6750 move 500 390\n"
-        "6800 move 540 385\n"
-        "6850 move 545 385\n"
-        "6900 up 545 385\n"     // dropped on the satchel
-        "8000 click 560 400\n"  // the satchel opens the toolkit
-        "12000 click 560 400\n" // and closes it
-        "14000 close\n";
-    ASSERT_EQ(run({6500, 6820, 9500, 13500}, events), 0) << output;
+        "1600 down 305 425\n"   // the key on the grass
+        "1650 move 350 420\n"
+        "1700 move 420 400\n"
+        "1750 move 500 390\n"
+        "1800 move 540 385\n"
+        "1850 move 545 385\n"
+        "1900 up 545 385\n"     // dropped on the satchel
+        "3000 click 560 400\n"  // the satchel opens the toolkit
+        "7000 click 560 400\n"  // and closes it
+        "9000 close\n";
+    ASSERT_EQ(run({1500, 1820, 4500, 8500}, events), 0) << output;
     const std::string log = readFile(root / "run.log");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     // Pickup, stored while no toolkit shows, thanks, open, close, in order.
@@ -109,17 +112,17 @@ TEST_F(ToolkitRunTest, AKeyCarriedToTheSatchelIsStoredAndShowsInTheOpenToolkit) 
     }
     // The satchel's corner: grass at first, the bright glow while the key is over it.
     const std::vector<int> yellow{255, 255, 0};
-    EXPECT_NE(rgb(6500, kx + 1, ky + 1), yellow);
-    EXPECT_EQ(rgb(6820, kx + 1, ky + 1), yellow);
-    EXPECT_NE(rgb(9500, kx + 1, ky + 1), yellow) << "the glow goes with the drop";
+    EXPECT_NE(rgb(1500, kx + 1, ky + 1), yellow);
+    EXPECT_EQ(rgb(1820, kx + 1, ky + 1), yellow);
+    EXPECT_NE(rgb(4500, kx + 1, ky + 1), yellow) << "the glow goes with the drop";
     // The open toolkit: its maroon body, and the key's card in slot 4 of
     // the first pouch (its outline on the lining).
     const fixgen::ToolkitArt art = sampledisc::discToolkitArt();
-    const std::vector<int> body = rgb(9500, art.x + 4, art.y + fixgen::kToolkitArtH - 8);
+    const std::vector<int> body = rgb(4500, art.x + 4, art.y + fixgen::kToolkitArtH - 8);
     EXPECT_EQ(body, (std::vector<int>{128, 0, 0}));
-    const std::vector<int> lining = rgb(9500, art.x + 150 + fixgen::kToolArtW + 4, art.y + 116 + 4);
-    EXPECT_NE(rgb(9500, art.x + 150, art.y + 116), lining);
-    EXPECT_NE(rgb(13500, art.x + 4, art.y + fixgen::kToolkitArtH - 8), body) << "closed again";
+    const std::vector<int> lining = rgb(4500, art.x + 150 + fixgen::kToolArtW + 4, art.y + 116 + 4);
+    EXPECT_NE(rgb(4500, art.x + 150, art.y + 116), lining);
+    EXPECT_NE(rgb(8500, art.x + 4, art.y + fixgen::kToolkitArtH - 8), body) << "closed again";
 }
 
 }  // namespace

@@ -88,6 +88,10 @@ play sunQueue addToBack 'flare'
 play sunQueue addToBack 'sunChime'
 play sunQueue start
 ]
+procedure reelHit
+[
+play film start
+]
 # A jump cheat typed in the scene names the next script.
 procedure cheatJump
 [
