@@ -23,6 +23,7 @@
 #include "platform/win.h"
 #include "runtime/alerts.h"
 #include "runtime/gamemain.h"
+#include "runtime/playerdb.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ const char* const usageText =
     "  --disc FOLDER         the data disc: the same as --drive D=FOLDER\n"
     "  --answer N=B          answer dialog N with button B (repeatable, in order);\n"
     "                        alert=B answers the next message box\n"
-    "  --events FILE         headless: scripted input, lines \"MS KIND ARGS\" (see README)\n"
+    "  --events FILE         headless: scripted input, lines \"MS KIND ARGS\" (see README);\n"
+    "                        key VK presses and releases, keydown VK / keyup VK hold a key\n"
     "  --until MS            end the run at virtual time MS with exit code 3\n"
     "  --screenshot MS:FILE  write the screen as PNG at virtual time MS (repeatable)\n"
     "  --log FILE            one line per dialog, message box, alert and script error\n"
@@ -133,14 +135,15 @@ bool scheduleEvent(const std::string& line, std::string& error) {
             h::injectMouseButton(h::Button::Left, true, px, py, 2, t);
             h::injectMouseButton(h::Button::Left, false, px, py, 1, t);
         }
-    } else if (kind == "key") {
+    } else if (kind == "key" || kind == "keydown" || kind == "keyup") {
         std::string vk;
         long long v = 0;
         if (!(in >> vk) || !parseNumber(vk, 1, 255, v)) {
             error = "expected a virtual key number";
             return false;
         }
-        h::injectKeyPress(static_cast<int>(v), t);
+        if (kind == "key") h::injectKeyPress(static_cast<int>(v), t);
+        else h::injectKey(static_cast<int>(v), kind == "keydown", t);
     } else if (kind == "char") {
         std::string c;
         long long v = 0;
@@ -352,6 +355,7 @@ int main(int argc, char** argv) {
     if (!shots.empty() || untilSet) gameRunOptions.perTurn = perTurn;
 
     static const char programInstance = 0;  // the program's instance token
+    installPlayerServices();
     gameMainRoutine = gameMain;
     const int result = WinMain(&programInstance, nullptr, cmdLine.c_str(), 1);
     gameLog("exit %d", result);

@@ -119,10 +119,41 @@ int64_t fileSize(FileHandle file);
 bool deleteFile(const char* path);
 inline bool deleteFile(const std::string& path) { return deleteFile(path.c_str()); }
 
+// Renames a file, replacing an existing file of the new name in one step
+// (both in one folder or at least on one file system). False on failure.
+bool renameFile(const char* from, const char* to);
+inline bool renameFile(const std::string& from, const std::string& to) {
+    return renameFile(from.c_str(), to.c_str());
+}
+// Moves a file's data to the disk before returning. False on failure.
+bool flushFile(FileHandle file);
+// Makes the entries of a folder (new names, renames) durable. False on
+// failure.
+bool flushFolder(const char* path);
+inline bool flushFolder(const std::string& path) { return flushFolder(path.c_str()); }
+// Deletes an entry only when it is a regular file (never through a link).
+bool deleteRegularFile(const char* path);
+inline bool deleteRegularFile(const std::string& path) { return deleteRegularFile(path.c_str()); }
+
+// Test switch: the n-th call (from 1, counted from this call) of writeFile,
+// flushFile, flushFolder or renameFile fails with EIO; 0 switches it off.
+void failNthFileChange(int64_t n);
+// Calls of those four counted since the switch was last set.
+int64_t fileChangesCounted();
+
 // ---- folders -------------------------------------------------------------
 
 bool makeFolder(const char* path);    // true also when it exists already
 bool removeFolder(const char* path);  // the folder must be empty
+// Makes a folder and its missing parents with the given mode bits (the
+// existing ones are left as they are). True also when it exists already.
+bool makeFolderPath(const char* path, unsigned mode);
+inline bool makeFolderPath(const std::string& path, unsigned mode) { return makeFolderPath(path.c_str(), mode); }
+// Why a folder may not hold private data: "" when it is a real folder (not a
+// symbolic link) owned by this user with no access for others, else the
+// reason in a few words.
+std::string privateFolderProblem(const char* path);
+inline std::string privateFolderProblem(const std::string& path) { return privateFolderProblem(path.c_str()); }
 
 struct FolderEntry {
     std::string name;  // code page 1252 when it can be expressed in it

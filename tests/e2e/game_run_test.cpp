@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/png_read.h"
 #include "e2e/process.h"
 #include "e2e/title_picture.h"
 #include "make-sample-disc/sample_disc.h"
@@ -24,61 +25,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using e2e::readAll;
+using e2e::readStoredPng;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
-}
-
-// Reads the RGB image of a PNG of stored deflate blocks with filter 0 rows
-// (what the headless screenshot writes). Empty on anything else.
-std::vector<uint8_t> readStoredPng(const std::string& bytes, int32_t& width, int32_t& height) {
-    auto be32 = [&](size_t at) {
-        return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
-               (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
-    };
-    std::string z;
-    size_t at = 8;
-    width = height = 0;
-    while (at + 12 <= bytes.size()) {
-        const uint32_t n = be32(at);
-        const std::string type = bytes.substr(at + 4, 4);
-        if (at + 12 + n > bytes.size()) return {};
-        if (type == "IHDR") {
-            width = static_cast<int32_t>(be32(at + 8));
-            height = static_cast<int32_t>(be32(at + 12));
-        } else if (type == "IDAT") {
-            z += bytes.substr(at + 8, n);
-        }
-        at += 12 + n;
-    }
-    std::string raw;
-    size_t p = 2;
-    for (;;) {
-        if (p + 5 > z.size()) return {};
-        const bool last = uint8_t(z[p]) & 1;
-        const size_t len = uint8_t(z[p + 1]) | (uint8_t(z[p + 2]) << 8);
-        if (p + 5 + len > z.size()) return {};
-        raw += z.substr(p + 5, len);
-        p += 5 + len;
-        if (last) break;
-    }
-    const size_t stride = size_t(width) * 3 + 1;
-    if (raw.size() != stride * size_t(height)) return {};
-    std::vector<uint8_t> rgb;
-    for (int32_t y = 0; y < height; ++y) {
-        if (raw[y * stride] != 0) return {};
-        rgb.insert(rgb.end(), raw.begin() + y * stride + 1, raw.begin() + (y + 1) * stride);
-    }
-    return rgb;
 }
 
 class GameRunTest : public ::testing::Test {
@@ -121,7 +75,8 @@ protected:
                                         "20000"};
         all.insert(all.end(), args.begin(), args.end());
         e2e::Process p;
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, all));
+        // The player file goes below the test's folder.
+        EXPECT_TRUE(p.start(BRUMELOS_BIN, all, {"XDG_DATA_HOME=" + (root / "data").string()}));
         int code = -1;
         EXPECT_TRUE(p.wait(30000, &code)) << p.output();
         output = p.output();
@@ -186,7 +141,7 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
 
     int32_t w = 0, h = 0;
-    const std::vector<uint8_t> rgb = readStoredPng(readAll(shot), w, h);
+    const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot), w, h);
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 480);
     const std::vector<uint32_t> want = e2e::expectedTitleRgb();
@@ -207,31 +162,38 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
     EXPECT_NE(output.find("shut-down: term functions", loopEnd), std::string::npos) << output;
 }
 
-// The title's queue loads group 402 and waits three seconds; then the dusk
-// scene shows.
-TEST_F(GameRunTest, TheTitleMovesOnToTheDuskSceneThroughItsActionQueue) {
+// The title's queue loads group 402 and waits three seconds; then the
+// sign-in screen shows, and after a sign-in the dusk scene with the hub's
+// controls over it.
+TEST_F(GameRunTest, TheTitleMovesOnThroughTheSignInToTheDuskScene) {
     makeDisc();
-    writeEvents("6000 close\n");
-    const std::string title = (root / "at1s.png").string(), dusk = (root / "at5s.png").string();
-    EXPECT_EQ(run({"--screenshot", "1000:" + title, "--screenshot", "5000:" + dusk, "--answer", "146=1",
-                   "--events", (root / "events.txt").string()}),
+    writeEvents("9500 text ana\n10000 key 13\n14500 close\n");
+    const std::string title = (root / "at1s.png").string(), signIn = (root / "at9s.png").string(),
+                      dusk = (root / "at13s.png").string();
+    EXPECT_EQ(run({"--screenshot", "1000:" + title, "--screenshot", "9400:" + signIn, "--screenshot", "13500:" + dusk,
+                   "--answer", "146=1", "--events", (root / "events.txt").string()}),
               0)
         << output;
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
-    const struct {
-        const std::string& file;
-        std::vector<uint32_t> want;
-    } shots[] = {{title, e2e::expectedTitleRgb()}, {dusk, e2e::expectedDuskRgb()}};
-    for (const auto& shot : shots) {
+    // The hub's controls (slider, its stop, the ball) stand over the dusk.
+    auto covered = [&](size_t i) { return e2e::coveredByHubControls(int32_t(i % 640), int32_t(i / 640)); };
+    const std::vector<uint32_t> titleRgb = e2e::expectedTitleRgb(), duskRgb = e2e::expectedDuskRgb();
+    auto wrongPixels = [&](const std::string& file, const std::vector<uint32_t>& want, bool skipControls) {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = readStoredPng(readAll(shot.file), w, h);
-        ASSERT_EQ(rgb.size(), shot.want.size() * 3) << shot.file;
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(file), w, h);
+        if (rgb.size() != want.size() * 3) return want.size();
         size_t wrong = 0;
-        for (size_t i = 0; i < shot.want.size(); ++i)
-            wrong += rgb[i * 3] != uint8_t(shot.want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(shot.want[i] >> 8) ||
-                     rgb[i * 3 + 2] != uint8_t(shot.want[i]);
-        EXPECT_EQ(wrong, 0u) << shot.file;
-    }
+        for (size_t i = 0; i < want.size(); ++i)
+            if (!skipControls || !covered(i))
+                wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
+                         rgb[i * 3 + 2] != uint8_t(want[i]);
+        return wrong;
+    };
+    EXPECT_EQ(wrongPixels(title, titleRgb, false), 0u);
+    EXPECT_GT(wrongPixels(signIn, titleRgb, false), titleRgb.size() / 2) << "the sign-in screen";
+    EXPECT_GT(wrongPixels(signIn, duskRgb, false), duskRgb.size() / 2);
+    EXPECT_EQ(wrongPixels(dusk, duskRgb, true), 0u);
+    EXPECT_GT(wrongPixels(dusk, duskRgb, false), 0u) << "the controls are drawn";
 }
 
 TEST_F(GameRunTest, TheDiscKeepsItsScriptsInScriptsGrpAndItsArtInAGroup) {
@@ -324,7 +286,7 @@ TEST_F(GameRunTest, TheWindowSitsWhereTheScreenSizeSays) {
                   0)
             << output;
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = readStoredPng(readAll(shot), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot), w, h);
         ASSERT_EQ(w, c.w);
         ASSERT_EQ(h, c.h);
         // The sun's centre pixel (540, 80 of the picture) lands at the window's offset.
@@ -358,8 +320,8 @@ TEST_F(GameRunTest, BadCommandLinesAreRefused) {
     EXPECT_NE(p.output().find("bad.txt:1: unknown event kind \"jump\""), std::string::npos) << p.output();
 }
 
-// Where a screenshot differs from the dusk picture: the bounding box, the
-// count and the colours of the differing pixels.
+// Where a screenshot differs from the dusk picture, the hub's controls left
+// out: the bounding box, the count and the colours of the differing pixels.
 struct DuskChange {
     int32_t left = 640, top = 480, right = 0, bottom = 0;
     size_t count = 0;
@@ -373,6 +335,7 @@ DuskChange changeFromDusk(const std::vector<uint8_t>& rgb, const QXRect& within 
     for (int32_t y = within.top; y < within.bottom; ++y)
         for (int32_t x = within.left; x < within.right; ++x) {
             const size_t i = size_t(y) * 640 + size_t(x);
+            if (e2e::coveredByHubControls(x, y)) continue;
             const uint32_t got = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
             if (got == want[i]) continue;
             ++c.count;
@@ -387,14 +350,18 @@ DuskChange changeFromDusk(const std::vector<uint8_t>& rgb, const QXRect& within 
 
 uint32_t duskColor(uint8_t index) { return e2e::expectedSceneRgb(sampledisc::duskPalette(), {index})[0]; }
 
+// The sign-in of the dusk tests: a new player, so the dusk hub follows
+// about 1.5 s after Enter.
+const char* const kSignIn = "9500 text ana\n10000 key 13\n";
+
 // Some seconds into the dusk scene the bird flies across the sky: between
 // two screenshots only the bird differs from the picture, and it has moved
 // on along its path.
 TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
     makeDisc();
-    writeEvents("8000 close\n");
+    writeEvents(std::string(kSignIn) + "16000 close\n");
     const std::string one = (root / "bird1.png").string(), two = (root / "bird2.png").string();
-    EXPECT_EQ(run({"--screenshot", "7000:" + one, "--screenshot", "7400:" + two, "--answer", "146=1", "--events",
+    EXPECT_EQ(run({"--screenshot", "15000:" + one, "--screenshot", "15400:" + two, "--answer", "146=1", "--events",
                    (root / "events.txt").string()}),
               0)
         << output;
@@ -420,9 +387,9 @@ TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
 // before.
 TEST_F(GameRunTest, AClickOnTheSunShowsTheFlareAndThenPutsTheSunBack) {
     makeDisc();
-    writeEvents("6000 move 170 300\n6050 click 170 300\n6100 move 600 440\n9000 close\n");
+    writeEvents(std::string(kSignIn) + "12500 move 170 300\n12550 click 170 300\n12600 move 600 440\n16000 close\n");
     const std::string flare = (root / "flare.png").string(), after = (root / "after.png").string();
-    EXPECT_EQ(run({"--screenshot", "6400:" + flare, "--screenshot", "8500:" + after, "--answer", "146=1",
+    EXPECT_EQ(run({"--screenshot", "12900:" + flare, "--screenshot", "15000:" + after, "--answer", "146=1",
                    "--events", (root / "events.txt").string()}),
               0)
         << output;

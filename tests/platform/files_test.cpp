@@ -293,4 +293,75 @@ TEST_F(FilesTest, TempFolderAndWindowsPaths) {
     EXPECT_EQ(windowsPath(root_ + "x"), sibling);
 }
 
+// ---- atomic replacement and private folders --------------------------------
+
+std::string hostText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(FilesTest, RenameReplacesTheTargetAndFlushesSucceed) {
+    hostFile("f/new.tmp", "new");
+    hostFile("f/data.dat", "old");
+    const FileHandle f = openReadWrite("D:\\f\\new.tmp");
+    ASSERT_NE(f, kInvalidFile);
+    EXPECT_TRUE(flushFile(f));
+    closeFile(f);
+    EXPECT_TRUE(renameFile("D:\\f\\new.tmp", "D:\\f\\data.dat"));
+    EXPECT_TRUE(flushFolder("D:\\f\\"));
+    EXPECT_EQ(hostText(root_ + "/f/data.dat"), "new");
+    EXPECT_FALSE(fs::exists(root_ + "/f/new.tmp"));
+    EXPECT_FALSE(renameFile("D:\\f\\new.tmp", "D:\\f\\data.dat"));
+    EXPECT_FALSE(flushFile(kInvalidFile));
+    EXPECT_FALSE(flushFolder("D:\\nothing\\"));
+}
+
+TEST_F(FilesTest, FaultSwitchFailsTheNthChangeOnly) {
+    hostFile("a.dat", "");
+    for (int n = 1; n <= 4; ++n) {
+        failNthFileChange(n);
+        const FileHandle f = openReadWrite("D:\\a.dat");
+        const bool results[] = {writeFile(f, "x", 1) == 1, flushFile(f), flushFolder("D:\\"),
+                                renameFile("D:\\a.dat", "D:\\a.dat")};
+        closeFile(f);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(results[i], i + 1 != n) << "n " << n << " call " << i + 1;
+        EXPECT_EQ(fileChangesCounted(), 4);
+    }
+    failNthFileChange(0);
+    const FileHandle f = openReadWrite("D:\\a.dat");
+    EXPECT_EQ(writeFile(f, "y", 1), 1);
+    closeFile(f);
+}
+
+TEST_F(FilesTest, DeleteRegularFileLeavesLinksAndFolders) {
+    hostFile("t/real", "r");
+    hostFile("target", "t");
+    fs::create_symlink(root_ + "/target", root_ + "/t/link");
+    fs::create_directories(root_ + "/t/sub");
+    EXPECT_FALSE(deleteRegularFile("D:\\t\\link"));
+    EXPECT_FALSE(deleteRegularFile("D:\\t\\sub"));
+    EXPECT_TRUE(deleteRegularFile("D:\\t\\real"));
+    EXPECT_TRUE(fs::is_symlink(root_ + "/t/link"));
+    EXPECT_TRUE(fs::exists(root_ + "/target"));
+    EXPECT_FALSE(fs::exists(root_ + "/t/real"));
+}
+
+TEST_F(FilesTest, PrivateFoldersAreMadeAndChecked) {
+    ASSERT_TRUE(makeFolderPath("D:\\p\\q\\r", 0700));
+    EXPECT_EQ(fs::status(root_ + "/p/q/r").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(privateFolderProblem("D:\\p\\q\\r\\"), "");
+    EXPECT_TRUE(makeFolderPath("D:\\p\\q\\r", 0700));  // exists already
+
+    fs::create_directories(root_ + "/open");
+    fs::permissions(root_ + "/open", fs::perms::owner_all | fs::perms::others_read, fs::perm_options::replace);
+    fs::create_directory_symlink(root_ + "/p", root_ + "/linked");
+    hostFile("plain", "x");
+    EXPECT_NE(privateFolderProblem("D:\\open"), "");
+    EXPECT_NE(privateFolderProblem("D:\\linked"), "");
+    EXPECT_NE(privateFolderProblem("D:\\plain"), "");
+    EXPECT_NE(privateFolderProblem("D:\\missing"), "");
+    hostFile("blocker", "x");
+    EXPECT_FALSE(makeFolderPath("D:\\blocker\\inside", 0700));
+}
+
 }  // namespace

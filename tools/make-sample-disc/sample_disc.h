@@ -6,11 +6,13 @@
 //                                  palette 401, background 401 (the title
 //                                  picture drawn below) and sound 401;
 //                                  group 402, the dusk scene (disc_actions.h);
+//                                  group 404, the night scene (disc_player.h);
 //                                  group 4020, its bird and sun flare
 //                                  (disc_hub_life.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
-//   <out>/install/fonts/           the install folder (empty fonts folder)
+//   <out>/install/fonts/           the install folder's fonts: font.dll
+//                                  (disc_signin.h)
 //   <out>/zebapps.ini              Path1=E:\ CDDrive=D:\ (the runner maps
 //                                  D: to <out>/cd and E: to <out>/install)
 //
@@ -36,6 +38,7 @@
 
 #include "disc_actions.h"
 #include "disc_hub_life.h"
+#include "disc_player.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
@@ -191,6 +194,12 @@ inline bool writeBytes(const std::filesystem::path& p, const Bytes& b) {
     return static_cast<bool>(out);
 }
 
+}  // namespace sampledisc
+
+#include "make-sample-disc/disc_signin.h"
+
+namespace sampledisc {
+
 // The group file of the title scene's art: group 401, nested big-endian in
 // a little-endian file, so a run of the disc reads both byte orders.
 inline Bytes commonGroupFile() {
@@ -201,8 +210,11 @@ inline Bytes commonGroupFile() {
     };
     fixgen::GroupOptions big;
     big.bigEndian = true;
-    return fixgen::groupImage({{"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)},
-                               duskGroup(), hubLifeGroup()});
+    std::vector<fixgen::GroupResource> groups = {
+        {"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}, duskGroup(), nightGroup(),
+        hubLifeGroup()};
+    for (const fixgen::GroupResource& g : signInGroups()) groups.push_back(g);
+    return fixgen::groupImage(groups);
 }
 
 // Script numbers by file name: the digits of a name when it has some and
@@ -282,6 +294,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Assets" / "wscommon.grp", commonGroupFile()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
+        {root / "install" / "fonts" / "font.dll", discFontLibrary()},
     };
     for (const auto& f : files) {
         if (!writeBytes(f.path, f.bytes)) {

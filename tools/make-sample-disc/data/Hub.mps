@@ -1,6 +1,8 @@
-# The dusk scene 402. Group 401 of the title goes; group 4020 brings a
-# bird that starts its flight a little later, and a hotspot over the sun
-# that makes the sun flare and chime.
+# The dusk scene 402, where a new player starts after the sign-in. Group
+# 401 of the title goes; group 4020 brings a bird that starts its flight a
+# little later, and a hotspot over the sun that makes the sun flare and
+# chime; group 420 a round slider whose stop a text shows and a ball the
+# child drags. After a while the night follows.
 Scene 402
 hubUnload= UnloadResourceGroupAction 401
 play hubUnload start
@@ -16,7 +18,25 @@ sunQueue= ActionQueue
 sun= RCHotSpot 120 280 220 380 0
 set sun cursor 1926
 set sun hit sunHit
+LoadResourceGroup 420
+dial= RRoundSlider 520 360 45 12
+stop= RText 520 455 610 465 61 0 "0" 0 1 0 1
+play stop setFont "" "" 1 400
+play stop show
+set dial moved onDial
+ball= RDragableAnim 4201 300 400 10
+play ball show
+schedule 8 toNight
 wait
+procedure onDial
+[
+get dial position p
+set stop caption p
+]
+procedure toNight
+[
+relay 'Noite.mps'
+]
 procedure birdGo
 [
 play bird show

@@ -7,8 +7,9 @@ Scene 401
 chime= RSound 401 -1
 play chime start
 # While the title shows group 402 loads and three seconds pass.
-# Then the dusk scene 402 follows in Hub.mps. The queue takes
-# the names of the variables holding its actions.
+# Then the sign-in screen follows, and after it the scene named in the
+# record of the player, the dusk scene 402 in Hub.mps for a new one. The
+# queue takes the names of the variables holding its actions.
 duskLoad= LoadResourceGroupAction 402
 titleWait= DelayAction 3
 titleQueue= ActionQueue
@@ -19,5 +20,5 @@ play titleQueue start
 wait
 procedure titleDone
 [
-relay 'Hub.mps'
+relay signin.mps
 ]
