@@ -86,11 +86,11 @@ protected:
             return fixgen::aseq(spec);
         };
         resourcesInMemory({
-            {"ASEQ", kTile, big({{pic(0), kPause, pic(1), pic(2), kPause, kLoop}})},
-            {"ASEQ", kPictureA, big({{pic(3), kPause, kLoop}})},
-            {"ASEQ", kPictureB, big({{pic(4), kPause, kLoop}})},
-            {"ASEQ", kCarry, big({{pic(5), pic(6), kPause, kLoop}})},
-            {"ASEQ", kSolve, big({{pic(6), pic(7), kPause, kLoop}})},
+            {"ASEQ", kTile, big({{pic(0), kPause, pic(1), pic(2), kPause, kLoop, kEnd}})},
+            {"ASEQ", kPictureA, big({{pic(3), kPause, kLoop, kEnd}})},
+            {"ASEQ", kPictureB, big({{pic(4), kPause, kLoop, kEnd}})},
+            {"ASEQ", kCarry, big({{pic(5), pic(6), kPause, kLoop, kEnd}})},
+            {"ASEQ", kSolve, big({{pic(6), pic(7), kPause, kLoop, kEnd}})},
             {"ASEQ", kClueA, big({{pic(1), kEnd}})},
             {"ASEQ", kClueB, big({{pic(2), kEnd}})},
             {"WAVE", kSnapWave, objtest::wave()},
