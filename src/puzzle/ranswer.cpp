@@ -171,6 +171,10 @@ void RAnswer::createTile() {
     tile->play();
     tile->setMovable(1);
     tile->setTouchy(0);
+    // A piece dealt again after a solve is hittable again.
+    setTouchy(1);
+    show();
+    if (solveAnim) solveAnim->hide();
 }
 
 void RAnswer::moveTo(int32_t x, int32_t y, int32_t newZ) {

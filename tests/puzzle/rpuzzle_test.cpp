@@ -297,6 +297,27 @@ TEST_F(RPuzzleTest, ASolvedPuzzleEndsPlayAndHidesWhatItShould) {
     EXPECT_EQ(solved.count, 1);
 }
 
+TEST_F(RPuzzleTest, PlayingASolvedPuzzleAgainHooksThePiecesInAgain) {
+    set(p, "hideAnswer", "1");
+    for (RAnswer* a : pieces) call(a, "animateOnSolve", {n(kSolve).c_str()});
+    call(p, "play");
+    for (int i = 0; i < 3; ++i) dropOn(pieces[size_t(i)], targets[size_t(i)]);
+    ASSERT_FALSE(pieces[0]->touchy);
+    call(p, "play");
+    for (RAnswer* a : pieces) {
+        EXPECT_TRUE(a->touchy);
+        EXPECT_TRUE(a->isVisible());
+        EXPECT_TRUE(a->tile->isVisible());
+        EXPECT_FALSE(a->solveAnim->isVisible());
+        EXPECT_NE(a->dropLink, nullptr);
+    }
+    // Every target is still full: only the piece's own target takes it.
+    dropOn(pieces[0], targets[1]);
+    EXPECT_EQ(pieces[0]->containerId, 0);
+    dropOn(pieces[0], targets[0]);
+    EXPECT_EQ(pieces[0]->containerId, 1);
+}
+
 TEST_F(RPuzzleTest, PlayingAgainKeepsContainerIdsAndFilledFlags) {
     call(p, "play");
     dropOn(pieces[0], targets[0]);
