@@ -39,6 +39,7 @@
 #include "disc_actions.h"
 #include "disc_hub_life.h"
 #include "disc_player.h"
+#include "disc_puzzle.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
@@ -292,6 +293,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         Bytes bytes;
     } files[] = {
         {root / "cd" / "Assets" / "wscommon.grp", commonGroupFile()},
+        {root / "cd" / "Assets" / kPuzzleGroupFile, puzzleGroupFile()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
         {root / "install" / "fonts" / "font.dll", discFontLibrary()},
