@@ -362,6 +362,25 @@ TEST_F(RPuzzleTest, WriteOnlyPropertiesReadNothing) {
     EXPECT_EQ(gAnswerFont.centre, 1);
 }
 
+TEST_F(RPuzzleTest, AHandlerMayDropThePuzzleAndItsPiecesWhileTheDropIsJudged) {
+    call(p, "play");
+    dropOn(pieces[0], targets[0]);
+    dropOn(pieces[1], targets[1]);
+    objtest::EventCount solved(p, "puzzleSolved");
+    solved.then = [this] {
+        for (RAnswer* a : pieces) delete a;
+        pieces.clear();
+        delete p;
+        p = nullptr;
+    };
+    RAnswer* last = pieces[2];
+    dragPiece(last, over(targets[2]).x, over(targets[2]).y);
+    EXPECT_EQ(solved.count, 1);
+    EXPECT_EQ(RAnswer::all.count, 0);
+    EXPECT_EQ(gameWindow->captured, nullptr);
+    turns(5);  // the links that were running go at the next turn
+}
+
 // ---- the deliberate changes ---------------------------------------------------------
 
 TEST_F(RPuzzleTest, DroppingTheOlderOfTwoPuzzlesLeavesTheNewerCurrentAndHookedIn) {
