@@ -2,8 +2,7 @@
 // file "ws101p.grp": a wooden word board (the pieces' tile), the board
 // glowing while carried, sparkles when solved, a basket holding each of
 // nine fruits (the puzzle pictures), and the snap, go-home, pickup, buzz
-// and cheer sounds. The puzzle's colours take palette slots 100 to 119 of
-// the meadow. Everything is drawn and synthesised here.
+// and cheer sounds. Everything is drawn and synthesised here.
 #pragma once
 
 #include <array>
@@ -33,41 +32,20 @@ inline constexpr int16_t kCheerSound = 2834;
 inline constexpr int32_t kBoardW = 110, kBoardH = 36;
 inline constexpr int32_t kBasketW = 120, kBasketH = 100;
 
-// Palette slots of the puzzle.
-inline constexpr uint8_t kPuzzleWood = 100;      // 100..101
-inline constexpr uint8_t kPuzzleInk = 102;       // the words
-inline constexpr uint8_t kPuzzleWicker = 103;    // 103..104
-inline constexpr uint8_t kPuzzleGlow = 105;
-inline constexpr uint8_t kPuzzleSparkle = 106;
-inline constexpr uint8_t kPuzzleHint = 107;      // the instruction
-inline constexpr uint8_t kPuzzleFruit = 110;     // 110..118, one per fruit
-inline constexpr uint8_t kPuzzleLeaf = 119;
+// The puzzle draws in the meadow's own colours: its path browns 70 and 71,
+// wood 72, cream 73, flowers 60 to 63 (red, yellow, white, purple) and
+// grass greens 50 to 57.
+inline constexpr uint8_t kPuzzleWood = 70;     // 70..71
+inline constexpr uint8_t kPuzzleInk = 72;      // the words and the instruction
+inline constexpr uint8_t kPuzzleWicker = 70;   // 70..71
+inline constexpr uint8_t kPuzzleRim = 72;
+inline constexpr uint8_t kPuzzleGlow = 73;
+inline constexpr uint8_t kPuzzleSparkle = 62;
+inline constexpr uint8_t kPuzzleLeaf = 55;
 
-// The nine fruits: grape, pear, orange, kiwi, lime, fig, coconut, banana, plum.
-inline constexpr std::array<std::array<int, 3>, 9> kFruitColours = {{{120, 60, 160},
-                                                                    {200, 200, 70},
-                                                                    {245, 150, 30},
-                                                                    {130, 110, 60},
-                                                                    {120, 200, 60},
-                                                                    {110, 60, 90},
-                                                                    {150, 100, 60},
-                                                                    {250, 225, 80},
-                                                                    {90, 40, 110}}};
-
-inline void puzzlePaletteEntries(std::vector<std::array<uint16_t, 3>>& p) {
-    auto c = [](int v) { return static_cast<uint16_t>(v << 8); };
-    p[kPuzzleWood] = {c(170), c(115), c(60)};
-    p[kPuzzleWood + 1] = {c(135), c(85), c(40)};
-    p[kPuzzleInk] = {c(50), c(25), c(10)};
-    p[kPuzzleWicker] = {c(200), c(160), c(90)};
-    p[kPuzzleWicker + 1] = {c(160), c(120), c(60)};
-    p[kPuzzleGlow] = {c(255), c(240), c(150)};
-    p[kPuzzleSparkle] = {c(255), c(255), c(220)};
-    p[kPuzzleHint] = {c(40), c(40), c(90)};
-    for (size_t i = 0; i < kFruitColours.size(); ++i)
-        p[kPuzzleFruit + i] = {c(kFruitColours[i][0]), c(kFruitColours[i][1]), c(kFruitColours[i][2])};
-    p[kPuzzleLeaf] = {c(40), c(140), c(50)};
-}
+// The nine fruits: grape, pear, orange, kiwi, lime, fig, coconut, banana,
+// plum.
+inline constexpr std::array<uint8_t, 9> kFruitColours = {63, 57, 61, 72, 52, 63, 71, 61, 60};
 
 // The word board: planks with a darker rim; `rim` draws a glow around it.
 inline std::vector<uint8_t> boardPixels(uint8_t rim) {
@@ -100,7 +78,7 @@ inline std::vector<uint8_t> basketPixels(int k) {
     auto put = [&](int32_t x, int32_t y, uint8_t v) {
         if (x >= 0 && y >= 0 && x < kBasketW && y < kBasketH) px[static_cast<size_t>(y) * kBasketW + x] = v;
     };
-    const uint8_t fruit = static_cast<uint8_t>(kPuzzleFruit + k);
+    const uint8_t fruit = kFruitColours[static_cast<size_t>(k)];
     // The fruit: a cluster of small berries (grape, plum), long (banana,
     // pear) or round, with a leaf.
     for (int32_t y = 0; y < 56; ++y)
@@ -121,7 +99,7 @@ inline std::vector<uint8_t> basketPixels(int k) {
             put(x, y, static_cast<uint8_t>(kPuzzleWicker + (((x / 6) + (y / 6)) % 2)));
     }
     for (int32_t x = 2; x < kBasketW - 2; ++x)
-        for (int32_t y = 46; y < 52; ++y) put(x, y, kPuzzleWicker + 1);
+        for (int32_t y = 46; y < 52; ++y) put(x, y, kPuzzleRim);
     return px;
 }
 
@@ -171,9 +149,9 @@ inline fixgen::Bytes puzzleGroupFile() {
     const E end{0, 0, -1, 0}, loop{0, 0, -2, 0}, pause{0, 0, -4, 0};
     std::vector<fixgen::GroupResource> group = {
         {"ASEQ", static_cast<uint32_t>(kBoardTile),
-         puzzleAnimation({boardPixels(kPuzzleWood + 1)}, kBoardW, kBoardH, {{0, 0, 0, 0}, pause, loop, end})},
+         puzzleAnimation({boardPixels(kPuzzleRim)}, kBoardW, kBoardH, {{0, 0, 0, 0}, pause, loop, end})},
         {"ASEQ", static_cast<uint32_t>(kBoardCarry),
-         puzzleAnimation({boardPixels(kPuzzleGlow), boardPixels(kPuzzleWood + 1)}, kBoardW, kBoardH,
+         puzzleAnimation({boardPixels(kPuzzleGlow), boardPixels(kPuzzleRim)}, kBoardW, kBoardH,
                          {{0, 0, 0, 0}, {0, 0, 1, 0}, pause, loop, end}, 4)},
         {"ASEQ", static_cast<uint32_t>(kBoardSolve),
          puzzleAnimation({sparklePixels(0), sparklePixels(1), sparklePixels(2)}, kBoardW, kBoardH,
