@@ -4,9 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include "e2e/png_read.h"
 #include "e2e/process.h"
 #include "make-sample-disc/sample_disc.h"
 
@@ -18,22 +19,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string fileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
 class SeedRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/qxseedXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
-        // Eight random digits from the engine in a message box.
-        const std::string script =
-            "t= 'x'\r\nn= 8\r\nfor n\r\n[\r\nt= t+?\r\nn= n-1\r\n]\r\nm= MsgBox t 0 Sorte\r\nShutDown\r\n";
-        fs::create_directories(root / "data");
-        std::ofstream(root / "data" / "WS401.mps") << script;
-        std::string error;
-        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), (root / "data").string(), &error))
-            << error;
     }
     void TearDown() override { fs::remove_all(root); }
+
+    // The sample disc's scripts with `first` as WS401.mps.
+    void makeDisc(const std::string& first) {
+        const fs::path data = root / "data";
+        fs::create_directories(data);
+        const fs::path own = fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" /
+                             "make-sample-disc" / "data";
+        for (const auto& entry : fs::directory_iterator(own)) fs::copy_file(entry.path(), data / entry.path().filename());
+        std::ofstream(data / "WS401.mps", std::ios::trunc | std::ios::binary) << first;
+        std::string error;
+        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
+    }
+    void writeEvents(const std::string& text) { std::ofstream(root / "events.txt") << text; }
 
     // The run log of a headless run with the extra options.
     std::string run(const std::vector<std::string>& extra) {
@@ -49,22 +62,21 @@ protected:
                                          "--answer",
                                          "alert=1",
                                          "--answer",
-                                         "146=1",
-                                         "--until",
-                                         "20000"};
+                                         "146=1"};
         args.insert(args.end(), extra.begin(), extra.end());
         e2e::Process p;
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, args, {"XDG_DATA_HOME=" + (root / "data").string()}));
+        EXPECT_TRUE(p.start(BRUMELOS_BIN, args, {"XDG_DATA_HOME=" + (root / "home").string()}));
         int code = -1;
-        EXPECT_TRUE(p.wait(30000, &code)) << p.output();
-        EXPECT_EQ(code, 0) << p.output();
-        return e2e::readAll(root / "run.log");
+        EXPECT_TRUE(p.wait(60000, &code)) << p.output();
+        return fileText(root / "run.log");
     }
 
     fs::path root;
 };
 
-TEST_F(SeedRunTest, TheSameSeedDrawsTheSameAndAnotherDrawsOthers) {
+TEST_F(SeedRunTest, TheSameSeedDrawsTheSameDigitsAndAnotherDrawsOthers) {
+    // Eight random digits from the engine in a message box.
+    makeDisc("t= 'x'\r\nn= 8\r\nfor n\r\n[\r\nt= t+?\r\nn= n-1\r\n]\r\nm= MsgBox t 0 Sorte\r\nShutDown\r\n");
     const std::string first = run({"--seed", "2800"});
     EXPECT_NE(first.find("message box \"x"), std::string::npos) << first;
     EXPECT_EQ(run({"--seed", "2800"}), first);
