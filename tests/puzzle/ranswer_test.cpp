@@ -128,6 +128,16 @@ TEST_F(RAnswerTest, WithoutATileEveryCollisionTestSaysNoAndNothingHitsIt) {
     EXPECT_EQ(gameWindow->trinketAt(at), nullptr);
 }
 
+TEST_F(RAnswerTest, TheOverAndGrabCursorsShowOverAndWhileDragging) {
+    RAnswer* a = piece(1, kTile, 2, 3);
+    a->createTile();
+    hoverAt(4, 4);
+    EXPECT_EQ(platform::headless::currentCursorNumber(), 1927);
+    press(a);
+    EXPECT_EQ(platform::headless::currentCursorNumber(), 1928);
+    lift();
+}
+
 TEST_F(RAnswerTest, MoveToWithANegativeZKeepsEveryZ) {
     RAnswer* a = piece(1, kTile, 2, 3, 7);
     a->createTile();
