@@ -194,6 +194,17 @@ TEST_F(RAnswerTest, ACentredTextSetTwiceStandsAtTheSamePlace) {
     EXPECT_GT(first.top, 0);
 }
 
+TEST_F(RAnswerTest, CentringCopesWithAnyRectangleAndText) {
+    gAnswerFont.centre = 1;
+    RAnswer* a = piece(1, kTile, 0, 0);
+    a->setText("");  // the rectangle was never set
+    ASSERT_NE(a->textObject, nullptr);
+    set(a, "textRect", "2", {"50", "5", "10"});  // upside down and too small
+    a->setText("uma palavra comprida");
+    EXPECT_LT(a->textAnchor.x, 10);
+    EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(RAnswerTest, AnAnswerFontSetOnceHoldsForLaterPiecesInLaterScenes) {
     {
         NumberedScene first(10);
