@@ -63,6 +63,7 @@ public:
     void goHome() { moveTo(homeX, homeY, homeZ); }
     // A negative z keeps every z.
     void moveTo(int32_t x, int32_t y, int32_t z);
+    using QXTrinket::moveTo;
     void setDropLink(const QXLink* link);
     void setPickupLink(const QXLink* link);
     void setOverCursor(int32_t id) { overCursor = id; }
