@@ -21,6 +21,7 @@
 #include "framework/core/qxlist.h"
 
 class RAnimation;
+class RCharacter;
 class RSound;
 
 struct DeferredFrameEventSpec {
@@ -53,6 +54,8 @@ public:
     void cancelWaves();
     // Adds every entry to the animation, in order; the entries stay.
     void transferTo(RAnimation* anim);
+    // The same for a character's named action (charactions.cpp).
+    void transferToCharacter(RCharacter* character, int16_t actionId);
 
     DeferredFrameEventSpecList specs;  // owned with its specs
 };

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -459,19 +460,55 @@ bool fileStatus(const char* path, FileStatus* status) {
     return true;
 }
 
+int openRegularHost(const std::string& host, int flags) {
+    // Non-blocking, so that a named pipe without a writer does not hold the
+    // open; anything but a regular file (pipe, device, socket) is refused.
+    int fd;
+    do {
+        fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat sb {};
+    if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        const bool folder = S_ISDIR(sb.st_mode);
+        ::close(fd);
+        if (!folder) std::fprintf(stderr, "brumelos: %s is not a regular file; not read\n", host.c_str());
+        errno = folder ? EISDIR : EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+ReadWhole readWholeHostFile(const std::string& host, size_t limit, std::string& out) {
+    out.clear();
+    const int fd = openRegularHost(host);
+    if (fd < 0) return errno == EINVAL ? ReadWhole::NotRegular : ReadWhole::Missing;
+    char block[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return ReadWhole::Failed;
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<size_t>(n) > limit) {
+            ::close(fd);
+            out.clear();
+            return ReadWhole::TooLarge;
+        }
+        out.append(block, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ReadWhole::Ok;
+}
+
 FileHandle openRead(const char* path, bool sequential) {
     const std::string h = hostPath(path);
     if (h.empty()) return kInvalidFile;
-    int fd;
-    do {
-        fd = ::open(h.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRegularHost(h);
     if (fd < 0) return kInvalidFile;
-    struct stat sb;
-    if (::fstat(fd, &sb) != 0 || S_ISDIR(sb.st_mode)) {
-        ::close(fd);
-        return kInvalidFile;
-    }
     if (sequential) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return fd;
 }
@@ -492,11 +529,7 @@ FileHandle openReadWrite(const char* path, bool create) {
         errno = h.empty() ? ENOENT : EISDIR;
         return kInvalidFile;
     }
-    const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
-    int fd;
-    do {
-        fd = ::open(h.c_str(), flags, 0644);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRegularHost(h, O_RDWR | (create ? O_CREAT | O_TRUNC : 0));
     return fd < 0 ? kInvalidFile : fd;
 }
 

@@ -88,6 +88,9 @@ inline bool fileExists(const std::string& path) { return fileStatus(path.c_str()
 
 // Opens an existing file read-only; others may read it at the same time.
 // With `sequential` the host is told that the file is read front to back.
+// Only regular files open for reading: a pipe, device or socket in place of
+// a file is refused (with a line on stderr naming it) instead of holding
+// the open or reading without end.
 FileHandle openRead(const char* path, bool sequential = false);
 inline FileHandle openRead(const std::string& path, bool sequential = false) {
     return openRead(path.c_str(), sequential);
@@ -99,8 +102,18 @@ inline FileHandle openWrite(const std::string& path) { return openWrite(path.c_s
 // Opens a file for reading and writing at one shared file position. With
 // `create` the file is created anew (an existing file is replaced; the parent
 // folder must exist), otherwise it must exist already. On failure errno tells
-// why (ENOENT for a path that does not map to the host, EISDIR for a folder).
+// why (ENOENT for a path that does not map to the host, EISDIR for a folder,
+// EINVAL for a pipe, device or socket).
 FileHandle openReadWrite(const char* path, bool create = false);
+
+// Opens a regular file of the host with these open flags (O_RDONLY by
+// default; O_RDWR, O_CREAT, O_TRUNC as needed). The open does not block,
+// so a named pipe cannot hold it; -1 with errno EINVAL (and a line on
+// stderr) for anything but a regular file or a folder, EISDIR for a folder.
+int openRegularHost(const std::string& hostPath, int flags = 0);
+// Reads a whole regular host file of at most `limit` bytes.
+enum class ReadWhole { Ok, Missing, NotRegular, TooLarge, Failed };
+ReadWhole readWholeHostFile(const std::string& hostPath, size_t limit, std::string& out);
 inline FileHandle openReadWrite(const std::string& path, bool create = false) {
     return openReadWrite(path.c_str(), create);
 }

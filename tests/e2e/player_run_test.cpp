@@ -1,8 +1,8 @@
 // Two runs of the sample disc on one root: in the first the sample player
 // signs in on the sign-in screen and goes from the title to the hills at
-// dusk and on to the night; the player file records each scene script, so
-// in the second run the same player goes from the sign-in straight to the
-// night. The cache folder holds the start-up copy
+// dusk and on to the talking character; the player file records each scene
+// script, so in the second run the same player goes from the sign-in
+// straight to the character. The cache folder holds the start-up copy
 // while a run lasts and is gone after a shut-down.
 #include <gtest/gtest.h>
 
@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "e2e/png_read.h"
 #include "e2e/process.h"
+#include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/player_writer.h"
+#include "make-sample-disc/disc_talk.h"
 #include "make-sample-disc/sample_disc.h"
 
 #ifndef BRUMELOS_BIN
@@ -29,7 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using e2e::readAll;
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class PlayerRunTest : public ::testing::Test {
 protected:
@@ -80,7 +84,8 @@ protected:
         if (w != 640 || h != 480 || rgb.size() != want.size() * 3) return want.size();
         size_t wrong = 0;
         for (size_t i = 0; i < want.size(); ++i) {
-            if (hubControls && e2e::coveredByHubControls(int32_t(i % 640), int32_t(i / 640))) continue;
+            const int32_t x = int32_t(i % 640), y = int32_t(i / 640);
+            if (hubControls && (e2e::coveredByHubControls(x, y) || sampledisc::inMovieParts(x, y))) continue;
             wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
                      rgb[i * 3 + 2] != uint8_t(want[i]);
         }
@@ -93,44 +98,61 @@ protected:
 };
 
 TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
-    const std::vector<uint32_t> title = e2e::expectedTitleRgb();
-    const std::vector<uint32_t> dusk = e2e::expectedDuskRgb();
-    const std::vector<uint32_t> night = e2e::expectedNightRgb();
+    const std::vector<std::vector<uint32_t>> scenes = {
+        e2e::expectedTitleRgb(), e2e::expectedDuskRgb(),
+        e2e::expectedSceneRgb(sampledisc::talk::palette(), sampledisc::talk::backgroundPixels())};
+    // The scenes one run showed, in order, from a screenshot every four
+    // seconds: "T" title, "D" dusk, "K" the talking character's meadow,
+    // "?" anything else. The bird and the character cover under a tenth of
+    // the window.
+    const auto shown = [&](const char* prefix, int upTo) {
+        std::string seen;
+        for (int ms = 1000; ms <= upTo; ms += 4000) {
+            const std::string name = prefix + std::to_string(ms) + ".png";
+            char c = '?';
+            for (size_t k = 0; k < scenes.size(); ++k)
+                if (wrongPixels(name, scenes[k]) < scenes[k].size() / 10) c = "TDK"[k];
+            if (seen.empty() || seen.back() != c) seen += c;
+        }
+        return seen;
+    };
+    const auto shots = [&](const char* prefix, int upTo) {
+        std::vector<std::string> args;
+        for (int ms = 1000; ms <= upTo; ms += 4000) {
+            args.push_back("--screenshot");
+            args.push_back(shot((prefix + std::to_string(ms) + ".png").c_str(), ms));
+        }
+        return args;
+    };
 
-    // First run: title, sign-in (the name typed), dusk, night; it ends
-    // without a shut-down.
+    // First run: title, the sign-in ("?": the name typed), dusk, the talking
+    // character; it ends without a shut-down.
     std::ofstream(root / "events.txt") << "9500 text amostra\n10000 key 13\n";
-    EXPECT_EQ(run({"--until", "21500", "--screenshot", shot("a1.png", 3000), "--screenshot",
-                   shot("a2.png", 13000), "--screenshot", shot("a3.png", 21000), "--events",
-                   (root / "events.txt").string()}),
-              3)
-        << output;
-    EXPECT_EQ(wrongPixels("a1.png", title), 0u);
-    EXPECT_EQ(wrongPixels("a2.png", dusk, true), 0u);
-    EXPECT_EQ(wrongPixels("a3.png", night), 0u);
+    std::vector<std::string> args = shots("a", 33000);
+    args.insert(args.end(), {"--until", "34000", "--events", (root / "events.txt").string()});
+    EXPECT_EQ(run(args), 3) << output;
+    EXPECT_EQ(shown("a", 33000), "T?DK");
     fixgen::Bytes file = playerFile();
     ASSERT_EQ(file.size(), 2910u) << output;
     EXPECT_EQ(fixgen::readI32(file, 4), 1);
     EXPECT_EQ(fixgen::readText(file, 8), sampledisc::kSamplePlayer);
-    EXPECT_EQ(fixgen::readText(file, 8 + 20), "noite.mps");
+    EXPECT_EQ(fixgen::readText(file, 8 + 20), "talk.mps");
     // The run was cut short: the start-up copies are still in the cache folder.
     EXPECT_TRUE(fs::exists(root / "cache" / "brumelos" / "Mirevalk" / "wscommon.grp"));
     EXPECT_TRUE(fs::exists(root / "cache" / "brumelos" / "Mirevalk" / "help.grp"));
 
     // Second run: the title, the sign-in with the player listed and
-    // highlighted, then the night at once; closed on the quit question, which
-    // saves the record and removes the cache folder.
+    // highlighted, then the talking character at once; closed on the quit
+    // question, which saves the record and removes the cache folder.
     std::ofstream(root / "events.txt") << "9500 key 13\n14000 close\n";
-    EXPECT_EQ(run({"--screenshot", shot("b1.png", 3000), "--screenshot", shot("b2.png", 13500), "--answer",
-                   "146=1", "--events", (root / "events.txt").string()}),
-              0)
-        << output;
-    EXPECT_EQ(wrongPixels("b1.png", title), 0u);
-    EXPECT_EQ(wrongPixels("b2.png", night), 0u);
+    args = shots("b", 13000);
+    args.insert(args.end(), {"--answer", "146=1", "--events", (root / "events.txt").string()});
+    EXPECT_EQ(run(args), 0) << output;
+    EXPECT_EQ(shown("b", 13000), "T?K");
     EXPECT_EQ(readAll(root / "run.log"), "dialog 146 -> 1\nexit 0\n");
     file = playerFile();
     ASSERT_EQ(file.size(), 2910u);
-    EXPECT_EQ(fixgen::readText(file, 8 + 20), "noite.mps");
+    EXPECT_EQ(fixgen::readText(file, 8 + 20), "talk.mps");
     EXPECT_FALSE(fs::exists(root / "cache" / "brumelos" / "Mirevalk"));
     EXPECT_EQ(output.find("cannot open the group file"), std::string::npos) << output;
 }

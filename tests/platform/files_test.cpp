@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -209,6 +210,39 @@ TEST_F(FilesTest, FoldersAreNotFiles) {
     EXPECT_TRUE(removeFolder("D:\\Dir"));
     EXPECT_FALSE(fileExists("D:\\dir"));
     EXPECT_FALSE(setCurrentFolder("D:\\dir"));
+}
+
+TEST_F(FilesTest, PipesAndDevicesAreNotFiles) {
+    // A named pipe without a writer would hold a blocking open for good; a
+    // device would read without end. Both are refused at once, named.
+    const std::string pipe = root_ + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(setDriveRoot('F', "/dev"));
+    for (const char* path : {"D:\\pipe", "F:\\zero", "F:\\null"}) {
+        SCOPED_TRACE(path);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(openRead(path), kInvalidFile);
+        errno = 0;
+        EXPECT_EQ(openReadWrite(path), kInvalidFile);
+        EXPECT_EQ(errno, EINVAL);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("is not a regular file"), std::string::npos) << said;
+    }
+    std::string text;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(readWholeHostFile(pipe, 100, text), ReadWhole::NotRegular);
+    EXPECT_EQ(readWholeHostFile("/dev/zero", 100, text), ReadWhole::NotRegular);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readWholeHostFile(root_ + "/none", 100, text), ReadWhole::Missing);
+    hostFile("ten.txt", "0123456789");
+    EXPECT_EQ(readWholeHostFile(root_ + "/ten.txt", 10, text), ReadWhole::Ok);
+    EXPECT_EQ(text, "0123456789");
+    EXPECT_EQ(readWholeHostFile(root_ + "/ten.txt", 9, text), ReadWhole::TooLarge);
+    EXPECT_TRUE(text.empty());
+    // A regular file still opens both ways.
+    FileHandle f = openReadWrite("D:\\ten.txt");
+    ASSERT_NE(f, kInvalidFile);
+    closeFile(f);
 }
 
 TEST_F(FilesTest, ListFolderMatchesPatterns) {

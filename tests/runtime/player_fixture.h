@@ -21,6 +21,7 @@
 #include "runtime/alerts.h"
 #include "runtime/debugopts.h"
 #include "runtime/filecache.h"
+#include "runtime/gamemain.h"
 #include "runtime/registry.h"
 #include "runtime/scriptlookup.h"
 #include "runtime/playerdb.h"
@@ -58,6 +59,17 @@ protected:
         recordCurrentScriptHook = nullptr;
         ResourceRegistry::openingFileHook = nullptr;
         dbgSuspendFileCacheHook = nullptr;
+        // What installPlayerServices filled, so that later tests of this
+        // binary run the main routine without it.
+        gameServices.createWorldMem = nullptr;
+        gameServices.deleteWorldMem = nullptr;
+        gameServices.createPlayerDb = nullptr;
+        gameServices.deletePlayerDb = nullptr;
+        gameServices.setUpFileCache = nullptr;
+        gameServices.fileCacheFolder = nullptr;
+        gameServices.cacheFileNow = nullptr;
+        gameServices.uncacheFile = nullptr;
+        gameServices.destroyFileCache = nullptr;
         platform::failNthFileChange(0);
         fatalExit = savedExit_;
         platform::ini::setSettingsFile("");

@@ -440,9 +440,15 @@ TEST_F(PlayerDbTest, ProviderRecordsSceneScriptsAndSavesAtOnce) {
     }
     delete openScriptFile("Talk.mps");
     EXPECT_EQ(fixgen::readText(stored(), 8 + 20), "talk.mps");
+    delete openScriptFile("Scripts\\Hub.mps");
+    EXPECT_EQ(fixgen::readText(stored(), 8 + 20), "hub.mps");
     playerDB->practice = 1;
-    delete openScriptFile("Hub.mps");
-    EXPECT_EQ(fixgen::readText(stored(), 8 + 20), "talk.mps");
+    delete openScriptFile("Talk.mps");
+    EXPECT_EQ(fixgen::readText(stored(), 8 + 20), "hub.mps");
+    // Names too long for the record are not recorded.
+    playerDB->practice = 0;
+    delete openScriptFile((std::string(20, 'x') + ".mps").c_str());
+    EXPECT_EQ(fixgen::readText(stored(), 8 + 20), "hub.mps");
     recordCurrentScriptHook = nullptr;
 }
 

@@ -6,9 +6,10 @@
 //                                  palette 401, background 401 (the title
 //                                  picture drawn below) and sound 401;
 //                                  group 402, the dusk scene (disc_actions.h);
-//                                  group 404, the night scene (disc_player.h);
 //                                  group 4020, its bird and sun flare
-//                                  (disc_hub_life.h)
+//                                  (disc_hub_life.h); group 4030, the film
+//                                  reel and ambient life (disc_movie.h)
+//   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder's fonts: font.dll
@@ -39,11 +40,13 @@
 #include "disc_actions.h"
 #include "disc_hub_life.h"
 #include "disc_player.h"
+#include "disc_movie.h"
 #include "disc_puzzle.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxcanvas.h"
+#include "make-sample-disc/disc_talk.h"
 
 namespace sampledisc {
 
@@ -212,8 +215,8 @@ inline Bytes commonGroupFile() {
     fixgen::GroupOptions big;
     big.bigEndian = true;
     std::vector<fixgen::GroupResource> groups = {
-        {"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}, duskGroup(), nightGroup(),
-        hubLifeGroup()};
+        {"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}, duskGroup(), hubLifeGroup(),
+        movieGroup(), {"RGrp", static_cast<uint32_t>(talk::kScene), talk::group()}};
     for (const fixgen::GroupResource& g : signInGroups()) groups.push_back(g);
     return fixgen::groupImage(groups);
 }
@@ -295,6 +298,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Assets" / "wscommon.grp", commonGroupFile()},
         {root / "cd" / "Assets" / kPuzzleGroupFile, puzzleGroupFile()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
+        {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
         {root / "install" / "fonts" / "font.dll", discFontLibrary()},
     };

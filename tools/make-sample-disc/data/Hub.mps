@@ -2,7 +2,7 @@
 # 401 of the title goes; group 4020 brings a bird that starts its flight a
 # little later, and a hotspot over the sun that makes the sun flare and
 # chime; group 420 a round slider whose stop a text shows and a ball the
-# child drags. After a while the night follows.
+# child drags. After the flight of the bird the talking character follows.
 Scene 402
 hubUnload= UnloadResourceGroupAction 401
 play hubUnload start
@@ -18,32 +18,54 @@ sunQueue= ActionQueue
 sun= RCHotSpot 120 280 220 380 0
 set sun cursor 1926
 set sun hit sunHit
+# The film reel plays the opening movie, and a click during it asks
+# first. A firefly blinks for ever, a shooting star crosses every 5 s.
+LoadResourceGroup 4030
+reel= RAnimation 4030 -1 -1 40
+play reel show
+film= MovieAction abertura.smk 0 0 0 1
+set film warnOnInterrupt 1
+reelSpot= RCHotSpot 576 400 624 448 0
+set reelSpot cursor 1926
+set reelSpot zOrder 50
+set reelSpot hit reelHit
+firefly= RAmbientAnim 4031 -1 -1 15 0 4033
+play firefly start
+star= RAmbientAnim 4032 -1 -1 15 5 0
+play star start
 LoadResourceGroup 420
-dial= RRoundSlider 520 360 45 12
-stop= RText 520 455 610 465 61 0 "0" 0 1 0 1
+dial= RRoundSlider 440 370 45 12
+stop= RText 440 462 530 472 61 0 "0" 0 1 0 1
 play stop setFont "" "" 1 400
 play stop show
 set dial moved onDial
 ball= RDragableAnim 4201 300 400 10
 play ball show
-schedule 8 toNight
 wait
 procedure onDial
 [
 get dial position p
 set stop caption p
 ]
-procedure toNight
-[
-relay 'Noite.mps'
-]
 procedure birdGo
 [
 play bird show
+# After the flight of the bird the talking character of scene 403 follows.
+talkWait= RAlarm 15
+set talkWait finished toTalk
+play talkWait start
+]
+procedure toTalk
+[
+relay 'Talk.mps'
 ]
 procedure sunHit
 [
 play sunQueue addToBack 'flare'
 play sunQueue addToBack 'sunChime'
 play sunQueue start
+]
+procedure reelHit
+[
+play film start
 ]

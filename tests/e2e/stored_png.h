@@ -1,20 +1,12 @@
-// Reading back what a run wrote: files, and the headless screenshots (PNGs
-// of stored deflate blocks).
+// Reads back the PNG files of the headless screenshot: stored deflate
+// blocks, filter 0 rows, 24-bit RGB.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace e2e {
-
-inline std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Reads the RGB image of a PNG of stored deflate blocks with filter 0 rows
 // (what the headless screenshot writes). Empty on anything else.
