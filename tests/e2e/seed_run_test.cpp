@@ -1,5 +1,6 @@
 // Repeatable random draws: headless runs with the same --seed draw the same
-// random digits; another seed draws others.
+// random digits and the same puzzle data sets; the meadow's puzzle of the
+// sample disc played with injected drags.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,6 +85,54 @@ TEST_F(SeedRunTest, TheSameSeedDrawsTheSameDigitsAndAnotherDrawsOthers) {
     // Without a seed the headless base is fixed: runs repeat too.
     const std::string plain = run({});
     EXPECT_EQ(run({}), plain);
+}
+
+// One drag of a word board from its home to a basket.
+std::string boardDrag(int32_t at, int32_t piece, int32_t basket) {
+    const int32_t fromX = 230 + 140 * (piece - 1), toX = 235 + 140 * (basket - 1);
+    std::ostringstream out;
+    out << at << " down " << fromX << " 390\n"
+        << at + 100 << " move " << (fromX + toX) / 2 << " 300\n"
+        << at + 200 << " move " << toX << " 190\n"
+        << at + 300 << " up " << toX << " 190\n";
+    return out.str();
+}
+
+TEST_F(SeedRunTest, TheMeadowPuzzleIsPlayedAndPlayedAgainWithTheSameDrawsPerSeed) {
+    // A signed-in player goes straight to the meadow.
+    makeDisc("p= PData\r\nplay p SetPlayer 'Ana'\r\nrelay 'ws101.mps'\r\n");
+    // The two orders that solve the three data sets, one after the other:
+    // a wrong order buzzes and the boards go home.
+    std::string events;
+    for (int32_t k = 0; k < 3; ++k) events += boardDrag(3000 + 500 * k, k + 1, (k + 1) % 3 + 1);
+    for (int32_t k = 0; k < 3; ++k) events += boardDrag(5600 + 500 * k, k + 1, (k + 2) % 3 + 1);
+    writeEvents(events);
+    auto play = [&](const char* seed, const std::string& tag) {
+        return run({"--seed", seed, "--events", (root / "events.txt").string(), "--until", "14000", "--screenshot",
+                    "2500:" + (root / (tag + "-first.png")).string(), "--screenshot",
+                    "13500:" + (root / (tag + "-again.png")).string()});
+    };
+    const std::string log = play("5", "a");
+    auto count = [&](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_GE(count(log, "sound 2830\n"), 3u) << log;  // the snaps
+    EXPECT_EQ(count(log, "sound 2834\n"), 1u) << log;  // the cheer, once
+    EXPECT_LE(count(log, "sound 2833\n"), 1u) << log;  // at most one buzz
+    EXPECT_EQ(count(log, "message box \"Muito bem! Jogar outra vez?\" -> 1\n"), 1u) << log;
+    // The same seed: the same log, the same first and second data set.
+    EXPECT_EQ(play("5", "b"), log);
+    for (const char* shot : {"-first.png", "-again.png"})
+        EXPECT_EQ(fileText(root / (std::string("a") + shot)), fileText(root / (std::string("b") + shot))) << shot;
+    EXPECT_NE(fileText(root / "a-first.png"), fileText(root / "a-again.png")) << "another data set after the replay";
+    // Another seed draws a set that the first order gets wrong: one buzz, the
+    // boards go home, and the second order solves it.
+    const std::string other = play("9", "c");
+    EXPECT_EQ(count(other, "sound 2833\n"), 1u) << other;
+    EXPECT_EQ(count(other, "sound 2834\n"), 1u) << other;
+    EXPECT_LT(other.find("sound 2833\nsound 2831\n"), other.find("sound 2834\n")) << other;
 }
 
 }  // namespace
