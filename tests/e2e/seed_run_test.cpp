@@ -122,6 +122,7 @@ TEST_F(SeedRunTest, TheMeadowPuzzleIsPlayedAndPlayedAgainWithTheSameDrawsPerSeed
     EXPECT_EQ(count(log, "sound 2834\n"), 1u) << log;  // the cheer, once
     EXPECT_LE(count(log, "sound 2833\n"), 1u) << log;  // at most one buzz
     EXPECT_EQ(count(log, "message box \"Muito bem! Jogar outra vez?\" -> 1\n"), 1u) << log;
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     // The same seed: the same log, the same first and second data set.
     EXPECT_EQ(play("5", "b"), log);
     for (const char* shot : {"-first.png", "-again.png"})
