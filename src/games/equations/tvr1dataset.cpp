@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "framework/core/qxstream.h"
-#include "games/equations/tvr1level.h"
+#include "games/equations/tvr1shared.h"
 #include "runtime/alerts.h"
 #include "runtime/registry.h"
 #include "runtime/textscanner.h"

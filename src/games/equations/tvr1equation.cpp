@@ -9,24 +9,16 @@
 #include "framework/media/qxcursor.h"
 #include "framework/media/qxfont.h"
 #include "framework/media/qxtwindow.h"
-#include "games/equations/tvr1level.h"
+#include "games/equations/tvr1shared.h"
 #include "objects/ranimation.h"
 #include "objects/rsound.h"
 #include "runtime/cursorkeeper.h"
-#include "runtime/helpers.h"
 
 const char paletteOperators[4] = {'+', '-', '*', '/'};
 QXColor equationTextColour;
 QXColor paletteTextColour;
 
 namespace {
-
-QXTTFont* makeFont(int32_t size) {
-    auto* f = new QXTTFont("CaslonTwoMediumSSK", "CaslTMS_", fontsFolder(), fontsFolder());
-    f->setSize(size);
-    f->setStyle(0);
-    return f;
-}
 
 void setCursorOf(QXTrinket* t, int32_t id) {
     if (t->window && t->window->canvas && gCursorKeeper) t->window->canvas->setCursor(gCursorKeeper->getCursor(id));
@@ -62,7 +54,7 @@ TVR1OperationsDisplay::TVR1OperationsDisplay(const QXRect& r, int32_t z, TVR1Mag
     setMovable(0);
     setTouchy(1);
     redrawMode = 1;
-    font = makeFont(24);
+    font = makeEquationFont(24);
 }
 
 TVR1OperationsDisplay::~TVR1OperationsDisplay() { delete font; }
@@ -127,7 +119,7 @@ TVR1MagicEquation::TVR1MagicEquation(const QXRect& bounds, const QXRect& palette
     std::memcpy(operatorSymbols, symbols, 4);
     palette = new TVR1OperationsDisplay(paletteRect, z, this);
     transitionSound = new RSound(9132, -1);
-    font = makeFont(18);
+    font = makeEquationFont(18);
 }
 
 TVR1MagicEquation::~TVR1MagicEquation() {

@@ -12,7 +12,7 @@
 #include "framework/media/qxtwindow.h"
 #include "objects/ranimation.h"
 #include "runtime/cursorkeeper.h"
-#include "runtime/helpers.h"
+#include "games/equations/tvr1shared.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ TVR1Table::TVR1Table(int32_t artAnimId, int32_t z, int16_t baseNumber, TVR1Table
     gridLeft = int16_t(r.left + 5);
     gridTop = int16_t(r.top + 5);
     cellSize = int16_t((r.right - r.left - 9) / 10);
-    font = new QXTTFont("CaslonTwoMediumSSK", "CaslTMS_", fontsFolder(), fontsFolder());
-    font->setSize(14);
+    font = makeEquationFont(14);
     render(art.get());
     markDirty();
 }
@@ -143,6 +142,9 @@ void TVR1Table::drawMarks(QXMemCanvas* canvas, const QXRect& clip) {
     canvas->textColor = kTableText;
     canvas->font = font;
     const int32_t ascent = font->ascent();
+    // The letters are clipped like the pictures.
+    const bool ownClip = canvas->clip.handle == nullptr;
+    if (ownClip) canvas->clip = regionOfRect(clip);
     for (const TurnedTile& m : marks) {
         const QXRect cell = cellRect(m.number);
         if (!cell.overlaps(clip)) continue;
@@ -158,6 +160,7 @@ void TVR1Table::drawMarks(QXMemCanvas* canvas, const QXRect& clip) {
                                        cell.top + cellSize / 2 - scorch->celHeight(last) / 2, canvas, clip);
         }
     }
+    if (ownClip) canvas->clip.makeEmpty();
     canvas->font = previousFont;
     canvas->textColor = previousColour;
 }

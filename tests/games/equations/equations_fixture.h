@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "games/equations/tvr1level.h"
+#include "games/equations/tvr1shared.h"
 #include "games/equations/tvr1table.h"
 #include "objects/objects_fixture.h"
 #include "framework/media/qxcursor.h"
