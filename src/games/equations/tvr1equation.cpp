@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "framework/media/qxcanvas.h"
 #include "framework/media/qxcursor.h"
@@ -204,31 +205,37 @@ void TVR1MagicEquation::draw() {
     if (window && window->offscreen) drawEquation(window->offscreen);
 }
 
-void TVR1MagicEquation::drawEquation(QXMemCanvas* canvas) {
+std::string TVR1MagicEquation::columnText(int32_t column) const {
     const TVR1Equation& e = currentEquation;
-    if (e.op == ' ') return;
+    if (e.op == ' ') return "";
+    switch (column) {
+    case 0: return std::to_string(e.a);
+    case 1: {
+        const char op = e.revealed ? e.op : chosenOperator;
+        const char symbol = op ? symbolFor(op) : '\0';
+        return symbol ? std::string(1, symbol) : std::string();
+    }
+    case 2: return std::to_string(e.b);
+    case 3: return "=";
+    case 4: {
+        int16_t result = 0;
+        return e.revealed && equationResult(e, result) ? std::to_string(result) : std::string();
+    }
+    default: return "";
+    }
+}
+
+void TVR1MagicEquation::drawEquation(QXMemCanvas* canvas) {
+    if (currentEquation.op == ' ') return;
     QXFont* previousFont = canvas->font;
     const QXColor previousColour = canvas->textColor;
     canvas->font = font;
     canvas->textColor = equationTextColour;
     const int32_t w = int16_t(rect.width() / 5);
     const int32_t y = (font->ascent() + rect.top + rect.bottom) / 2 - 2;
-    auto column = [&](int32_t i, const char* text) {
-        if (text[0]) centredText(canvas, font, rect.left + w / 2 + i * w, y, text);
-    };
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", e.a);
-    column(0, text);
-    const char op = e.revealed ? e.op : chosenOperator;
-    const char symbol[2] = {op ? symbolFor(op) : '\0', '\0'};
-    column(1, symbol);
-    std::snprintf(text, sizeof text, "%d", e.b);
-    column(2, text);
-    column(3, "=");
-    int16_t result = 0;
-    if (e.revealed && equationResult(e, result)) {
-        std::snprintf(text, sizeof text, "%d", result);
-        column(4, text);
+    for (int32_t i = 0; i < 5; ++i) {
+        const std::string text = columnText(i);
+        if (!text.empty()) centredText(canvas, font, rect.left + w / 2 + i * w, y, text.c_str());
     }
     canvas->font = previousFont;
     canvas->textColor = previousColour;

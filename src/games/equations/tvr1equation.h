@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/core/qxrect.h"
 #include "framework/media/qxcolor.h"
@@ -81,6 +82,8 @@ public:
     void getNextEquation(std::intptr_t buffer);
     // The display character of an operator; 0 shows nothing.
     char symbolFor(char op) const;
+    // What column 0 to 4 shows now ("" for an empty column).
+    std::string columnText(int32_t column) const;
     void drawEquation(QXMemCanvas* canvas);
 
     static QXScriptableObject* create();
