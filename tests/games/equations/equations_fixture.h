@@ -8,9 +8,12 @@
 //   9190  miss landing: p0 p1 end, 4 x 4 colour 40 then 6 x 6 colour 41
 //   9133  transition: p0 special p1 loop end, at (300, 300)
 //   9214  stone guy body, 9215 head, at (400, 100)
-//   9216, 9217, 9226, 9227 overlays: p0 p1 p2 loop end, at (410, 110)
+//   9216, 9217, 9226, 9227 overlays: p0 p1 p2 loop end, at (410, 110), the mouth's
+//         at (410, 130), first
+//         cels of colours 50, 53, 56, 59
 //   9129  flying berry (stage 1): five 10 x 6 pictures
-//   9300  bridge: p0 p1 p2 pause end, 20 x 8 cels, at (200, 400)
+//   9300  bridge: p0 p1 p2 pause p3 end, cel 3 (20 x 8, colour 103) standing,
+//         at (200, 400)
 //   9301  branch: eleven pictures
 //   WAVE 9128, 9132, 9139, 9140, 9301, 9500 short sounds
 #pragma once
@@ -36,6 +39,14 @@ inline const std::string kExampleSet =
 
 inline int16_t gLevel = 1;
 inline int16_t fixedLevel() { return gLevel; }
+
+// The cel an animation shows, -1 for none.
+inline int shownCel(const QXAnimation* a) {
+    if (!a || !a->currentCel) return -1;
+    for (int32_t i = 0; i < a->celCount; ++i)
+        if (a->celAt(i) == a->currentCel) return i;
+    return -1;
+}
 
 // A w x h cel of one colour.
 inline Bytes block(int w, int h, uint8_t colour) {
@@ -64,8 +75,10 @@ inline Bytes artOf(const std::vector<AseqEntry>& entries, const std::vector<Byte
 inline const AseqEntry kSpecial{0, 0, -500, 0};
 
 inline std::vector<GroupResource> pieceResources() {
-    const Bytes overlay = artOf({pic(0), pic(1), pic(2), kLoop, kEnd}, {block(8, 4, 50), block(8, 4, 51), block(8, 4, 52)},
-                                410, 110);
+    auto overlay = [](uint8_t colour, int y = 110) {
+        return artOf({pic(0), pic(1), pic(2), kLoop, kEnd},
+                     {block(8, 4, colour), block(8, 4, uint8_t(colour + 1)), block(8, 4, uint8_t(colour + 2))}, 410, y);
+    };
     std::vector<Bytes> berries, branch;
     for (int i = 0; i < 5; ++i) berries.push_back(block(10, 6, uint8_t(60 + i)));
     for (int i = 0; i < 11; ++i) branch.push_back(block(6, 6, uint8_t(70 + i)));
@@ -81,12 +94,14 @@ inline std::vector<GroupResource> pieceResources() {
         {"ASEQ", 9133, artOf({pic(0), kSpecial, pic(1), kLoop, kEnd}, {block(8, 8, 90), block(8, 8, 91)}, 300, 300)},
         {"ASEQ", 9214, artOf({pic(0), kLoop, kEnd}, {block(30, 40, 80)}, 400, 100)},
         {"ASEQ", 9215, artOf({pic(0), pic(0), kEnd}, {block(10, 10, 81)}, 405, 105)},
-        {"ASEQ", 9216, overlay},
-        {"ASEQ", 9217, overlay},
-        {"ASEQ", 9226, overlay},
-        {"ASEQ", 9227, overlay},
+        {"ASEQ", 9216, overlay(50)},
+        {"ASEQ", 9217, overlay(53)},
+        {"ASEQ", 9226, overlay(56, 130)},
+        {"ASEQ", 9227, overlay(59, 130)},
         {"ASEQ", 9129, artOf(berryEntries, berries)},
-        {"ASEQ", 9300, artOf({pic(0), pic(1), pic(2), kPause, kEnd}, {block(20, 4, 100), block(20, 6, 101), block(20, 8, 102)}, 200, 400)},
+        {"ASEQ", 9300,
+         artOf({pic(0), pic(1), pic(2), kPause, pic(3), kEnd},
+               {block(20, 4, 100), block(20, 6, 101), block(20, 8, 102), block(20, 8, 103)}, 200, 400)},
         {"ASEQ", 9301, artOf(branchEntries, branch)},
         {"WAVE", 9128, wave()},
         {"WAVE", 9132, wave()},
@@ -139,6 +154,10 @@ protected:
     }
 
     uint8_t at(int32_t x, int32_t y) const { return pixel(x, y); }
+    // The colour of an animation's first cel (solid cels: its first run).
+    static int firstColour(const QXAnimation* a) { return a && a->celCount > 0 ? a->celAt(0)[7] : -1; }
+    // Whether a sound of the mixer plays.
+    static int32_t soundsPlaying() { return waveMixer().playing.count + waveMixer().silent.count; }
 };
 
 }  // namespace eqtest
