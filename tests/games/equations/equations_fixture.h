@@ -4,8 +4,9 @@
 // pieces expect them).
 //
 //   9101  table art, one 209 x 209 cel of colour 20 at (100, 50)
-//   9178  turning tile (stage 1): p0 p1 end, 18 x 18 cels of colours 30, 31
-//   9190  miss landing: p0 p1 end, 4 x 4 colour 40 then 6 x 6 colour 41
+//   9178  turning tile (stage 1): p0 p1 pause p1 end, 18 x 18 cels of colours
+//         30, 31
+//   9190  miss landing: p0 p1 pause p1 end, 4 x 4 colour 40 then 6 x 6 colour 41
 //   9133  transition: p0 special p1 loop end, at (300, 300)
 //   9214  stone guy body, 9215 head, at (400, 100)
 //   9216, 9217, 9226, 9227 overlays: p0 p1 p2 loop end, at (410, 110), the mouth's
@@ -89,8 +90,8 @@ inline std::vector<GroupResource> pieceResources() {
     branchEntries.push_back(kEnd);
     return {
         {"ASEQ", 9101, artOf({pic(0), kEnd}, {block(209, 209, 20)}, 100, 50)},
-        {"ASEQ", 9178, artOf({pic(0), pic(1), kEnd}, {block(18, 18, 30), block(18, 18, 31)})},
-        {"ASEQ", 9190, artOf({pic(0), pic(1), kEnd}, {block(4, 4, 40), block(6, 6, 41)})},
+        {"ASEQ", 9178, artOf({pic(0), pic(1), kPause, pic(1), kEnd}, {block(18, 18, 30), block(18, 18, 31)})},
+        {"ASEQ", 9190, artOf({pic(0), pic(1), kPause, pic(1), kEnd}, {block(4, 4, 40), block(6, 6, 41)})},
         {"ASEQ", 9133, artOf({pic(0), kSpecial, pic(1), kLoop, kEnd}, {block(8, 8, 90), block(8, 8, 91)}, 300, 300)},
         {"ASEQ", 9214, artOf({pic(0), kLoop, kEnd}, {block(30, 40, 80)}, 400, 100)},
         {"ASEQ", 9215, artOf({pic(0), pic(0), kEnd}, {block(10, 10, 81)}, 405, 105)},
