@@ -1,15 +1,17 @@
 // Program entry: reads the command line, starts the platform backend and
 // hands over to the framework's WinMain, which runs the game's main routine.
 // `brumelos --help` lists the options (usageText below).
-#include <cerrno>
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "framework/core/qxapp.h"
 #include "framework/core/qxutil.h"
 #include "framework/core/qxwinmain.h"
 #include "platform/audio.h"
@@ -19,9 +21,11 @@
 #include "platform/headless.h"
 #include "platform/ini.h"
 #include "platform/input.h"
+#include "platform/signals.h"
 #include "platform/win.h"
 #include "runtime/alerts.h"
 #include "runtime/gamemain.h"
+#include "runtime/playerdb.h"
 
 namespace {
 
@@ -35,15 +39,23 @@ const char* const usageText =
     "  --answer N=B          answer dialog N with button B (repeatable, in order);\n"
     "                        alert=B answers the next message box\n"
     "  --events FILE         headless: scripted input, lines \"MS KIND ARGS\" (see README)\n"
-    "  --until MS            end the run at virtual time MS with exit code 3\n"
-    "  --screenshot MS:FILE  write the screen as PNG at virtual time MS (repeatable)\n"
+    "  --until MS            end the run at MS with exit code 3\n"
+    "  --screenshot MS:FILE  write the screen as PNG at MS (repeatable)\n"
     "  --log FILE            one line per dialog, message box, alert and script error\n"
     "  --tick-ms N           headless: virtual milliseconds per loop turn (default 10)\n"
+    "  --pass-ms N           headless: virtual milliseconds every game-window update pass takes\n"
     "  --depth N             the colour depth the start-up check sees (default 8)\n"
     "  --screen WxH          the virtual screen size (default 640x480)\n"
     "  --no-wave-device      report no wave output device\n"
     "  --trace               start-up steps and frame messages on stderr\n"
-    "  --help                this text\n";
+    "  --help                this text\n"
+    "Times are decimal milliseconds from the start of the run (virtual when headless),\n"
+    "0 to 2147483647.\n";
+
+// Times of the command line and of events files: milliseconds from the
+// start of the run, below 2^31.
+constexpr long long kMaxMs = 0x7FFFFFFFll;
+const char* const kMsRange = "0 to 2147483647";
 
 struct Shot {
     uint32_t at = 0;
@@ -54,41 +66,66 @@ struct Shot {
 std::vector<Shot> shots;
 bool untilSet = false;
 uint32_t untilMs = 0;
+uint32_t runStart = 0;  // milliseconds() when the run began
 
 int usageError(const char* program, const std::string& what) {
     std::fprintf(stderr, "%s: %s\n%s", program, what.c_str(), usageText);
     return 2;
 }
 
+// Decimal only ("010" is ten; signs other than a leading '-', spaces and
+// "0x" are refused).
 bool parseNumber(const std::string& text, long long lo, long long hi, long long& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text.c_str(), &end, 0);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    long long v = 0;
+    const char* end = text.data() + text.size();
+    const auto [p, ec] = std::from_chars(text.data(), end, v, 10);
+    if (text.empty() || ec != std::errc() || p != end || v < lo || v > hi) return false;
     out = v;
     return true;
 }
 
-void takeDueShots() {
-    const uint32_t now = milliseconds();
+uint32_t runTime() { return milliseconds() - runStart; }
+
+void setNextAlarm();
+
+// Screenshots and --until, at their times from the start of the run, on
+// either backend; also while the loop waits for input.
+void onAlarm() {
+    const uint32_t now = runTime();
     for (Shot& s : shots)
         if (!s.done && now >= s.at) {
             s.done = true;
             if (!platform::headless::saveScreenshotPng(s.file))
                 std::fprintf(stderr, "brumelos: cannot write %s\n", s.file.c_str());
         }
-}
-
-void perTurn() {
-    takeDueShots();
-    if (untilSet && milliseconds() >= untilMs) {
+    if (untilSet && now >= untilMs) {
         std::fprintf(stderr, "brumelos: the run reached --until %u ms and ends\n", untilMs);
         gameLog("until %u reached", untilMs);
         closeGameLog();
         std::fflush(nullptr);
         std::_Exit(3);
     }
+    setNextAlarm();
+}
+
+void setNextAlarm() {
+    bool any = untilSet;
+    uint32_t next = untilMs;
+    for (const Shot& s : shots)
+        if (!s.done && (!any || s.at < next)) {
+            next = s.at;
+            any = true;
+        }
+    platform::setAlarm(runStart + next, any ? onAlarm : nullptr);
+}
+
+// A termination signal is a confirmed quit: the loop ends and the normal
+// shut-down runs. Before the loop runs the request waits for it.
+bool quitOnSignal() {
+    if (!theApp || !theApp->running) return false;
+    std::fprintf(stderr, "brumelos: ending on a termination signal\n");
+    theApp->quit();
+    return true;
 }
 
 void logDialog(const platform::dialog::Record& r) {
@@ -96,17 +133,28 @@ void logDialog(const platform::dialog::Record& r) {
     else gameLog("dialog %d -> %d%s", r.number, r.answer, r.defaulted ? " (default)" : "");
 }
 
+// One event of an events file: its time and what injects it then.
+struct TimedEvent {
+    uint32_t at = 0;
+    std::function<void(uint32_t)> inject;
+};
+
 // One line of an events file; false with a message when it is malformed.
-bool scheduleEvent(const std::string& line, std::string& error) {
+bool scheduleEvent(const std::string& line, std::string& error, std::vector<TimedEvent>& out) {
     std::istringstream in(line);
     long long at = 0;
     std::string atText, kind;
-    if (!(in >> atText >> kind) || !parseNumber(atText, 0, 0xFFFFFFFFll, at)) {
+    if (!(in >> atText >> kind)) {
         error = "expected \"MS KIND ...\"";
+        return false;
+    }
+    if (!parseNumber(atText, 0, kMaxMs, at)) {
+        error = "the time must be a decimal number of ms, " + std::string(kMsRange);
         return false;
     }
     namespace h = platform::headless;
     const uint32_t t = static_cast<uint32_t>(at) == 0 ? 1 : static_cast<uint32_t>(at);
+    auto add = [&](std::function<void(uint32_t)> f) { out.push_back(TimedEvent{t, std::move(f)}); };
     long long x = 0, y = 0;
     auto point = [&]() {
         std::string xs, ys;
@@ -120,16 +168,17 @@ bool scheduleEvent(const std::string& line, std::string& error) {
             return false;
         }
         const int32_t px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
-        if (kind == "move") h::injectMouseMove(px, py, t);
-        else if (kind == "click") h::injectClick(h::Button::Left, px, py, t);
-        else if (kind == "rclick") h::injectClick(h::Button::Right, px, py, t);
-        else if (kind == "down") h::injectMouseButton(h::Button::Left, true, px, py, 1, t);
-        else if (kind == "up") h::injectMouseButton(h::Button::Left, false, px, py, 1, t);
-        else {
-            h::injectClick(h::Button::Left, px, py, t);
-            h::injectMouseButton(h::Button::Left, true, px, py, 2, t);
-            h::injectMouseButton(h::Button::Left, false, px, py, 1, t);
-        }
+        if (kind == "move") add([=](uint32_t when) { h::injectMouseMove(px, py, when); });
+        else if (kind == "click") add([=](uint32_t when) { h::injectClick(h::Button::Left, px, py, when); });
+        else if (kind == "rclick") add([=](uint32_t when) { h::injectClick(h::Button::Right, px, py, when); });
+        else if (kind == "down") add([=](uint32_t when) { h::injectMouseButton(h::Button::Left, true, px, py, 1, when); });
+        else if (kind == "up") add([=](uint32_t when) { h::injectMouseButton(h::Button::Left, false, px, py, 1, when); });
+        else
+            add([=](uint32_t when) {
+                h::injectClick(h::Button::Left, px, py, when);
+                h::injectMouseButton(h::Button::Left, true, px, py, 2, when);
+                h::injectMouseButton(h::Button::Left, false, px, py, 1, when);
+            });
     } else if (kind == "key") {
         std::string vk;
         long long v = 0;
@@ -137,7 +186,7 @@ bool scheduleEvent(const std::string& line, std::string& error) {
             error = "expected a virtual key number";
             return false;
         }
-        h::injectKeyPress(static_cast<int>(v), t);
+        add([v](uint32_t when) { h::injectKeyPress(static_cast<int>(v), when); });
     } else if (kind == "char") {
         std::string c;
         long long v = 0;
@@ -145,21 +194,22 @@ bool scheduleEvent(const std::string& line, std::string& error) {
             error = "expected a character";
             return false;
         }
-        if (c.size() > 1 && parseNumber(c, 1, 255, v)) h::injectChar(static_cast<uint8_t>(v), t);
-        else h::injectText(c, t);
+        if (c.size() > 1 && parseNumber(c, 1, 255, v)) add([v](uint32_t when) { h::injectChar(static_cast<uint8_t>(v), when); });
+        else add([c](uint32_t when) { h::injectText(c, when); });
     } else if (kind == "text") {
         std::string rest;
         std::getline(in, rest);
         if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-        h::injectText(rest, t);
+        add([rest](uint32_t when) { h::injectText(rest, when); });
     } else if (kind == "close") {
-        h::injectClose(t);
+        add([](uint32_t when) { h::injectClose(when); });
     } else if (kind == "focus" || kind == "blur") {
-        h::injectFocus(kind == "focus", t);
+        const bool focused = kind == "focus";
+        add([focused](uint32_t when) { h::injectFocus(focused, when); });
     } else if (kind == "minimize") {
-        h::injectMinimize(t);
+        add([](uint32_t when) { h::injectMinimize(when); });
     } else if (kind == "restore") {
-        h::injectRestore(t);
+        add([](uint32_t when) { h::injectRestore(when); });
     } else {
         error = "unknown event kind \"" + kind + "\"";
         return false;
@@ -167,12 +217,21 @@ bool scheduleEvent(const std::string& line, std::string& error) {
     return true;
 }
 
+// Events files are a few MB at most.
+constexpr size_t kMaxEventsBytes = 4u << 20;
+
 bool readEvents(const std::string& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = "cannot read " + file;
-        return false;
+    std::string text;
+    switch (platform::readWholeHostFile(file, kMaxEventsBytes, text)) {
+        case platform::ReadWhole::Ok: break;
+        case platform::ReadWhole::NotRegular: error = file + " is not a regular file"; return false;
+        case platform::ReadWhole::TooLarge:
+            error = file + " is larger than " + std::to_string(kMaxEventsBytes) + " bytes";
+            return false;
+        default: error = "cannot read " + file; return false;
     }
+    std::istringstream in(text);
+    std::vector<TimedEvent> events;
     std::string line;
     int n = 0;
     while (std::getline(in, line)) {
@@ -181,11 +240,16 @@ bool readEvents(const std::string& file, std::string& error) {
         const size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         std::string why;
-        if (!scheduleEvent(line, why)) {
+        if (!scheduleEvent(line, why, events)) {
             error = file + ":" + std::to_string(n) + ": " + why;
             return false;
         }
     }
+    // Sorted once, lines of one time in file order; each then joins the end
+    // of the backend's schedule.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TimedEvent& a, const TimedEvent& b) { return a.at < b.at; });
+    for (const TimedEvent& e : events) e.inject(e.at);
     return true;
 }
 
@@ -216,7 +280,7 @@ int main(int argc, char** argv) {
     std::vector<Answer> answers;
     std::vector<std::pair<char, std::string>> drives;
     std::string settings, eventsFile, logFile, cmdLine;
-    long long tick = 10, depth = 0, closeAfter = -1;
+    long long tick = 10, depth = 0, closeAfter = -1, passMs = 0;
     long long screenW = 0, screenH = 0;
     bool noWave = false;
 
@@ -256,20 +320,24 @@ int main(int argc, char** argv) {
             if (!value(eventsFile)) return usageError(program, "--events needs a file");
         } else if (a == "--until") {
             long long ms = 0;
-            if (!value(v) || !parseNumber(v, 0, 0xFFFFFFFFll, ms)) return usageError(program, "--until needs MS");
+            if (!value(v) || !parseNumber(v, 0, kMaxMs, ms))
+                return usageError(program, std::string("--until needs MS, ") + kMsRange);
             untilSet = true;
             untilMs = static_cast<uint32_t>(ms);
         } else if (a == "--screenshot") {
             long long ms = 0;
             const size_t colon = value(v) ? v.find(':') : std::string::npos;
-            if (colon == std::string::npos || !parseNumber(v.substr(0, colon), 0, 0xFFFFFFFFll, ms) ||
+            if (colon == std::string::npos || !parseNumber(v.substr(0, colon), 0, kMaxMs, ms) ||
                 colon + 1 >= v.size())
-                return usageError(program, "--screenshot needs MS:FILE.png");
+                return usageError(program, std::string("--screenshot needs MS:FILE.png, MS ") + kMsRange);
             shots.push_back(Shot{static_cast<uint32_t>(ms), v.substr(colon + 1)});
         } else if (a == "--log") {
             if (!value(logFile)) return usageError(program, "--log needs a file");
         } else if (a == "--tick-ms") {
-            if (!value(v) || !parseNumber(v, 0, 100000, tick)) return usageError(program, "--tick-ms needs N");
+            if (!value(v) || !parseNumber(v, 1, 100000, tick))
+                return usageError(program, "--tick-ms needs N, 1 to 100000");
+        } else if (a == "--pass-ms") {
+            if (!value(v) || !parseNumber(v, 0, 100000, passMs)) return usageError(program, "--pass-ms needs N");
         } else if (a == "--depth") {
             if (!value(v) || !parseNumber(v, 1, 32, depth)) return usageError(program, "--depth needs N");
         } else if (a == "--screen") {
@@ -280,7 +348,7 @@ int main(int argc, char** argv) {
         } else if (a == "--no-wave-device") {
             noWave = true;
         } else if (a == "--headless-close-after") {
-            if (!value(v) || !parseNumber(v, 0, 0xFFFFFFFFll, closeAfter))
+            if (!value(v) || !parseNumber(v, 0, kMaxMs, closeAfter))
                 return usageError(program, "--headless-close-after needs MS");
         } else {
             return usageError(program, "unknown argument: " + a);
@@ -319,6 +387,7 @@ int main(int argc, char** argv) {
     platform::dialog::setLogHook(logDialog);
     if (isHeadless) {
         platform::headless::setTurnStep(static_cast<uint32_t>(tick));
+        platform::headless::setPassStep(static_cast<uint32_t>(passMs));
         platform::headless::injectFocus(true);
         if (closeAfter >= 0) platform::headless::injectClose(static_cast<uint32_t>(closeAfter));
     } else if (closeAfter >= 0) {
@@ -339,11 +408,15 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!shots.empty() || untilSet) gameRunOptions.perTurn = perTurn;
+    runStart = milliseconds();
+    setNextAlarm();
+    platform::catchTerminationSignals(quitOnSignal);
 
     static const char programInstance = 0;  // the program's instance token
+    installPlayerServices();
     gameMainRoutine = gameMain;
-    const int result = WinMain(&programInstance, nullptr, cmdLine.c_str(), 1);
+    int result = WinMain(&programInstance, nullptr, cmdLine.c_str(), 1);
+    if (result == 0) result = gameExitCode;
     gameLog("exit %d", result);
     closeGameLog();
     platform::stopBackend();

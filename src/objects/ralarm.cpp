@@ -48,6 +48,10 @@ void RAlarm::tick() {
             --seconds;
             startTick = now;
         }
+        // The idle loop wakes for the next second (or, with none left, the
+        // next turn's end of the count).
+        const uint32_t ms = milliseconds();
+        platform::noteDeadline(seconds > 0 ? msAtTick60(startTick + 60, now, ms) : ms);
         return;
     }
     running = 0;

@@ -16,6 +16,7 @@
 #include "framework/media/qxtwindow.h"
 #include "runtime/currentscene.h"
 #include "objects/rsound.h"
+#include "platform/backend.h"
 #include "runtime/alerts.h"
 #include "runtime/cursorkeeper.h"
 #include "runtime/eventq.h"
@@ -122,8 +123,12 @@ void RAnimation::tick() {
     // 0 means "step at once"; a stored due time is never 0.
     const bool due = nextFrameTime == 0 || int32_t(uint32_t(nextFrameTime) - t) <= 0;
     if (nextFrameTime == 0) nextFrameTime = dueTime(t);
-    if (state != kAnimRunning || !due) return;
+    if (state != kAnimRunning || !due) {
+        if (state == kAnimRunning) platform::noteDeadline(uint32_t(nextFrameTime));  // the idle loop wakes for it
+        return;
+    }
     nextFrameTime = dueTime(t + uint32_t(1000 / (frameRate > 0 ? frameRate : 1)));
+    platform::noteDeadline(uint32_t(nextFrameTime));
 
     runningAnimation = this;
     bool picture = true;

@@ -62,13 +62,39 @@ inline void noteWork() { detail::workNoted.store(true, std::memory_order_relaxed
 // Reads and clears the work note.
 inline bool takeWorkNote() { return detail::workNoted.exchange(false, std::memory_order_relaxed); }
 
+// Tasks whose next work falls due at a known time (milliseconds(), e.g.
+// the next animation frame) report it during their turn; an idle turn then
+// sleeps no longer than the earliest time reported. Main thread only.
+void noteDeadline(uint32_t at);
+// Reads and clears the earliest deadline of the turn (false: none).
+bool takeDeadline(uint32_t& at);
+
+// A program-wide alarm: `fn` runs on the main thread once milliseconds()
+// reaches `at`. It is checked at the end of every loop turn and inside a
+// blocking wait for input, which never sleeps past it (the headless backend
+// moves its clock to it when no scheduled event comes first). The alarm is
+// cleared before `fn` runs; `fn` may set the next one. Null `fn`: no alarm.
+void setAlarm(uint32_t at, void (*fn)());
+// How long an idle turn may sleep from `now`: `maxWaitMs`, or less when
+// the turn's deadline (taken and cleared) or the alarm comes sooner.
+uint32_t waitLimit(uint32_t maxWaitMs, uint32_t now);
+// Runs the alarm when it is due; true when it ran.
+bool runAlarmIfDue();
+// The alarm's time (false: no alarm).
+bool alarmTime(uint32_t& at);
+
 // The run loop calls this once at the end of every polling turn. When the
 // turn did no work (takeWorkNote false), the SDL backend waits for the next
-// event for at most `maxWaitMs` (about 1 ms); after work it never waits. It
-// then presents changed parts of the virtual screen. The headless backend
-// advances the virtual clock by its per-turn step (headless.h) and never
-// waits.
+// event, at most until the earliest deadline, the alarm, or `maxWaitMs`
+// from now; after work it never waits. It then presents changed parts of
+// the virtual screen. The headless backend advances the virtual clock by
+// its per-turn step (headless.h) and never waits. Both run a due alarm.
 void endLoopTurn(uint32_t maxWaitMs = 1);
+
+// Called by a trinket window's update pass after its pre-update hook: the
+// headless backend advances the virtual clock by its pass step (headless.h,
+// 0 unless set); the SDL backend does nothing.
+void updatePassElapsed();
 
 // ---------------------------------------------------------------------------
 // Virtual screen

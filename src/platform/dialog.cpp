@@ -315,11 +315,8 @@ int enterButton(const Definition& d) {
     return d.buttons.empty() ? 1 : d.buttons.front().id;
 }
 
-int escapeButton(const Definition& d) {
-    for (const Button& b : d.buttons)
-        if (b.id == 2) return 2;
-    return d.buttons.size() == 1 ? d.buttons.front().id : 0;
-}
+// Escape is command 2 in every dialog, whatever its buttons.
+int escapeButton(const Definition&) { return 2; }
 
 std::string plainText(const char* text) {
     std::string out;

@@ -49,7 +49,7 @@ const Definition* find(int number);
 const std::vector<Definition>& all();
 
 // The button Enter gives (the default button, else the first) and the one
-// Escape gives (button 2 when there is one, else the only button).
+// Escape gives (always 2, as in every dialog of the program).
 int enterButton(const Definition& d);
 int escapeButton(const Definition& d);
 

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -333,6 +335,25 @@ bool wildMatch(const std::u32string& pat, size_t pi, const std::u32string& s, si
     return pi == pat.size();
 }
 
+std::atomic<int64_t> faultAt{0};
+std::atomic<int64_t> changesCounted{0};
+
+// Counts one change; true when the switch makes this one fail.
+bool injectedFault() {
+    const int64_t n = ++changesCounted;
+    if (faultAt.load() > 0 && n == faultAt.load()) {
+        errno = EIO;
+        return true;
+    }
+    return false;
+}
+
+std::string hostFolderPath(const char* path) {
+    std::string h = hostPath(path);
+    while (h.size() > 1 && h.back() == '/') h.pop_back();
+    return h;
+}
+
 }  // namespace
 
 std::string cp1252ToUtf8(const std::string& text) {
@@ -439,19 +460,55 @@ bool fileStatus(const char* path, FileStatus* status) {
     return true;
 }
 
+int openRegularHost(const std::string& host, int flags) {
+    // Non-blocking, so that a named pipe without a writer does not hold the
+    // open; anything but a regular file (pipe, device, socket) is refused.
+    int fd;
+    do {
+        fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat sb {};
+    if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+        const bool folder = S_ISDIR(sb.st_mode);
+        ::close(fd);
+        if (!folder) std::fprintf(stderr, "brumelos: %s is not a regular file; not read\n", host.c_str());
+        errno = folder ? EISDIR : EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+ReadWhole readWholeHostFile(const std::string& host, size_t limit, std::string& out) {
+    out.clear();
+    const int fd = openRegularHost(host);
+    if (fd < 0) return errno == EINVAL ? ReadWhole::NotRegular : ReadWhole::Missing;
+    char block[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return ReadWhole::Failed;
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<size_t>(n) > limit) {
+            ::close(fd);
+            out.clear();
+            return ReadWhole::TooLarge;
+        }
+        out.append(block, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ReadWhole::Ok;
+}
+
 FileHandle openRead(const char* path, bool sequential) {
     const std::string h = hostPath(path);
     if (h.empty()) return kInvalidFile;
-    int fd;
-    do {
-        fd = ::open(h.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRegularHost(h);
     if (fd < 0) return kInvalidFile;
-    struct stat sb;
-    if (::fstat(fd, &sb) != 0 || S_ISDIR(sb.st_mode)) {
-        ::close(fd);
-        return kInvalidFile;
-    }
     if (sequential) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return fd;
 }
@@ -472,11 +529,7 @@ FileHandle openReadWrite(const char* path, bool create) {
         errno = h.empty() ? ENOENT : EISDIR;
         return kInvalidFile;
     }
-    const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
-    int fd;
-    do {
-        fd = ::open(h.c_str(), flags, 0644);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRegularHost(h, O_RDWR | (create ? O_CREAT | O_TRUNC : 0));
     return fd < 0 ? kInvalidFile : fd;
 }
 
@@ -502,6 +555,7 @@ int64_t readFile(FileHandle file, void* data, size_t count) {
 
 int64_t writeFile(FileHandle file, const void* data, size_t count) {
     if (file < 0 || (!data && count)) return -1;
+    if (injectedFault()) return -1;
     const auto* p = static_cast<const unsigned char*>(data);
     size_t done = 0;
     while (done < count) {
@@ -534,6 +588,49 @@ bool deleteFile(const char* path) {
     return ::unlink(h.c_str()) == 0;
 }
 
+bool renameFile(const char* from, const char* to) {
+    const std::string a = hostPath(from), b = hostPath(to);
+    if (a.empty() || b.empty() || injectedFault()) return false;
+    return ::rename(a.c_str(), b.c_str()) == 0;
+}
+
+bool flushFile(FileHandle file) {
+    if (file < 0 || injectedFault()) return false;
+    int r;
+    do {
+        r = ::fsync(file);
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+bool flushFolder(const char* path) {
+    const std::string h = hostFolderPath(path);
+    if (h.empty() || injectedFault()) return false;
+    const int fd = ::open(h.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int r;
+    do {
+        r = ::fsync(fd);
+    } while (r != 0 && errno == EINTR);
+    ::close(fd);
+    return r == 0;
+}
+
+bool deleteRegularFile(const char* path) {
+    const std::string h = hostPath(path);
+    if (h.empty()) return false;
+    struct stat sb;
+    if (::lstat(h.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
+    return ::unlink(h.c_str()) == 0;
+}
+
+void failNthFileChange(int64_t n) {
+    changesCounted = 0;
+    faultAt = n > 0 ? n : 0;
+}
+
+int64_t fileChangesCounted() { return changesCounted.load(); }
+
 // ---- folders ---------------------------------------------------------------
 
 bool makeFolder(const char* path) {
@@ -550,6 +647,30 @@ bool removeFolder(const char* path) {
     if (h.empty()) return false;
     while (h.size() > 1 && h.back() == '/') h.pop_back();
     return ::rmdir(h.c_str()) == 0;
+}
+
+bool makeFolderPath(const char* path, unsigned mode) {
+    const std::string h = hostFolderPath(path);
+    if (h.empty() || h[0] != '/') return false;
+    for (size_t at = 1; at <= h.size(); ++at) {
+        if (at < h.size() && h[at] != '/') continue;
+        const std::string part = h.substr(0, at);
+        if (::mkdir(part.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
+    }
+    struct stat sb;
+    return ::stat(h.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
+}
+
+std::string privateFolderProblem(const char* path) {
+    const std::string h = hostFolderPath(path);
+    if (h.empty()) return "it does not map to a host folder";
+    struct stat sb;
+    if (::lstat(h.c_str(), &sb) != 0) return "it does not exist";
+    if (S_ISLNK(sb.st_mode)) return "it is a symbolic link";
+    if (!S_ISDIR(sb.st_mode)) return "it is not a folder";
+    if (sb.st_uid != ::getuid()) return "it belongs to another user";
+    if ((sb.st_mode & 077) != 0) return "others may use it (mode is not 0700)";
+    return "";
 }
 
 bool listFolder(const char* folder, const char* pattern, std::vector<FolderEntry>* entries) {

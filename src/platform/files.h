@@ -88,6 +88,9 @@ inline bool fileExists(const std::string& path) { return fileStatus(path.c_str()
 
 // Opens an existing file read-only; others may read it at the same time.
 // With `sequential` the host is told that the file is read front to back.
+// Only regular files open for reading: a pipe, device or socket in place of
+// a file is refused (with a line on stderr naming it) instead of holding
+// the open or reading without end.
 FileHandle openRead(const char* path, bool sequential = false);
 inline FileHandle openRead(const std::string& path, bool sequential = false) {
     return openRead(path.c_str(), sequential);
@@ -99,8 +102,18 @@ inline FileHandle openWrite(const std::string& path) { return openWrite(path.c_s
 // Opens a file for reading and writing at one shared file position. With
 // `create` the file is created anew (an existing file is replaced; the parent
 // folder must exist), otherwise it must exist already. On failure errno tells
-// why (ENOENT for a path that does not map to the host, EISDIR for a folder).
+// why (ENOENT for a path that does not map to the host, EISDIR for a folder,
+// EINVAL for a pipe, device or socket).
 FileHandle openReadWrite(const char* path, bool create = false);
+
+// Opens a regular file of the host with these open flags (O_RDONLY by
+// default; O_RDWR, O_CREAT, O_TRUNC as needed). The open does not block,
+// so a named pipe cannot hold it; -1 with errno EINVAL (and a line on
+// stderr) for anything but a regular file or a folder, EISDIR for a folder.
+int openRegularHost(const std::string& hostPath, int flags = 0);
+// Reads a whole regular host file of at most `limit` bytes.
+enum class ReadWhole { Ok, Missing, NotRegular, TooLarge, Failed };
+ReadWhole readWholeHostFile(const std::string& hostPath, size_t limit, std::string& out);
 inline FileHandle openReadWrite(const std::string& path, bool create = false) {
     return openReadWrite(path.c_str(), create);
 }
@@ -119,10 +132,41 @@ int64_t fileSize(FileHandle file);
 bool deleteFile(const char* path);
 inline bool deleteFile(const std::string& path) { return deleteFile(path.c_str()); }
 
+// Renames a file, replacing an existing file of the new name in one step
+// (both in one folder or at least on one file system). False on failure.
+bool renameFile(const char* from, const char* to);
+inline bool renameFile(const std::string& from, const std::string& to) {
+    return renameFile(from.c_str(), to.c_str());
+}
+// Moves a file's data to the disk before returning. False on failure.
+bool flushFile(FileHandle file);
+// Makes the entries of a folder (new names, renames) durable. False on
+// failure.
+bool flushFolder(const char* path);
+inline bool flushFolder(const std::string& path) { return flushFolder(path.c_str()); }
+// Deletes an entry only when it is a regular file (never through a link).
+bool deleteRegularFile(const char* path);
+inline bool deleteRegularFile(const std::string& path) { return deleteRegularFile(path.c_str()); }
+
+// Test switch: the n-th call (from 1, counted from this call) of writeFile,
+// flushFile, flushFolder or renameFile fails with EIO; 0 switches it off.
+void failNthFileChange(int64_t n);
+// Calls of those four counted since the switch was last set.
+int64_t fileChangesCounted();
+
 // ---- folders -------------------------------------------------------------
 
 bool makeFolder(const char* path);    // true also when it exists already
 bool removeFolder(const char* path);  // the folder must be empty
+// Makes a folder and its missing parents with the given mode bits (the
+// existing ones are left as they are). True also when it exists already.
+bool makeFolderPath(const char* path, unsigned mode);
+inline bool makeFolderPath(const std::string& path, unsigned mode) { return makeFolderPath(path.c_str(), mode); }
+// Why a folder may not hold private data: "" when it is a real folder (not a
+// symbolic link) owned by this user with no access for others, else the
+// reason in a few words.
+std::string privateFolderProblem(const char* path);
+inline std::string privateFolderProblem(const std::string& path) { return privateFolderProblem(path.c_str()); }
 
 struct FolderEntry {
     std::string name;  // code page 1252 when it can be expressed in it

@@ -1,5 +1,6 @@
 #include "platform/ini.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -35,9 +36,14 @@ bool sameName(const std::string& a, const char* b) {
     return true;
 }
 
+// Settings files are small; anything larger is refused as damaged.
+constexpr size_t kMaxSettingsBytes = 4u << 20;
+
 bool readable(const std::string& host) {
-    std::ifstream f(host, std::ios::binary);
-    return static_cast<bool>(f);
+    const int fd = openRegularHost(host);
+    if (fd < 0) return false;
+    closeFile(fd);
+    return true;
 }
 
 }  // namespace
@@ -83,11 +89,13 @@ int readString(const char* section, const char* key, const char* defaultValue, c
     std::string value = defaultValue ? defaultValue : "";
     const std::string path = locate(fileName);
     if (!path.empty()) {
-        std::ifstream f(path, std::ios::binary);
-        std::ostringstream all;
-        all << f.rdbuf();
+        std::string all;
+        const ReadWhole r = readWholeHostFile(path, kMaxSettingsBytes, all);
+        if (r == ReadWhole::TooLarge)
+            std::fprintf(stderr, "brumelos: %s is larger than %zu bytes; settings not read\n", path.c_str(),
+                         kMaxSettingsBytes);
         std::string found;
-        if (section && key && findValue(all.str(), section, key, &found)) value = found;
+        if (r == ReadWhole::Ok && section && key && findValue(all, section, key, &found)) value = found;
     }
     const size_t n = std::min(value.size(), static_cast<size_t>(size - 1));
     std::memcpy(buffer, value.data(), n);

@@ -8,7 +8,8 @@
 // streaming texture.
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <poll.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,34 +69,35 @@ public:
 
     void waitForInput() override {
         present();
+        // Wake now and then to serve requests of later instances, and for
+        // the alarm.
+        const uint32_t wait = waitLimit(100, systemMilliseconds());
         SDL_Event ev;
-        // Wake now and then to serve requests of later instances.
-        if (SDL_WaitEventTimeout(&ev, 100)) handle(ev);
+        if (SDL_WaitEventTimeout(&ev, static_cast<int>(wait))) handle(ev);
+        runAlarmIfDue();
     }
 
     void endTurn(uint32_t maxWaitMs) override {
         const bool worked = takeWorkNote();
+        const uint32_t now = systemMilliseconds();
+        const uint32_t wait = waitLimit(maxWaitMs, now);
         // While turns do work the picture is shown at most every few
         // milliseconds (changes gather in the dirty rectangles meanwhile), so
         // presenting does not slow the loop; an idle turn shows what is left.
-        const uint32_t now = systemMilliseconds();
         if (!worked || now - lastPresent_ >= kPresentIntervalMs) {
             present();
             lastPresent_ = now;
         }
-        if (worked || maxWaitMs == 0) return;
-        if (displayFd_ >= 0) {
-            // Sleep on the display connection itself: one system call per
-            // idle turn instead of SDL's round of queue polls.
-            pollfd p{displayFd_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(maxWaitMs)) == 0) freshFromWait_ = true;
-            return;
-        }
+        if (worked || wait == 0) return;
+        // An idle turn sleeps until input comes, or until the earliest time
+        // something is due (waitLimit).
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, static_cast<int>(maxWaitMs)))
+        if (SDL_WaitEventTimeout(&ev, static_cast<int>(wait))) {
             handle(ev);
-        else
-            freshFromWait_ = true;
+        } else {
+            freshFromWait_ = true;  // the wait asked the display server last
+            lastPump_ = systemMilliseconds();
+        }
     }
 
     // Where the scaled screen goes in the window's drawable area.
@@ -303,6 +305,9 @@ public:
     }
 
     bool shown() const { return shown_; }
+    bool fullScreen() const {
+        return coveringDisplay_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
     void ignoreRealFocus(bool on) { ignoreRealFocus_ = on; }
     SDL_Window* window() const { return window_; }
     void placement(int* w, int* h, int* scale, int* x, int* y) const {
@@ -321,8 +326,15 @@ private:
         // Closing the window already gives one close message; SDL's quit
         // event then stays for signals (SIGINT, SIGTERM).
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // Termination signals are the program's own (signals.h).
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "brumelos: cannot open the display: %s\n", SDL_GetError());
+            return false;
+        }
+        if (!showsAnything()) {
+            std::fprintf(stderr, "brumelos: cannot open the display (set DISPLAY, or use --headless)\n");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             return false;
         }
         Rect screen = screenRect();
@@ -353,13 +365,34 @@ private:
         }
         markScreenDirty(screen);
         SDL_StartTextInput();
-#if defined(SDL_VIDEO_DRIVER_X11)
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
-            displayFd_ = ConnectionNumber(info.info.x11.display);
-#endif
+        pinLoadedLibraries();
         return true;
+    }
+
+    // The system libraries loaded so far (the display's client and GL
+    // stacks) stay loaded for the rest of the process, as the video
+    // subsystem does: one unloaded when a window goes would leave memory
+    // the leak checker of sanitizer builds can no longer put down to it.
+    static void pinLoadedLibraries() {
+        std::vector<std::string> names;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* out) {
+                if (info->dlpi_name && *info->dlpi_name)
+                    static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+                return 0;
+            },
+            &names);
+        for (const std::string& n : names) dlopen(n.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+
+    // SDL falls back to drivers that show nothing (no display server
+    // found); those are taken only when asked for by name.
+    static bool showsAnything() {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver) return false;
+        if (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0) return true;
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        return asked && SDL_strcasestr(asked, driver) != nullptr;
     }
 
     // A box over a full-screen window could open behind it: the window is
@@ -463,9 +496,73 @@ private:
     }
 
     void toggleFullScreen() {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         fullRedraw_ = true;
+        if (!coveringDisplay_ && windowManagerRuns()) {
+            const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        // Without a window manager nobody resizes the window for full
+        // screen (while SDL believes it done): the window itself covers the
+        // display, and gets its old place and size back.
+        if (!coveringDisplay_) {
+            SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+            SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+            SDL_Rect b{0, 0, windowedW_, windowedH_};
+            SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &b);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, b.x, b.y);
+            SDL_SetWindowSize(window_, b.w, b.h);
+            coveringDisplay_ = true;
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, windowedW_, windowedH_);
+            SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+            coveringDisplay_ = false;
+        }
+    }
+
+    // Whether a window manager looks after the window: on X11 one that
+    // announces itself on the root window (the EWMH check window); other
+    // systems always have one.
+    bool windowManagerRuns() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+            return true;
+        // The display library SDL loaded, reached without linking it.
+        void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib) return true;
+        using InternAtomFn = Atom (*)(Display*, const char*, Bool);
+        using GetPropertyFn = int (*)(Display*, ::Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                                      unsigned long*, unsigned char**);
+        using FreeFn = int (*)(void*);
+        auto intern = reinterpret_cast<InternAtomFn>(dlsym(lib, "XInternAtom"));
+        auto property = reinterpret_cast<GetPropertyFn>(dlsym(lib, "XGetWindowProperty"));
+        auto release = reinterpret_cast<FreeFn>(dlsym(lib, "XFree"));
+        bool found = true;
+        if (intern && property && release) {
+            Display* d = info.info.x11.display;
+            const Atom check = intern(d, "_NET_SUPPORTING_WM_CHECK", True);
+            found = false;
+            if (check != None) {
+                constexpr Atom kWindowType = 33;  // XA_WINDOW
+                Atom type = None;
+                int format = 0;
+                unsigned long count = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (property(d, DefaultRootWindow(d), check, 0, 1, False, kWindowType, &type, &format, &count, &after,
+                             &data) == Success)
+                    found = type == kWindowType && count == 1;
+                if (data) release(data);
+            }
+        }
+        dlclose(lib);
+        return found;
+#else
+        return true;
+#endif
     }
 
     SDL_Window* window_ = nullptr;
@@ -477,10 +574,11 @@ private:
     SDL_Rect dest_{0, 0, 0, 0};
     bool fullRedraw_ = true;
     bool freshFromWait_ = false;
+    bool coveringDisplay_ = false;  // full screen made by covering the display (no window manager)
+    int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
     uint32_t lastPresent_ = 0;
     uint32_t lastPump_ = 0;
     bool ignoreRealFocus_ = false;  // tests: only pushed focus events count
-    int displayFd_ = -1;  // the X display connection, -1 when not known
     bool shown_ = false;
     std::string title_;
     Icon icon_ = nullptr;
@@ -582,7 +680,7 @@ bool windowShown() {
 
 bool windowFullScreen() {
     SdlBackend* b = running();
-    return b && (SDL_GetWindowFlags(b->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return b && b->fullScreen();
 }
 
 bool presentation(int* outW, int* outH, int* scale, int* destX, int* destY) {
@@ -596,8 +694,33 @@ bool presentation(int* outW, int* outH, int* scale, int* destX, int* destY) {
 
 }  // namespace platform
 
-// The session-bus library that SDL's video layer opens keeps one buffer per
-// process that it never frees; the leak checker of sanitizer builds is told
-// so instead of failing every program that opened the real backend.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// System libraries that SDL's video layer opens (the session bus, the X
+// and Wayland client libraries, the GL stack) keep memory of
+// their own that they never free; at an early end of the program the leak
+// checker of sanitizer builds would count it as ours. It is told so by
+// library, and our own leaks are still reported.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:libX11.so\n"
+           "leak:libX11-xcb.so\n"
+           "leak:libxcb.so\n"
+           "leak:libXext.so\n"
+           "leak:libXcursor.so\n"
+           "leak:libXi.so\n"
+           "leak:libXrandr.so\n"
+           "leak:libXss.so\n"
+           "leak:libxkbcommon.so\n"
+           "leak:libwayland-client.so\n"
+           "leak:libwayland-cursor.so\n"
+           "leak:libdecor-0.so\n"
+           "leak:libGLX.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:libGL.so\n"
+           "leak:libEGL.so\n"
+           "leak:libEGL_mesa.so\n"
+           "leak:libgallium\n"
+           "leak:libLLVM\n"
+           "leak:swrast_dri.so\n"
+           "leak:libglapi.so\n";
+}
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

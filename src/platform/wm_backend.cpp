@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 
 #include "platform/audio.h"
 #include "platform/wm_internal.h"
@@ -120,6 +121,72 @@ Backend& backend() {
 
 Backend* backendIfStarted() { return current().get(); }
 
-void endLoopTurn(uint32_t maxWaitMs) { backend().endTurn(maxWaitMs); }
+namespace {
+
+struct LoopTimes {
+    bool deadlineSet = false;
+    uint32_t deadline = 0;
+    void (*alarm)() = nullptr;
+    uint32_t alarmAt = 0;
+};
+
+LoopTimes& loopTimes() {
+    static LoopTimes t;
+    return t;
+}
+
+}  // namespace
+
+void noteDeadline(uint32_t at) {
+    LoopTimes& t = loopTimes();
+    if (!t.deadlineSet || static_cast<int32_t>(at - t.deadline) < 0) t.deadline = at;
+    t.deadlineSet = true;
+}
+
+bool takeDeadline(uint32_t& at) {
+    LoopTimes& t = loopTimes();
+    if (!t.deadlineSet) return false;
+    t.deadlineSet = false;
+    at = t.deadline;
+    return true;
+}
+
+void setAlarm(uint32_t at, void (*fn)()) {
+    loopTimes().alarm = fn;
+    loopTimes().alarmAt = at;
+}
+
+bool alarmTime(uint32_t& at) {
+    if (!loopTimes().alarm) return false;
+    at = loopTimes().alarmAt;
+    return true;
+}
+
+bool runAlarmIfDue() {
+    LoopTimes& t = loopTimes();
+    if (!t.alarm || static_cast<int32_t>(milliseconds() - t.alarmAt) < 0) return false;
+    void (*fn)() = t.alarm;
+    t.alarm = nullptr;
+    fn();
+    return true;
+}
+
+uint32_t waitLimit(uint32_t maxWaitMs, uint32_t now) {
+    uint32_t wait = maxWaitMs;
+    auto limit = [&](uint32_t at) {
+        const int32_t left = static_cast<int32_t>(at - now);
+        wait = left <= 0 ? 0 : std::min(wait, static_cast<uint32_t>(left));
+    };
+    uint32_t at = 0;
+    if (takeDeadline(at)) limit(at);
+    if (alarmTime(at)) limit(at);
+    return wait;
+}
+
+void endLoopTurn(uint32_t maxWaitMs) {
+    // The alarm sees the turn's work before the clock moves on.
+    runAlarmIfDue();
+    backend().endTurn(maxWaitMs);
+}
 
 }  // namespace platform

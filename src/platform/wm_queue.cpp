@@ -2,6 +2,7 @@
 #include <map>
 
 #include "platform/input.h"
+#include "platform/signals.h"
 #include "platform/wm_internal.h"
 
 namespace platform {
@@ -129,6 +130,7 @@ LResult sendMessage(Window window, uint32_t message, WParam wParam, LParam lPara
 }
 
 bool peekMessage(Message& out, Window window, uint32_t first, uint32_t last, uint32_t flags) {
+    serveTerminationRequest();
     backend().pump();
     instance::poll();
     MessageQueue& q = currentQueue();

@@ -9,7 +9,12 @@
 #include "framework/core/qxutil.h"
 #include "runtime/dialogs.h"
 
-void (*fatalExit)(int code) = [](int code) { std::exit(code); };
+// Ends at once, as a killed run would: the player file is whole at any
+// moment, and nothing half built is taken down.
+void (*fatalExit)(int code) = [](int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+};
 
 namespace {
 

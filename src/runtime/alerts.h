@@ -18,8 +18,9 @@ void reportScriptError(const char* format, ...) __attribute__((format(printf, 1,
 // `message box "TEXT" -> B` with the answer; returns the answer.
 int alertLogged(const char* text);
 
-// The exit routine of reportFatalScriptError (std::exit unless a test
-// replaces it; when it returns, reportFatalScriptError aborts).
+// The exit routine of reportFatalScriptError and of the player file's
+// failures (output flushed, then std::_Exit, unless a test replaces it;
+// when it returns, reportFatalScriptError aborts).
 extern void (*fatalExit)(int code);
 
 // The run log (--log FILE): one line per dialog, message box, alert and

@@ -5,8 +5,18 @@
 
 #include "framework/core/qxapp.h"
 #include "framework/core/qxtask.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
 
 namespace {
+
+// On the headless backend with a fixed virtual step per turn, a background
+// read takes no virtual time: its poll waits for it, so scripted runs see the
+// completion on the same turn whatever the machine's load.
+bool readsTakeNoVirtualTime() {
+    return platform::backendStarted() && platform::currentBackend() == platform::BackendKind::Headless &&
+           platform::headless::turnStep() > 0;
+}
 
 void runNow(const QXLink* link) {
     if (link) link->call();
@@ -37,7 +47,10 @@ void LoadingRecord::cancel() {
 }
 
 void LoadingRecord::poll() {
-    if (!isDone()) return;
+    if (!isDone()) {
+        if (!readsTakeNoVirtualTime()) return;
+        waitForTicket(ticket.get());
+    }
     if (cancelled) {
         owner->discard(this);
         return;

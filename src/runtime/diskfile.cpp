@@ -1,5 +1,8 @@
 #include "runtime/diskfile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -14,9 +17,13 @@ DiskFile::DiskFile(const char* fileName, bool writable, bool create) : name(file
         return;
     }
     const char* mode = create ? "w+b" : writable ? "r+b" : "rb";
+    const int flags = create ? O_RDWR | O_CREAT | O_TRUNC : writable ? O_RDWR : O_RDONLY;
     errno = 0;
-    handle = std::fopen(host.c_str(), mode);
+    // Only regular files: a pipe or device in a file's place is refused.
+    const int fd = platform::openRegularHost(host, flags);
+    handle = fd >= 0 ? fdopen(fd, mode) : nullptr;
     if (!handle) {
+        if (fd >= 0) ::close(fd);
         fail();
         return;
     }

@@ -28,9 +28,11 @@
 #include "framework/core/qxutil.h"
 #include "framework/core/qxwinmain.h"
 #include "framework/media/qxanim.h"
+#include "framework/media/qxnfnt.h"
 #include "framework/media/qxtrinket.h"
 #include "framework/media/qxtwindow.h"
 #include "framework/media/qxwave.h"
+#include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/win.h"
 #include "runtime/alerts.h"
@@ -39,11 +41,13 @@
 #include "runtime/dialogs.h"
 #include "runtime/eventq.h"
 #include "runtime/helpers.h"
+#include "runtime/playerdb.h"
 #include "runtime/registry.h"
 #include "runtime/released.h"
 #include "runtime/scriptlookup.h"
 #include "runtime/settings.h"
 #include "runtime/startup.h"
+#include "runtime/watchdog.h"
 
 YThread* gScriptThread = nullptr;
 QXColor gScenePalette[kPaletteSize];
@@ -53,16 +57,44 @@ int32_t gScreenHeight = 0;
 int32_t gScreenWidth = 0;
 GameServices gameServices;
 GameRunOptions gameRunOptions;
+int gameExitCode = 0;
 
 namespace {
 
 int (*engineAlert)(const char*) = nullptr;
+void (*engineExit)(int) = nullptr;
+
+// The script loader's exit (a script that cannot be loaded) ends the run
+// through the normal shut-down, with the code as the program's.
+void endRunWithCode(int code) {
+    gameExitCode = code;
+    if (theApp) theApp->quit();
+}
 
 // The script engine's alerts also go to the run log.
 int loggedAlert(const char* text) {
     gameLog("alert \"%s\"", text ? text : "");
     return engineAlert ? engineAlert(text) : 1;
 }
+
+}  // namespace
+
+void reportScriptDeadlines(std::intptr_t) {
+    if (YThread::threads.count == 0) return;
+    const uint32_t nowMs = platform::milliseconds();
+    const uint32_t nowTick = YThread::clock();
+    // A pause ends on the first tick after its deadline.
+    if (YThread::pauseSet)
+        platform::noteDeadline(msAtTick60(static_cast<uint32_t>(YThread::pauseDeadline) + 1, nowTick, nowMs));
+    // Idle and schedule handlers count seconds from the second mark.
+    bool counting = false;
+    for (QXListElement<YThread>* e = YThread::threads.head; e && !counting; e = e->next)
+        counting = e->item->idleHandler != 0 || e->item->scheduleHandler != 0;
+    if (counting && YThread::haveSecondMark)
+        platform::noteDeadline(msAtTick60(static_cast<uint32_t>(YThread::lastSecondMark) + 61, nowTick, nowMs));
+}
+
+namespace {
 
 void runPerTurn(std::intptr_t) {
     if (gameRunOptions.perTurn) gameRunOptions.perTurn();
@@ -120,6 +152,7 @@ void deleteFontResourceFiles() {
 }
 
 void gameMain() {
+    gameExitCode = 0;
     // 1-3
     call(gameServices.allocBackgroundSoundBuffer);
     YThread::synchronousEvents = 1;
@@ -133,8 +166,9 @@ void gameMain() {
     // 5: a failed check leaves everything as it is; the program ends with 0.
     if (checkEnvironment() != kStartupOk) return;
 
-    // 6-8
+    // 6-8; the font factory takes its files from the fonts folder.
     readDbgParms();
+    setFontsFolder(fontsFolder());
     deleteFontResourceFiles();
     QXWaveSound::setMinQueuedBuffers(10);
 
@@ -154,6 +188,8 @@ void gameMain() {
     QXIStreamDLL16::keepLibraryOpen = true;
     engineAlert = YThread::alert;
     YThread::alert = loggedAlert;
+    engineExit = YThread::exitProgram;
+    YThread::exitProgram = endRunWithCode;
     registerSceneNatives();
     registerResourceNatives();
     registerShutDownNative();
@@ -192,9 +228,15 @@ void gameMain() {
 
     // 20-22
     gCursorKeeper = new CursorKeeper;
+    playerSignInHook = installWatchdog;
     call(gameServices.createPlayerDb);
     gScriptThread = new YThread(gameRunOptions.firstScript, openScriptFile);
     if (gScriptThread->loaded) gScriptThread->running = 1;
+
+    // The loop sleeps when idle; the script's timed waits wake it.
+    const QXLinkToFct deadlines(reportScriptDeadlines);
+    QXTask scriptDeadlines(&deadlines, 0xFFFFFFFEu);
+    theApp->addTask(&scriptDeadlines);
 
     // 23-24
     gameWindow->screenOutput = 1;
@@ -204,7 +246,8 @@ void gameMain() {
         perTurn = new QXTask(&l, 0xFFFFFFFFu);
         theApp->addTask(perTurn);
     }
-    theApp->run();
+    // A first script that did not load has ended the run already.
+    if (gameExitCode == 0) theApp->run();
     delete perTurn;
 
     // S1-S4
@@ -241,6 +284,7 @@ void gameMain() {
     call(gameServices.deleteWorldMem);
     delete theApp;
     YThread::alert = engineAlert;
+    YThread::exitProgram = engineExit;
     forgetReleasedActions();
     while (gSafeDropList.head) gSafeDropList.remove(gSafeDropList.head->item);
 }

@@ -61,6 +61,9 @@ struct GameRunOptions {
     void (*perTurn)() = nullptr;
 };
 extern GameRunOptions gameRunOptions;
+// The program's exit code as the run left it: 0, or 1 after a script that
+// could not be loaded ended the run (the shut-down still ran in full).
+extern int gameExitCode;
 
 // The steps of gameMain that tests reach one by one.
 void placeGameWindow(int32_t screenWidth, int32_t screenHeight, int32_t& x, int32_t& y);
@@ -70,6 +73,10 @@ void silenceSystemSound(std::intptr_t = 0);
 void recentreGameWindow(std::intptr_t = 0);
 void flushDeferredDeletes(std::intptr_t = 0);
 void paintGameWindow(std::intptr_t = 0);
+// Tells the loop when the script thread's timed waits end (a pause, the
+// next second of idle and schedule handlers), so that an idle turn sleeps
+// no longer. A task of gameMain's.
+void reportScriptDeadlines(std::intptr_t = 0);
 // Deletes every "*.fot" file of the fonts folder.
 void deleteFontResourceFiles();
 

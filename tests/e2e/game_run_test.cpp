@@ -2,7 +2,10 @@
 // start-up failure, the sample disc's title scene, the quit question and the
 // end of a scripted run.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +17,7 @@
 #include "e2e/process.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
+#include "fixgen/smk_writer.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
@@ -38,8 +42,6 @@ std::vector<std::string> lines(const std::string& text) {
     for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
 }
-
-using e2e::readStoredPng;
 
 class GameRunTest : public ::testing::Test {
 protected:
@@ -146,7 +148,7 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
 
     int32_t w = 0, h = 0;
-    const std::vector<uint8_t> rgb = readStoredPng(readAll(shot), w, h);
+    const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot), w, h);
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 480);
     const std::vector<uint32_t> want = e2e::expectedTitleRgb();
@@ -184,12 +186,14 @@ TEST_F(GameRunTest, TheTitleMovesOnToTheDuskSceneThroughItsActionQueue) {
     } shots[] = {{title, e2e::expectedTitleRgb()}, {dusk, e2e::expectedDuskRgb()}};
     for (const auto& shot : shots) {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = readStoredPng(readAll(shot.file), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot.file), w, h);
         ASSERT_EQ(rgb.size(), shot.want.size() * 3) << shot.file;
         size_t wrong = 0;
-        for (size_t i = 0; i < shot.want.size(); ++i)
+        for (size_t i = 0; i < shot.want.size(); ++i) {
+            if (&shot.file == &dusk && sampledisc::inMovieParts(int32_t(i % 640), int32_t(i / 640))) continue;
             wrong += rgb[i * 3] != uint8_t(shot.want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(shot.want[i] >> 8) ||
                      rgb[i * 3 + 2] != uint8_t(shot.want[i]);
+        }
         EXPECT_EQ(wrong, 0u) << shot.file;
     }
 }
@@ -284,7 +288,7 @@ TEST_F(GameRunTest, TheWindowSitsWhereTheScreenSizeSays) {
                   0)
             << output;
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = readStoredPng(readAll(shot), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot), w, h);
         ASSERT_EQ(w, c.w);
         ASSERT_EQ(h, c.h);
         // The sun's centre pixel (540, 80 of the picture) lands at the window's offset.
@@ -297,9 +301,148 @@ TEST_F(GameRunTest, TheWindowSitsWhereTheScreenSizeSays) {
     }
 }
 
+TEST_F(GameRunTest, NumbersAreDecimal) {
+    makeDisc();
+    // A leading zero keeps a number decimal.
+    EXPECT_EQ(run({"--until", "010", "--tick-ms", "1"}), 3) << output;
+    EXPECT_EQ(log, std::vector<std::string>{"until 10 reached"}) << output;
+    EXPECT_EQ(run({"--until", "08", "--tick-ms", "1"}), 3) << output;
+    EXPECT_EQ(log, std::vector<std::string>{"until 8 reached"}) << output;
+    writeEvents("0300 close\n");
+    EXPECT_EQ(run({"--answer", "146=01", "--events", (root / "events.txt").string(), "--until", "0400"}), 0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+}
+
+TEST_F(GameRunTest, ABlockingWaitWithUntilRunsTheClockToTheEnd) {
+    makeDisc();
+    // Without the focus the loop blocks in its wait for a message; with
+    // nothing scheduled the clock goes on to the until time.
+    for (const char* events : {"100 blur\n", "100 minimize\n"}) {
+        SCOPED_TRACE(events);
+        writeEvents(events);
+        EXPECT_EQ(run({"--events", (root / "events.txt").string(), "--until", "5000"}), 3) << output;
+        EXPECT_EQ(log, std::vector<std::string>{"until 5000 reached"}) << output;
+        EXPECT_EQ(output.find("would wait forever"), std::string::npos) << output;
+    }
+    // A screenshot due while the loop waits is still taken.
+    writeEvents("100 blur\n");
+    const fs::path shot = root / "waiting.png";
+    EXPECT_EQ(run({"--events", (root / "events.txt").string(), "--screenshot", "3000:" + shot.string(), "--until",
+                   "4000"}),
+              3)
+        << output;
+    EXPECT_TRUE(fs::exists(shot)) << output;
+}
+
+TEST_F(GameRunTest, AnEventsFileInFallingTimeOrderLoadsAtOnce) {
+    makeDisc();
+    // Thirty thousand moves, each line earlier than the one before, and
+    // last the earliest line of all: the close that ends the run at 1000.
+    std::string text;
+    for (int t = 60000; t > 30000; --t) text += std::to_string(t) + " move " + std::to_string(t % 640) + " 5\n";
+    text += "1000 close\n";
+    writeEvents(text);
+    EXPECT_EQ(run({"--answer", "146=1", "--tick-ms", "1", "--events", (root / "events.txt").string()}), 0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+}
+
+TEST_F(GameRunTest, PipesAndDevicesInPlaceOfFilesAreRefused) {
+    makeDisc();
+    const fs::path pipe = root / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // An events file that is a device or a pipe: a bad command line.
+    for (const std::string& events : {std::string("/dev/zero"), pipe.string()}) {
+        SCOPED_TRACE(events);
+        EXPECT_EQ(run({"--events", events}), 2) << output;
+        EXPECT_NE(output.find(events + " is not a regular file"), std::string::npos) << output;
+    }
+    // A settings file that is a pipe reads as none: the game starts on
+    // the default settings (whose disc is the same D:).
+    EXPECT_EQ(run({}, pipe.string()), 3) << output;
+    EXPECT_EQ(log, std::vector<std::string>{"until 20000 reached"}) << output;
+    EXPECT_NE(output.find(pipe.string() + " is not a regular file"), std::string::npos) << output;
+    // A scripts group file that is a pipe: the first script is not found.
+    const fs::path grp = root / "disc" / "cd" / "Scripts" / "Scripts.grp";
+    fs::remove(grp);
+    ASSERT_EQ(mkfifo(grp.c_str(), 0600), 0);
+    EXPECT_EQ(run({}), 1) << output;
+    EXPECT_NE(output.find("Scripts.grp is not a regular file"), std::string::npos) << output;
+}
+
+TEST_F(GameRunTest, ASettingsFileOfManyMegabytesIsRefused) {
+    makeDisc();
+    const fs::path big = root / "big.ini";
+    {
+        std::ofstream out(big);
+        out << "[Zirandola]\nPath1=E:\\nowhere\\\nCDDrive=D:\\\n";
+        const std::string filler(1023, ';');
+        for (int i = 0; i < 5 * 1024; ++i) out << filler << "\n";
+    }
+    EXPECT_EQ(run({}, big.string()), 3) << output;
+    EXPECT_EQ(log, std::vector<std::string>{"until 20000 reached"}) << output;
+    EXPECT_NE(output.find("big.ini is larger than"), std::string::npos) << output;
+}
+
+TEST_F(GameRunTest, AScriptThatCannotBeLoadedEndsThroughTheShutDownWithOne) {
+    // The first script missing, a switch to a missing script, or a compiled
+    // script cut short: each ends the run with 1, after the whole shut-down (the
+    // sanitizer build would report what an early exit leaves).
+    struct Case {
+        const char* name;
+        std::string script;
+    };
+    const Case cases[] = {
+        {"missing", ""},
+        {"switch to a missing script", "call nowhere.mps\r\n"},
+        {"damaged compiled form", std::string("\x02\x00\x05", 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.script.empty()) {
+            const fs::path data = root / "only-hub";
+            fs::create_directories(data);
+            std::ofstream(data / "hub.mps") << "ShutDown\r\n";
+            std::string error;
+            ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
+        } else {
+            makeDisc(c.script);
+        }
+        EXPECT_EQ(run({"--trace"}), 1) << output;
+        ASSERT_FALSE(log.empty()) << output;
+        EXPECT_EQ(log.back(), "exit 1") << output;
+        EXPECT_NE(output.find("shut-down: term functions"), std::string::npos) << output;
+        EXPECT_EQ(output.find("LeakSanitizer"), std::string::npos) << output;
+    }
+}
+
+TEST_F(GameRunTest, ATerminationSignalIsAConfirmedQuit) {
+    makeDisc();
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        e2e::Process p;
+        ASSERT_TRUE(p.start(BRUMELOS_BIN,
+                            {"--headless", "--trace", "--settings", (root / "disc" / "zebapps.ini").string(),
+                             "--drive", "D=" + (root / "disc" / "cd").string(), "--drive",
+                             "E=" + (root / "disc" / "install").string(), "--log", (root / "run.log").string(),
+                             "--tick-ms", "1", "--until", "2000000000"}));
+        ASSERT_TRUE(p.waitForOutput("main routine", 20000)) << p.output();
+        p.signal(sig);
+        int code = -1;
+        ASSERT_TRUE(p.wait(20000, &code)) << p.output();
+        EXPECT_EQ(code, 0) << p.output();
+        // No question: the log holds only the end.
+        EXPECT_EQ(lines(readAll(root / "run.log")), std::vector<std::string>{"exit 0"}) << p.output();
+        EXPECT_NE(p.output().find("shut-down: term functions"), std::string::npos) << p.output();
+    }
+}
+
 TEST_F(GameRunTest, BadCommandLinesAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--answer", "146"}, {"--screen", "10x10"}, {"--depth", "x"}, {"--screenshot", "12"}, {"--drive", "1=x"}};
+        {"--answer", "146"}, {"--screen", "10x10"}, {"--depth", "x"}, {"--screenshot", "12"}, {"--drive", "1=x"},
+        {"--until", "0x10"}, {"--until", "+5"}, {"--until", "2147483648"}, {"--until", "4294967295"},
+        {"--screenshot", "2147483648:a.png"}, {"--tick-ms", "0"}, {"--depth", "0x8"}};
     for (const auto& args : bad) {
         e2e::Process p;
         std::vector<std::string> all = {"--headless"};
@@ -309,13 +452,26 @@ TEST_F(GameRunTest, BadCommandLinesAreRefused) {
         ASSERT_TRUE(p.wait(10000, &code));
         EXPECT_EQ(code, 2) << args[0] << " " << p.output();
     }
-    std::ofstream(root / "bad.txt") << "100 jump 1 2\n";
-    e2e::Process p;
-    ASSERT_TRUE(p.start(BRUMELOS_BIN, {"--headless", "--events", (root / "bad.txt").string()}));
-    int code = -1;
-    ASSERT_TRUE(p.wait(10000, &code));
-    EXPECT_EQ(code, 2);
-    EXPECT_NE(p.output().find("bad.txt:1: unknown event kind \"jump\""), std::string::npos) << p.output();
+    struct BadEvents {
+        const char* line;
+        const char* message;
+    };
+    const BadEvents events[] = {
+        {"100 jump 1 2\n", "bad.txt:1: unknown event kind \"jump\""},
+        {"0x10 close\n", "bad.txt:1: the time must be a decimal number of ms, 0 to 2147483647"},
+        {"2147483648 close\n", "bad.txt:1: the time must be a decimal number of ms, 0 to 2147483647"},
+        {"100 key 0x1B\n", "bad.txt:1: expected a virtual key number"},
+    };
+    for (const BadEvents& b : events) {
+        SCOPED_TRACE(b.line);
+        std::ofstream(root / "bad.txt") << b.line;
+        e2e::Process p;
+        ASSERT_TRUE(p.start(BRUMELOS_BIN, {"--headless", "--events", (root / "bad.txt").string()}));
+        int code = -1;
+        ASSERT_TRUE(p.wait(10000, &code));
+        EXPECT_EQ(code, 2);
+        EXPECT_NE(p.output().find(b.message), std::string::npos) << p.output();
+    }
 }
 
 // Where a screenshot differs from the dusk picture: the bounding box, the
@@ -362,7 +518,8 @@ TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
     std::vector<DuskChange> seen;
     for (const std::string& file : {one, two}) {
         int32_t w = 0, h = 0;
-        const DuskChange c = changeFromDusk(readStoredPng(readAll(file), w, h));
+        // The sky the bird crosses (the reel and the ambient life stand lower).
+        const DuskChange c = changeFromDusk(e2e::readStoredPng(readAll(file), w, h), QXRect{0, 0, 640, 240});
         EXPECT_GT(c.count, 10u) << file;
         EXPECT_EQ(c.colors, std::set<uint32_t>{duskColor(sampledisc::kBirdColor)}) << file;
         EXPECT_LE(c.right - c.left, sampledisc::kBirdW) << file;
@@ -390,11 +547,127 @@ TEST_F(GameRunTest, AClickOnTheSunShowsTheFlareAndThenPutsTheSunBack) {
     const QXRect box{sampledisc::kSunX - sampledisc::kFlareSize / 2, sampledisc::kSunY - sampledisc::kFlareSize / 2,
                      sampledisc::kSunX + sampledisc::kFlareSize / 2, sampledisc::kSunY + sampledisc::kFlareSize / 2};
     int32_t w = 0, h = 0;
-    const DuskChange during = changeFromDusk(readStoredPng(readAll(flare), w, h), box);
+    const DuskChange during = changeFromDusk(e2e::readStoredPng(readAll(flare), w, h), box);
     EXPECT_GT(during.count, 100u);
     EXPECT_EQ(during.colors, std::set<uint32_t>{duskColor(sampledisc::kFlareRay)});
-    const DuskChange later = changeFromDusk(readStoredPng(readAll(after), w, h), box);
+    const DuskChange later = changeFromDusk(e2e::readStoredPng(readAll(after), w, h), box);
     EXPECT_EQ(later.count, 0u);
+}
+
+// ---- the opening movie and the hub's ambient life --------------------------
+
+// The colour the display shows for a 6-bit movie palette entry.
+uint32_t movieColor(const std::array<uint8_t, 3>& six) {
+    return (uint32_t(fixgen::smkLevel(six[0])) << 16) | (uint32_t(fixgen::smkLevel(six[1])) << 8) |
+           fixgen::smkLevel(six[2]);
+}
+
+uint32_t rgbAt(const std::vector<uint8_t>& rgb, int32_t x, int32_t y) {
+    const size_t i = (size_t(y) * 640 + size_t(x)) * 3;
+    return i + 2 < rgb.size() ? (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2] : 0xFFFFFFFFu;
+}
+
+std::vector<uint8_t> screenshot(const std::string& file) {
+    int32_t w = 0, h = 0;
+    return e2e::readStoredPng(readAll(file), w, h);
+}
+
+// Clicks on the reel at 7000 (the hub is up by then) and, optionally, once
+// more during the movie.
+std::string reelEvents(const std::string& more = "") {
+    const std::string reel = std::to_string(sampledisc::kReelX + 24) + " " + std::to_string(sampledisc::kReelY + 24);
+    return "6950 move " + reel + "\n7000 click " + reel + "\n7050 move 300 200\n" + more + "13000 close\n";
+}
+
+// The movie's sky at the top of the screen: dawn before the palette change,
+// morning after it; its end brings the dusk scene back.
+TEST_F(GameRunTest, TheFilmReelPlaysTheOpeningMovieAndTheSceneComesBack) {
+    makeDisc();
+    writeEvents(reelEvents());
+    const std::string dawn = (root / "dawn.png").string(), morning = (root / "morning.png").string(),
+                      back = (root / "back.png").string();
+    EXPECT_EQ(run({"--screenshot", "7600:" + dawn, "--screenshot", "9200:" + morning, "--screenshot",
+                   "11000:" + back, "--answer", "146=1", "--events", (root / "events.txt").string()}),
+              0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    const auto dawnRgb = screenshot(dawn), morningRgb = screenshot(morning);
+    const uint8_t sky = sampledisc::kMovieSky;
+    EXPECT_EQ(rgbAt(dawnRgb, 320, 2), movieColor(sampledisc::moviePalette(false)[sky]));
+    EXPECT_EQ(rgbAt(morningRgb, 320, 2), movieColor(sampledisc::moviePalette(true)[sky]));
+    // The sun has risen between the two: it stands higher in the second.
+    auto sunTop = [](const std::vector<uint8_t>& rgb, uint32_t sun) {
+        for (int32_t y = 0; y < 480; ++y)
+            if (rgbAt(rgb, 320, y) == sun) return y;
+        return -1;
+    };
+    const int32_t top1 = sunTop(dawnRgb, movieColor(sampledisc::moviePalette(false)[sampledisc::kMovieSun]));
+    const int32_t top2 = sunTop(morningRgb, movieColor(sampledisc::moviePalette(true)[sampledisc::kMovieSun]));
+    EXPECT_GT(top1, 0);
+    EXPECT_GT(top2, 0);
+    EXPECT_LT(top2, top1);
+    const QXRect sunBox{sampledisc::kSunX - 60, sampledisc::kSunY - 60, sampledisc::kSunX + 60, sampledisc::kSunY + 60};
+    EXPECT_EQ(changeFromDusk(screenshot(back), sunBox).count, 0u);
+    EXPECT_EQ(rgbAt(screenshot(back), 320, 2), duskColor(sampledisc::kDuskSkyFirst));
+}
+
+// A click during the movie asks dialog 134: "&Continuar" plays on, "&Sair"
+// ends it and the dusk scene is back at once.
+TEST_F(GameRunTest, AClickDuringTheMovieAsksFirst) {
+    makeDisc();
+    const std::string reel = std::to_string(sampledisc::kReelX + 24) + " " + std::to_string(sampledisc::kReelY + 24);
+    writeEvents(reelEvents("7400 click 300 200\n7800 click 300 200\n"));
+    const std::string on = (root / "on.png").string(), off = (root / "off.png").string();
+    EXPECT_EQ(run({"--screenshot", "7700:" + on, "--screenshot", "8200:" + off, "--answer", "134=2", "--answer",
+                   "134=1", "--answer", "146=1", "--events", (root / "events.txt").string()}),
+              0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 134 -> 2", "dialog 134 -> 1", "dialog 146 -> 1", "exit 0"}))
+        << output;
+    EXPECT_EQ(rgbAt(screenshot(on), 320, 2), movieColor(sampledisc::moviePalette(false)[sampledisc::kMovieSky]));
+    EXPECT_EQ(rgbAt(screenshot(off), 320, 2), duskColor(sampledisc::kDuskSkyFirst));
+}
+
+// The firefly blinks all the time; the shooting star shows now and then
+// and is gone between its crossings.
+TEST_F(GameRunTest, TheHubHasAFireflyAndAShootingStar) {
+    makeDisc();
+    writeEvents("13000 close\n");
+    std::vector<std::string> args = {"--answer", "146=1", "--events", (root / "events.txt").string()};
+    std::vector<std::string> shots;
+    for (uint32_t t = 6000; t <= 12500; t += 100) {
+        shots.push_back((root / ("a" + std::to_string(t) + ".png")).string());
+        args.push_back("--screenshot");
+        args.push_back(std::to_string(t) + ":" + shots.back());
+    }
+    EXPECT_EQ(run(args), 0) << output;
+    const QXRect fly{sampledisc::kFireflyX, sampledisc::kFireflyY, sampledisc::kFireflyX + sampledisc::kFireflySide,
+                     sampledisc::kFireflyY + sampledisc::kFireflySide};
+    const QXRect star{sampledisc::kStarX, sampledisc::kStarY,
+                      sampledisc::kStarX + sampledisc::kStarSteps * sampledisc::kStarStepX + sampledisc::kStarW,
+                      sampledisc::kStarY + sampledisc::kStarSteps * sampledisc::kStarStepY + sampledisc::kStarH};
+    std::set<size_t> flySizes;
+    int withStar = 0, withoutStar = 0, hub = 0;
+    for (const std::string& file : shots) {
+        const auto rgb = screenshot(file);
+        // Only the pictures of the hub (the title may linger while its
+        // groups are read in the background).
+        if (rgbAt(rgb, 320, 2) != duskColor(sampledisc::kDuskSkyFirst)) continue;
+        ++hub;
+        flySizes.insert(changeFromDusk(rgb, fly).count);
+        const DuskChange s = changeFromDusk(rgb, star);
+        if (s.count > 0) {
+            ++withStar;
+            EXPECT_EQ(s.colors, std::set<uint32_t>{duskColor(sampledisc::kDuskStar)}) << file;
+        } else {
+            ++withoutStar;
+        }
+    }
+    EXPECT_GE(hub, 40);
+    EXPECT_GE(flySizes.size(), 3u);  // three sizes of its dot
+    EXPECT_EQ(flySizes.count(0), 0u);
+    EXPECT_GT(withStar, 0);
+    EXPECT_GT(withoutStar, withStar);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -211,6 +212,39 @@ TEST_F(FilesTest, FoldersAreNotFiles) {
     EXPECT_FALSE(setCurrentFolder("D:\\dir"));
 }
 
+TEST_F(FilesTest, PipesAndDevicesAreNotFiles) {
+    // A named pipe without a writer would hold a blocking open for good; a
+    // device would read without end. Both are refused at once, named.
+    const std::string pipe = root_ + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(setDriveRoot('F', "/dev"));
+    for (const char* path : {"D:\\pipe", "F:\\zero", "F:\\null"}) {
+        SCOPED_TRACE(path);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(openRead(path), kInvalidFile);
+        errno = 0;
+        EXPECT_EQ(openReadWrite(path), kInvalidFile);
+        EXPECT_EQ(errno, EINVAL);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("is not a regular file"), std::string::npos) << said;
+    }
+    std::string text;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(readWholeHostFile(pipe, 100, text), ReadWhole::NotRegular);
+    EXPECT_EQ(readWholeHostFile("/dev/zero", 100, text), ReadWhole::NotRegular);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readWholeHostFile(root_ + "/none", 100, text), ReadWhole::Missing);
+    hostFile("ten.txt", "0123456789");
+    EXPECT_EQ(readWholeHostFile(root_ + "/ten.txt", 10, text), ReadWhole::Ok);
+    EXPECT_EQ(text, "0123456789");
+    EXPECT_EQ(readWholeHostFile(root_ + "/ten.txt", 9, text), ReadWhole::TooLarge);
+    EXPECT_TRUE(text.empty());
+    // A regular file still opens both ways.
+    FileHandle f = openReadWrite("D:\\ten.txt");
+    ASSERT_NE(f, kInvalidFile);
+    closeFile(f);
+}
+
 TEST_F(FilesTest, ListFolderMatchesPatterns) {
     hostFile("b.GRP", "12");
     hostFile("a.grp", "1");
@@ -291,6 +325,77 @@ TEST_F(FilesTest, TempFolderAndWindowsPaths) {
     for (char& c : sibling)
         if (c == '/') c = '\\';
     EXPECT_EQ(windowsPath(root_ + "x"), sibling);
+}
+
+// ---- atomic replacement and private folders --------------------------------
+
+std::string hostText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(FilesTest, RenameReplacesTheTargetAndFlushesSucceed) {
+    hostFile("f/new.tmp", "new");
+    hostFile("f/data.dat", "old");
+    const FileHandle f = openReadWrite("D:\\f\\new.tmp");
+    ASSERT_NE(f, kInvalidFile);
+    EXPECT_TRUE(flushFile(f));
+    closeFile(f);
+    EXPECT_TRUE(renameFile("D:\\f\\new.tmp", "D:\\f\\data.dat"));
+    EXPECT_TRUE(flushFolder("D:\\f\\"));
+    EXPECT_EQ(hostText(root_ + "/f/data.dat"), "new");
+    EXPECT_FALSE(fs::exists(root_ + "/f/new.tmp"));
+    EXPECT_FALSE(renameFile("D:\\f\\new.tmp", "D:\\f\\data.dat"));
+    EXPECT_FALSE(flushFile(kInvalidFile));
+    EXPECT_FALSE(flushFolder("D:\\nothing\\"));
+}
+
+TEST_F(FilesTest, FaultSwitchFailsTheNthChangeOnly) {
+    hostFile("a.dat", "");
+    for (int n = 1; n <= 4; ++n) {
+        failNthFileChange(n);
+        const FileHandle f = openReadWrite("D:\\a.dat");
+        const bool results[] = {writeFile(f, "x", 1) == 1, flushFile(f), flushFolder("D:\\"),
+                                renameFile("D:\\a.dat", "D:\\a.dat")};
+        closeFile(f);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(results[i], i + 1 != n) << "n " << n << " call " << i + 1;
+        EXPECT_EQ(fileChangesCounted(), 4);
+    }
+    failNthFileChange(0);
+    const FileHandle f = openReadWrite("D:\\a.dat");
+    EXPECT_EQ(writeFile(f, "y", 1), 1);
+    closeFile(f);
+}
+
+TEST_F(FilesTest, DeleteRegularFileLeavesLinksAndFolders) {
+    hostFile("t/real", "r");
+    hostFile("target", "t");
+    fs::create_symlink(root_ + "/target", root_ + "/t/link");
+    fs::create_directories(root_ + "/t/sub");
+    EXPECT_FALSE(deleteRegularFile("D:\\t\\link"));
+    EXPECT_FALSE(deleteRegularFile("D:\\t\\sub"));
+    EXPECT_TRUE(deleteRegularFile("D:\\t\\real"));
+    EXPECT_TRUE(fs::is_symlink(root_ + "/t/link"));
+    EXPECT_TRUE(fs::exists(root_ + "/target"));
+    EXPECT_FALSE(fs::exists(root_ + "/t/real"));
+}
+
+TEST_F(FilesTest, PrivateFoldersAreMadeAndChecked) {
+    ASSERT_TRUE(makeFolderPath("D:\\p\\q\\r", 0700));
+    EXPECT_EQ(fs::status(root_ + "/p/q/r").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(privateFolderProblem("D:\\p\\q\\r\\"), "");
+    EXPECT_TRUE(makeFolderPath("D:\\p\\q\\r", 0700));  // exists already
+
+    fs::create_directories(root_ + "/open");
+    fs::permissions(root_ + "/open", fs::perms::owner_all | fs::perms::others_read, fs::perm_options::replace);
+    fs::create_directory_symlink(root_ + "/p", root_ + "/linked");
+    hostFile("plain", "x");
+    EXPECT_NE(privateFolderProblem("D:\\open"), "");
+    EXPECT_NE(privateFolderProblem("D:\\linked"), "");
+    EXPECT_NE(privateFolderProblem("D:\\plain"), "");
+    EXPECT_NE(privateFolderProblem("D:\\missing"), "");
+    hostFile("blocker", "x");
+    EXPECT_FALSE(makeFolderPath("D:\\blocker\\inside", 0700));
 }
 
 }  // namespace

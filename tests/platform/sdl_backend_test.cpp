@@ -296,20 +296,3 @@ TEST_F(SdlBackendTest, QuitBecomesCloseWhichEndsTheWindow) {
 }
 
 }  // namespace
-
-namespace {
-
-// A termination signal becomes a close even when it lands while the loop is
-// idle between waits and no display event follows.
-TEST_F(SdlBackendTest, TerminationSignalBecomesCloseWithoutOtherEvents) {
-    struct sigaction current {};
-    ASSERT_EQ(sigaction(SIGTERM, nullptr, &current), 0);
-    if (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN)
-        GTEST_SKIP() << "SDL installed no handler for SIGTERM";
-    runFor(100);  // idle turns: the last wait timed out
-    ASSERT_EQ(raise(SIGTERM), 0);
-    ASSERT_TRUE(waitFor(kMsgClose));
-    EXPECT_FALSE(isWindow(frame));
-}
-
-}  // namespace

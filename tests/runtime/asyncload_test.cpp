@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "framework/core/qxtask.h"
+#include "platform/headless.h"
 #include "runtime/asyncload.h"
 #include "runtime/resgroup_fixture.h"
 
@@ -240,6 +241,28 @@ TEST_F(AsyncLoadTest, TheLoopKeepsTurningDuringARead) {
     EXPECT_EQ(r.calls, 0);
     ReadGate::instance().release();
     turnUntil([&] { return r.calls > 0; });
+    EXPECT_EQ(r.got, "first");
+}
+
+// A scripted headless run (a fixed virtual step per turn): the read takes no
+// virtual time, so its completion comes on the first turn after the request
+// however slow the read is.
+TEST_F(AsyncLoadTest, OnAFixedVirtualStepAReadCompletesOnTheNextTurn) {
+    platform::headless::setTurnStep(10);
+    ReadGate::instance().install();
+    std::thread opener([] {
+        ReadGate::instance().waitEntered(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ReadGate::instance().release();
+    });
+    Requester r("r");
+    const auto link = r.link();
+    ResourceRegistry::loadResource(1, "TEXT", &link);
+    EXPECT_EQ(r.calls, 0);
+    app->turn();
+    opener.join();
+    platform::headless::setTurnStep(0);
+    EXPECT_EQ(r.calls, 1);
     EXPECT_EQ(r.got, "first");
 }
 

@@ -4,22 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/qxscriptable.h"
+#include "engine/rthread.h"
 #include "engine/rvar.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "framework/core/drive_fixture.h"
 #include "actions/action.h"
 #include "framework/core/qxapp.h"
+#include "framework/core/qxstream.h"
 #include "framework/media/qxbackground.h"
 #include "framework/media/qxcanvas.h"
 #include "framework/media/qxtrinket.h"
 #include "framework/media/qxtwindow.h"
+#include "platform/backend.h"
 #include "platform/headless.h"
 #include "runtime/gamemain.h"
+#include "runtime/helpers.h"
 #include "runtime/registry.h"
 #include "runtime/released.h"
 
@@ -178,6 +183,118 @@ TEST_F(GameWindowTest, SceneMakesTheBackgroundOnceThenReplacesPictureAndPalette)
     EXPECT_EQ(gameWindow->background, bg);
     EXPECT_EQ(bg->picture->pixels[100 * bg->picture->rowBytes + 100], 21);
     EXPECT_GT(gScenePalette[21].red, 0x8000);
+}
+
+void backgroundClicked(std::intptr_t) {}
+
+TEST_F(GameWindowTest, ClicksOffSuppressesMouseInputEverywhereAndBackAgain) {
+    auto* background = new QXTBackground;
+    gameWindow->background = background;
+    background->mouseDownLink = new QXLinkToFct(backgroundClicked);
+    Pebble a(gameWindow, &log);
+    Pebble b(gameWindow, &log);
+    a.flags = kTrinketNoKey;  // bits outside 0xF stay as they are
+    const QXLinkToFct scene(backgroundClicked, 7);
+
+    setClicksOff(1, &scene);
+    EXPECT_EQ(a.flags, kTrinketNoKey | 0xFu);
+    EXPECT_EQ(b.flags & 0xFu, 0xFu);
+    EXPECT_EQ(gameWindow->defaultFlags & 0xFu, 0xFu);
+    EXPECT_EQ(background->mouseDownLink, nullptr);
+    Pebble late(gameWindow, &log);  // made while clicks are off
+    EXPECT_EQ(late.flags & 0xFu, 0xFu);
+
+    setClicksOff(0, &scene);
+    EXPECT_EQ(a.flags, uint32_t{kTrinketNoKey});
+    EXPECT_EQ(b.flags & 0xFu, 0u);
+    EXPECT_EQ(late.flags & 0xFu, 0u);
+    EXPECT_EQ(gameWindow->defaultFlags & 0xFu, 0u);
+    const auto* given = dynamic_cast<const QXLinkToFct*>(background->mouseDownLink);
+    ASSERT_NE(given, nullptr);
+    EXPECT_NE(given, &scene);  // a clone
+    EXPECT_EQ(given->function, &backgroundClicked);
+    EXPECT_EQ(given->value, 7);
+    setClicksOff(0, nullptr);
+    EXPECT_EQ(background->mouseDownLink, nullptr);
+
+    // Without a background only the bits change.
+    gameWindow->background = nullptr;
+    delete background;
+    setClicksOff(1, &scene);
+    EXPECT_EQ(a.flags & 0xFu, 0xFu);
+    QXTrinketWindow* keep = gameWindow;
+    gameWindow = nullptr;
+    setClicksOff(0, &scene);  // no game window: nothing happens
+    gameWindow = keep;
+    EXPECT_EQ(a.flags & 0xFu, 0xFu);
+}
+
+TEST_F(GameWindowTest, BlackenPaintsTheWholeOffscreenCanvasBlackWithoutInvalidating) {
+    QXMemCanvas* c = gameWindow->offscreen;
+    ASSERT_NE(c, nullptr);
+    // Start from a colour that is not black.
+    int notBlack = -1;
+    for (int i = 0; i < kPaletteSize && notBlack < 0; ++i)
+        if (c->colorTable[i * 3] | c->colorTable[i * 3 + 1] | c->colorTable[i * 3 + 2]) notBlack = i;
+    ASSERT_GE(notBlack, 0);
+    for (int32_t y = 0; y < c->height(); ++y) std::memset(c->pixels + y * c->rowBytes, notBlack, size_t(c->width()));
+    c->fillOn = 0;
+    gameWindow->invalidArea.makeEmpty();
+
+    blackenGameWindow(gameWindow);
+    size_t notBlackPixels = 0;
+    for (int32_t y = 0; y < c->height(); ++y)
+        for (int32_t x = 0; x < c->width(); ++x) {
+            const uint8_t p = c->pixels[y * c->rowBytes + x];
+            notBlackPixels += (c->colorTable[p * 3] | c->colorTable[p * 3 + 1] | c->colorTable[p * 3 + 2]) != 0;
+        }
+    EXPECT_EQ(notBlackPixels, 0u);
+    EXPECT_EQ(c->fillOn, 1);  // the canvas keeps the fill settings
+    EXPECT_EQ(c->fillColor.index, -1);
+    EXPECT_TRUE(gameWindow->invalidArea.bounds().isEmpty());
+    blackenGameWindow(nullptr);  // nothing to paint
+}
+
+uint32_t fixedTicks = 600;
+uint32_t fixedClock() { return fixedTicks; }
+
+TEST(GameMainTest, ScriptPausesAndSecondHandlersWakeTheIdleLoopOnTime) {
+    platform::headless::reset();
+    platform::headless::setTime(1000);
+    uint32_t (*engineClock)() = YThread::clock;
+    YThread::clock = fixedClock;
+    const std::string script = "pause 2\r\n";
+    QXIStreamMem stream(static_cast<int32_t>(script.size()), script.data());
+    auto* thread = new YThread(&stream);
+    ASSERT_TRUE(thread->loaded);
+    thread->running = 1;
+    thread->step(nullptr);
+    ASSERT_TRUE(YThread::pauseSet);
+    uint32_t due = 0;
+    platform::takeDeadline(due);
+    reportScriptDeadlines();
+    // The pause ends on tick 600 + 120 + 1: 121 ticks of 50/3 ms after now.
+    ASSERT_TRUE(platform::takeDeadline(due));
+    EXPECT_EQ(due, 1000u + 2017u);
+
+    // Idle and schedule handlers count seconds from the second mark.
+    YThread::pauseSet = false;
+    thread->waiting = 0;
+    thread->idleHandler = 5;
+    YThread::lastSecondMark = 590;
+    YThread::haveSecondMark = true;
+    reportScriptDeadlines();
+    ASSERT_TRUE(platform::takeDeadline(due));
+    EXPECT_EQ(due, 1000u + 850u);  // tick 651: 51 ticks on
+    thread->idleHandler = 0;
+    reportScriptDeadlines();
+    EXPECT_FALSE(platform::takeDeadline(due));
+
+    delete thread;
+    YThread::clock = engineClock;
+    YThread::haveSecondMark = false;
+    theHeap.clear();
+    platform::headless::reset();
 }
 
 }  // namespace

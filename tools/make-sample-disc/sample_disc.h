@@ -7,7 +7,9 @@
 //                                  picture drawn below) and sound 401;
 //                                  group 402, the dusk scene (disc_actions.h);
 //                                  group 4020, its bird and sun flare
-//                                  (disc_hub_life.h)
+//                                  (disc_hub_life.h); group 4030, the film
+//                                  reel and ambient life (disc_movie.h)
+//   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder (empty fonts folder)
@@ -36,6 +38,8 @@
 
 #include "disc_actions.h"
 #include "disc_hub_life.h"
+#include "disc_player.h"
+#include "disc_movie.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
@@ -203,7 +207,7 @@ inline Bytes commonGroupFile() {
     fixgen::GroupOptions big;
     big.bigEndian = true;
     return fixgen::groupImage({{"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)},
-                               duskGroup(), hubLifeGroup(),
+                               duskGroup(), hubLifeGroup(), movieGroup(),
                                {"RGrp", static_cast<uint32_t>(talk::kScene), talk::group()}});
 }
 
@@ -283,6 +287,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
     } files[] = {
         {root / "cd" / "Assets" / "wscommon.grp", commonGroupFile()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
+        {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
     };
     for (const auto& f : files) {

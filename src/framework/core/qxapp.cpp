@@ -169,6 +169,11 @@ void QXApp::run() {
 }
 
 namespace {
+// Longest sleep of an idle turn. Work due sooner (an animation frame, the
+// end of a script pause, the alarm) is reported as a deadline and cuts the
+// sleep short; input ends it at once.
+constexpr uint32_t kIdleWaitMs = 100;
+
 // Exit code of the quit message that wakes a waiting loop; the loop drops
 // such a message wherever it meets it.
 constexpr int kLoopWakeCode = 0x51A7E;
@@ -211,7 +216,7 @@ bool QXApp::turn() {
         tasks.forEach(runTask);
         // A turn that handled a message is busy: more input may be queued.
         if (taken) platform::noteWork();
-        platform::endLoopTurn(1);
+        platform::endLoopTurn(kIdleWaitMs);
     }
     return taken;
 }

@@ -16,6 +16,13 @@ uint32_t ticks60();
 constexpr uint32_t ticks60At(uint32_t ms) {
     return static_cast<uint32_t>(static_cast<uint64_t>(ms) * 3u / 50u);
 }
+// The millisecond time at which a 1/60 s tick clock that shows `nowTick`
+// at `nowMs` reaches `tick` (`nowMs` when it has already): the time to
+// report as a deadline of the run loop for work due at that tick.
+constexpr uint32_t msAtTick60(uint32_t tick, uint32_t nowTick, uint32_t nowMs) {
+    const int32_t ahead = static_cast<int32_t>(tick - nowTick);
+    return ahead <= 0 ? nowMs : nowMs + static_cast<uint32_t>((int64_t{ahead} * 50 + 2) / 3);
+}
 
 // {0, 0, screen width, screen height}.
 QXRect getScreenRect();

@@ -15,6 +15,7 @@
 #include "framework/media/qxanim.h"
 #include "framework/media/qxtwindow.h"
 #include "framework/media/qxwave.h"
+#include "platform/backend.h"
 
 // ---- guards ------------------------------------------------------------------
 
@@ -196,10 +197,12 @@ void QXAnimation::tick() {
     } else if (state != kAnimRunning) {
         return;
     } else if (nextFrameTime != 0 && int32_t(now - uint32_t(nextFrameTime)) < 0) {
+        platform::noteDeadline(uint32_t(nextFrameTime));  // the idle loop wakes for the frame
         return;
     }
     const uint32_t base = nextFrameTime != 0 ? uint32_t(nextFrameTime) : now;
     nextFrameTime = dueTime(base + uint32_t(stepMs(*this)));
+    platform::noteDeadline(uint32_t(nextFrameTime));
 
     runningAnimation = this;
     if (!runCommands(*this)) return;

@@ -658,7 +658,12 @@ void QXWaveSoundPump(std::intptr_t) {
     }
     if (!wrote && m.playing.count > 0) readAhead();
     serviceSilent();
-    if (m.playing.count > 0 || m.draining.count > 0 || m.silent.count > 0) platform::noteWork();
+    // While sounds play the loop comes back within half a buffer's time;
+    // the buffers queued ahead cover far more than that.
+    if (m.playing.count > 0 || m.draining.count > 0 || m.silent.count > 0) {
+        const uint32_t bufferMs = m.deviceRate ? uint32_t(int64_t(m.bufferSize) * 1000 / m.deviceRate) : 20;
+        platform::noteDeadline(milliseconds() + std::max<uint32_t>(1, bufferMs / 2));
+    }
 }
 
 void QXWaveSound::finish() {

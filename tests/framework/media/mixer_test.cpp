@@ -571,10 +571,16 @@ TEST_F(WaveMixerTest, PumpTaskAndShutDownRecord) {
     ASSERT_NE(task, nullptr) << "made with the first sound";
     EXPECT_EQ(task->priority, 0u);
     s.sound.play(1);
-    platform::takeWorkNote();
+    uint32_t due = 0;
+    platform::takeDeadline(due);
     task->run();  // the task's body is the pump
     EXPECT_EQ(events(), std::vector<std::string>{"S1"});
-    EXPECT_TRUE(platform::takeWorkNote()) << "the pump tells the loop it has work while sounds play";
+    // While sounds play the loop wakes within half a buffer, without
+    // spinning.
+    ASSERT_TRUE(platform::takeDeadline(due)) << "the pump tells the loop when it needs the next turn";
+    const uint32_t halfBuffer = uint32_t(waveMixer().bufferSize) * 1000 / waveMixer().deviceRate / 2;
+    EXPECT_GT(int32_t(due - platform::milliseconds()), 0);
+    EXPECT_LE(due - platform::milliseconds(), halfBuffer);
     bool found = false;
     for (QXAppInitTerm* r = startupListHead(); r; r = r->next)
         if (r->term == closeWaveDevice && r->init == nullptr && r->rank == kStartupWaveMixer) found = true;

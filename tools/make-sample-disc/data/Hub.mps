@@ -16,6 +16,21 @@ sunQueue= ActionQueue
 sun= RCHotSpot 120 280 220 380 0
 set sun cursor 1926
 set sun hit sunHit
+# The film reel plays the opening movie, and a click during it asks
+# first. A firefly blinks for ever, a shooting star crosses every 5 s.
+LoadResourceGroup 4030
+reel= RAnimation 4030 -1 -1 40
+play reel show
+film= MovieAction abertura.smk 0 0 0 1
+set film warnOnInterrupt 1
+reelSpot= RCHotSpot 576 400 624 448 0
+set reelSpot cursor 1926
+set reelSpot zOrder 50
+set reelSpot hit reelHit
+firefly= RAmbientAnim 4031 -1 -1 15 0 4033
+play firefly start
+star= RAmbientAnim 4032 -1 -1 15 5 0
+play star start
 wait
 procedure birdGo
 [
@@ -34,4 +49,8 @@ procedure sunHit
 play sunQueue addToBack 'flare'
 play sunQueue addToBack 'sunChime'
 play sunQueue start
+]
+procedure reelHit
+[
+play film start
 ]

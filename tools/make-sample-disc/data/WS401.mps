@@ -7,8 +7,9 @@ Scene 401
 chime= RSound 401 -1
 play chime start
 # While the title shows group 402 loads and three seconds pass.
-# Then the dusk scene 402 follows in Hub.mps. The queue takes
-# the names of the variables holding its actions.
+# Then the sample player signs in and the script named in the record of
+# the player follows, Hub.mps with the dusk scene 402 for a new player.
+# The queue takes the names of the variables holding its actions.
 duskLoad= LoadResourceGroupAction 402
 titleWait= DelayAction 3
 titleQueue= ActionQueue
@@ -19,5 +20,8 @@ play titleQueue start
 wait
 procedure titleDone
 [
-relay 'Hub.mps'
+player= PData
+play player SetPlayer 'Amostra'
+get player curScriptName goOn
+relay goOn
 ]

@@ -1,0 +1,19 @@
+// Termination signals (SIGTERM, SIGINT, SIGHUP) as a request that the main
+// thread serves: `kill`, Ctrl+C, `timeout` and the end of a session end the
+// program through its normal shut-down.
+#pragma once
+
+namespace platform {
+
+// Installs handlers for the three signals. After a signal, `onRequest` runs
+// on the main thread at the next look at the message queue (peekMessage,
+// also inside a blocking getMessage); it returns true once it acted on the
+// request, else it is asked again at the next look. A second signal ends
+// the process at once with 128 + the signal's number.
+void catchTerminationSignals(bool (*onRequest)());
+// Puts the default handling back and forgets any request (tests).
+void releaseTerminationSignals();
+// Serves a pending request (the message queue calls this).
+void serveTerminationRequest();
+
+}  // namespace platform

@@ -1,0 +1,186 @@
+// Two runs of the sample disc on one root: the first signs the sample player
+// in, goes from the title to the hills at dusk and on to the talking
+// character; the player file records each scene script, so the second run
+// goes from the title straight to the talking character. The cache folder
+// holds the start-up copies while a run lasts and is gone after a shut-down.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/process.h"
+#include "e2e/stored_png.h"
+#include "e2e/title_picture.h"
+#include "fixgen/group_writer.h"
+#include "fixgen/player_writer.h"
+#include "make-sample-disc/disc_talk.h"
+#include "make-sample-disc/sample_disc.h"
+
+#ifndef BRUMELOS_BIN
+#error "BRUMELOS_BIN must name the game binary"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class PlayerRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qxplayrunXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        const fs::path data = fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" /
+                              "make-sample-disc" / "data";
+        std::string error;
+        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
+        // The second group file the game copies at start.
+        fixgen::saveGroupFile((root / "disc" / "cd" / "Assets" / "help.grp").string(),
+                              fixgen::groupImage({{"TEXT", 1, fixgen::Bytes{'?'}}}));
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // A headless run with its homes in the root; returns the exit code.
+    int run(std::vector<std::string> args) {
+        std::vector<std::string> all = {"--headless",
+                                        "--settings",
+                                        (root / "disc" / "zebapps.ini").string(),
+                                        "--drive",
+                                        "D=" + (root / "disc" / "cd").string(),
+                                        "--drive",
+                                        "E=" + (root / "disc" / "install").string(),
+                                        "--log",
+                                        (root / "run.log").string()};
+        all.insert(all.end(), args.begin(), args.end());
+        e2e::Process p;
+        EXPECT_TRUE(p.start(BRUMELOS_BIN, all,
+                            {"XDG_DATA_HOME=" + (root / "data").string(),
+                             "XDG_CACHE_HOME=" + (root / "cache").string()}));
+        int code = -1;
+        EXPECT_TRUE(p.wait(60000, &code)) << p.output();
+        output = p.output();
+        return code;
+    }
+    fixgen::Bytes playerFile() const {
+        const std::string s = readAll(root / "data" / "brumelos" / "kolvex.dat");
+        return fixgen::Bytes(s.begin(), s.end());
+    }
+    // How many pixels of a screenshot differ from the picture.
+    size_t wrongPixels(const std::string& shot, const std::vector<uint32_t>& want) const {
+        int32_t w = 0, h = 0;
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(root / shot), w, h);
+        if (w != 640 || h != 480 || rgb.size() != want.size() * 3) return want.size();
+        size_t wrong = 0;
+        for (size_t i = 0; i < want.size(); ++i)
+            wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
+                     rgb[i * 3 + 2] != uint8_t(want[i]);
+        return wrong;
+    }
+    std::string shot(const char* name, int ms) const { return std::to_string(ms) + ":" + (root / name).string(); }
+
+    fs::path root;
+    std::string output;
+};
+
+TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
+    const std::vector<std::vector<uint32_t>> scenes = {
+        e2e::expectedTitleRgb(), e2e::expectedDuskRgb(),
+        e2e::expectedSceneRgb(sampledisc::talk::palette(), sampledisc::talk::backgroundPixels())};
+    // The scenes one run showed, in order, from a screenshot every four
+    // seconds: "T" title, "D" dusk, "K" the talking character's meadow,
+    // "?" anything else. The bird and the character cover under a tenth of
+    // the window.
+    const auto shown = [&](const char* prefix, int upTo) {
+        std::string seen;
+        for (int ms = 1000; ms <= upTo; ms += 4000) {
+            const std::string name = prefix + std::to_string(ms) + ".png";
+            char c = '?';
+            for (size_t k = 0; k < scenes.size(); ++k)
+                if (wrongPixels(name, scenes[k]) < scenes[k].size() / 10) c = "TDK"[k];
+            if (seen.empty() || seen.back() != c) seen += c;
+        }
+        return seen;
+    };
+    const auto shots = [&](const char* prefix, int upTo) {
+        std::vector<std::string> args;
+        for (int ms = 1000; ms <= upTo; ms += 4000) {
+            args.push_back("--screenshot");
+            args.push_back(shot((prefix + std::to_string(ms) + ".png").c_str(), ms));
+        }
+        return args;
+    };
+
+    // First run: title, dusk, the talking character; it ends without a
+    // shut-down.
+    std::vector<std::string> args = shots("a", 29000);
+    args.insert(args.end(), {"--until", "30000"});
+    EXPECT_EQ(run(args), 3) << output;
+    EXPECT_EQ(shown("a", 29000), "TDK");
+    fixgen::Bytes file = playerFile();
+    ASSERT_EQ(file.size(), 2910u) << output;
+    EXPECT_EQ(fixgen::readI32(file, 4), 1);
+    EXPECT_EQ(fixgen::readText(file, 8), sampledisc::kSamplePlayer);
+    EXPECT_EQ(fixgen::readText(file, 8 + 20), "talk.mps");
+    // The run was cut short: the start-up copies are still in the cache folder.
+    EXPECT_TRUE(fs::exists(root / "cache" / "brumelos" / "Mirevalk" / "wscommon.grp"));
+    EXPECT_TRUE(fs::exists(root / "cache" / "brumelos" / "Mirevalk" / "help.grp"));
+
+    // Second run: the title, then the talking character at once; closed on
+    // the quit question, which saves the record and removes the cache folder.
+    std::ofstream(root / "events.txt") << "9500 close\n";
+    args = shots("b", 9000);
+    args.insert(args.end(), {"--answer", "146=1", "--events", (root / "events.txt").string()});
+    EXPECT_EQ(run(args), 0) << output;
+    EXPECT_EQ(shown("b", 9000), "TK");
+    EXPECT_EQ(readAll(root / "run.log"), "dialog 146 -> 1\nexit 0\n");
+    file = playerFile();
+    ASSERT_EQ(file.size(), 2910u);
+    EXPECT_EQ(fixgen::readText(file, 8 + 20), "talk.mps");
+    EXPECT_FALSE(fs::exists(root / "cache" / "brumelos" / "Mirevalk"));
+    EXPECT_EQ(output.find("cannot open the group file"), std::string::npos) << output;
+}
+
+TEST_F(PlayerRunTest, PlayerFileOfAnotherVersionIsKeptAsideAndTheGameGoesOn) {
+    fs::create_directories(root / "data" / "brumelos");
+    const fixgen::Bytes old = fixgen::playerFile({fixgen::PlayerRecordBytes("Ana")}, [] {
+        fixgen::PlayerFileOptions o;
+        o.version = 31;
+        return o;
+    }());
+    std::ofstream(root / "data" / "brumelos" / "kolvex.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
+    EXPECT_EQ(run({"--until", "1000"}), 3) << output;
+    EXPECT_EQ(readAll(root / "data" / "brumelos" / "kolvex.dat.bak"), std::string(old.begin(), old.end()));
+    EXPECT_EQ(playerFile(), (fixgen::Bytes{0x1E, 0, 0, 0, 0, 0, 0, 0}));
+    const std::string log = readAll(root / "run.log");
+    EXPECT_NE(log.find("dialog 137 -> -1 (no such dialog)\nmessage box \""), std::string::npos) << log;
+    EXPECT_NE(log.find("kolvex.dat.bak"), std::string::npos) << log;
+    EXPECT_NE(output.find("kolvex.dat.bak"), std::string::npos) << output;
+}
+
+TEST_F(PlayerRunTest, CorruptPlayerFileEndsTheRunWithMinusOne) {
+    fs::create_directories(root / "data" / "brumelos");
+    fixgen::PlayerFileOptions o;
+    o.count = 3;
+    const fixgen::Bytes bad = fixgen::playerFile({fixgen::PlayerRecordBytes("Ana")}, o);
+    std::ofstream(root / "data" / "brumelos" / "kolvex.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+    EXPECT_EQ(run({"--until", "5000"}), 255) << output;
+    EXPECT_EQ(playerFile(), bad);
+    const std::string log = readAll(root / "run.log");
+    EXPECT_NE(log.find("message box \"O arquivo dos jogadores " + (root / "data" / "brumelos" / "kolvex.dat").string()),
+              std::string::npos)
+        << log;
+}
+
+}  // namespace
