@@ -68,6 +68,7 @@ public:
 
     int16_t numberCount() const { return int16_t(numberCount_); }
     const int16_t* numbers() const { return numbers_.data(); }
+    const std::vector<int16_t>& numberList() const { return numbers_; }
     bool hasProblem() const { return !problems.empty(); }
     // The head problem; {0, 0, 0, ' '} when none is left.
     TVR1Problem currentProblem() const;

@@ -5,12 +5,14 @@
 #include "framework/media/qxfont.h"
 #include "platform/files.h"
 #include "runtime/helpers.h"
+#include "runtime/playerdb.h"
 
 namespace {
 
-int16_t levelOne() { return 1; }
+// Level slot 0 of the current player (the practice level while practising).
+int16_t playerLevel() { return playerDB ? playerDB->getLevel(0) : int16_t(1); }
 
-EquationLevelSource levelSource = levelOne;
+EquationLevelSource levelSource = playerLevel;
 
 }  // namespace
 
@@ -19,7 +21,7 @@ int16_t equationLevel() {
     return level >= 1 && level <= 4 ? level : int16_t(1);
 }
 
-void setEquationLevelSource(EquationLevelSource source) { levelSource = source ? source : levelOne; }
+void setEquationLevelSource(EquationLevelSource source) { levelSource = source ? source : playerLevel; }
 
 QXTTFont* makeEquationFont(int32_t size) {
     const char* folder = fontsFolder();

@@ -1,8 +1,8 @@
 // Services shared by the number-equation pieces: the player's level of the
 // game (level slot 0) and the game's font.
 //
-// The level source is a seam: the game installs the player database's
-// reading, tests set a fixed level.
+// The level comes from the player database (1 without one); tests may
+// install a source of their own.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@ using EquationLevelSource = int16_t (*)();
 
 // 1 to 4; a source answering anything else counts as level 1.
 int16_t equationLevel();
-// Installs a source (null: the built-in one, which answers 1).
+// Installs a source (null: the player database's).
 void setEquationLevelSource(EquationLevelSource source);
 
 // "CaslonTwoMediumSSK" of the font file "CaslTMS_" in the fonts folder, at

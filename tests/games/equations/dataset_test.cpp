@@ -169,6 +169,14 @@ TEST_F(DataSetResource, ReadsTheResourceOfStageLevelAndVariant) {
     EXPECT_TRUE(boxes().empty());
 }
 
+TEST_F(DataSetResource, LevelComesFromThePlayerDatabase) {
+    setEquationLevelSource(nullptr);
+    // No player signed in: level 1.
+    EXPECT_EQ(equationLevel(), 1);
+    setEquationLevelSource([]() -> int16_t { return 9; });
+    EXPECT_EQ(equationLevel(), 1);
+}
+
 TEST_F(DataSetResource, MissingOrEmptyResourceGivesTheEmptySetAndOneError) {
     resourcesInMemory({{"M1DS", 111, fixgen::Bytes{}}});
     setLevel(1);
