@@ -14,6 +14,7 @@
 //                   9216, 9217, 9226, 9227, their sounds (9128 turn, 9132
 //                   transition, 9139 and 9140 eyes), and scene 9990 of the
 //                   demo script "Equacao.mps" (palette and background)
+//                   and the eyes 9991 that lead there from scene 403
 //
 // Landings, turning tiles and bridges end on a pause entry before their last
 // picture, so an animation action completes there and the last cel is the
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "disc_hub_life.h"
+#include "disc_talk.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
@@ -39,6 +41,7 @@ using Bytes = std::vector<uint8_t>;
 using fixgen::AseqEntry;
 
 inline constexpr int16_t kDemoScene = 9990;
+inline constexpr int16_t kSignpost = 9991;  // in the colours of scene 403
 inline constexpr int16_t kMissLanding = 9131;
 inline constexpr int16_t kTransition = 9133;
 inline constexpr int16_t kStoneGuy = 9214;
@@ -254,15 +257,17 @@ inline Bytes bridgeArt() {
 
 // ---- shared art ------------------------------------------------------------------
 
-inline constexpr int32_t kEyesX = kGuyX + 45, kEyesY = kGuyY + 40, kMouthX = kGuyX + 60, kMouthY = kGuyY + 78;
+inline constexpr int32_t kEyesX = kGuyX + 45, kEyesY = kGuyY + 28, kMouthX = kGuyX + 65, kMouthY = kGuyY + 66;
 
 inline Bytes stoneGuyArt() {
     Picture p(kGuyW, kGuyH);
-    p.disc(85, 70, 62, kStone);
-    p.rect(35, 110, 135, kGuyH, kStone);
-    p.rect(35, 110, 40, kGuyH, kStoneDark);
-    p.disc(60, 40, 8, kMoss);
-    p.disc(120, 150, 10, kStoneLight);
+    p.disc(85, 62, 60, kStone);
+    p.rect(8, 92, 162, kGuyH, kStone);
+    p.rect(8, 92, 13, kGuyH, kStoneDark);
+    p.rect(157, 92, 162, kGuyH, kStoneDark);
+    p.rect(14, 98, 156, 142, kStoneDark);  // the slab the equation stands on
+    p.disc(45, 30, 8, kMoss);
+    p.disc(140, 190, 9, kMoss);
     return animation({p.cel()}, {picture(0), kLoop}, 4, kGuyX, kGuyY);
 }
 
@@ -324,7 +329,20 @@ inline Bytes transitionArt() {
         cels.push_back(p.cel());
     }
     return animation(cels, {picture(0), picture(1), picture(2), kSpecial, picture(3), picture(4), kLoop}, 12,
-                     kGuyX - 5, kGuyY + 100);
+                     kGuyX - 5, kGuyY + 95);
+}
+
+// The way to the demo from scene 403: a pair of eyes peering out of the
+// grass, in that scene's colours.
+inline Bytes signpostArt() {
+    Picture p(48, 26);
+    for (int32_t cx : {12, 36}) {
+        p.disc(cx, 13, 11, talk::kShoe);
+        p.disc(cx, 13, 9, talk::kWhite);
+        p.disc(cx + 2, 14, 4, talk::kEye);
+    }
+    // A loop keeps it on screen once a script plays it.
+    return animation({p.cel()}, {picture(0), kLoop}, 10);
 }
 
 // The demo scene: sky, a river bank and grass.
@@ -466,6 +484,7 @@ inline Bytes commonFile() {
     std::vector<fixgen::GroupResource> r = {
         {"RRGB", uint32_t(kDemoScene), fixgen::rrgb(palette())},
         {"ASEQ", uint32_t(kDemoScene), demoBackground()},
+        {"ASEQ", uint32_t(kSignpost), signpostArt()},
         {"ASEQ", uint32_t(kMissLanding), missLandingArt()},
         {"ASEQ", uint32_t(kTransition), transitionArt()},
         {"ASEQ", uint32_t(kStoneGuy), stoneGuyArt()},

@@ -25,7 +25,16 @@ play q addToBack 'hello'
 play q addToBack 'wave'
 talking= 1
 play q start
+# Eyes peering out of the grass lead to the number-equation demo.
+UseResourceGroupFile TVR1.grp
+peeper= RAnimation 9991 20 420 30
+play peeper show
+set peeper clicked toEquations
 wait
+procedure toEquations
+[
+relay 'Equacao.mps'
+]
 
 procedure Done
 [
