@@ -30,6 +30,7 @@ BerryFlightAction::~BerryFlightAction() {
 }
 
 void BerryFlightAction::start() {
+    halted = 0;
     delete flight;
     flight = nullptr;
     delete berry;
@@ -42,6 +43,10 @@ void BerryFlightAction::start() {
     const QXLinkToObj<BerryFlightAction> done(this, &BerryFlightAction::flightFinished);
     flight->bindEvent("finished", &done, nullptr);
     flight->fly(fromX, fromY, toX, toY);
+}
+
+void BerryFlightAction::flightFinished() {
+    if (!halted) complete();
 }
 
 // ---- landing -----------------------------------------------------------------------
@@ -71,6 +76,7 @@ TurnTileAction::~TurnTileAction() {
 }
 
 void TurnTileAction::start() {
+    halted = 0;
     delete turnAction;
     turnAction = nullptr;
     delete turnAnim;
@@ -91,7 +97,7 @@ void TurnTileAction::start() {
 
 void TurnTileAction::turnDone() {
     if (table) table->addTurnedTile(number, letter, separatorAfter);
-    complete();
+    if (!halted) complete();
 }
 
 void BurnTileAction::start() {
@@ -112,6 +118,8 @@ void RevealAnswerAction::start() {
     alarm->setDoneLink(&fired);
     alarm->start();
 }
+
+void RevealAnswerAction::halt() { alarm->setDoneLink(nullptr); }
 
 void RevealAnswerAction::alarmFired() { complete(); }
 
@@ -161,6 +169,11 @@ void BridgeRiseAction::start() {
     const QXLinkToObj<BridgeRiseAction> risen(this, &BridgeRiseAction::risen);
     listening = bridge->bindEvent("finished", &risen, nullptr) != 0;
     bridge->build();
+}
+
+void BridgeRiseAction::halt() {
+    if (listening && bridge) bridge->bindEvent("finished", nullptr, nullptr);
+    listening = 0;
 }
 
 void BridgeRiseAction::risen() {

@@ -1,6 +1,9 @@
 // The timed steps of the number-equation scene: each wraps one operation of
 // a piece of the scene and completes when that operation reports its end.
 // Stages are numbered 1 to 5 (another number counts as stage 1).
+//
+// A halted flight, turn, reveal or rise lets its piece finish what it shows
+// but completes no more: an action never completes after a halt.
 #pragma once
 
 #include <cstdint>
@@ -24,12 +27,14 @@ public:
     BerryFlightAction(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, int16_t stageIndex);
     ~BerryFlightAction() override;
     void start() override;
-    void flightFinished() { complete(); }
+    void halt() override { halted = 1; }
+    void flightFinished();
 
     int32_t fromX, fromY, toX, toY;
     int32_t stageIndex;
     RAnimation* berry = nullptr;       // owned, made by start
     TVR1BerryFlight* flight = nullptr;  // owned, made by start
+    int32_t halted = 0;
 };
 
 // Plays a landing animation of the scene centred on (x, y) by its last
@@ -52,6 +57,7 @@ public:
     TurnTileAction(int16_t number, char letter, int32_t separatorAfter, TVR1Table* table, int16_t stageIndex);
     ~TurnTileAction() override;
     void start() override;
+    void halt() override { halted = 1; }
     void turnDone();
 
     AnimAction* turnAction = nullptr;  // owned, made by start
@@ -61,6 +67,7 @@ public:
     int16_t stageIndex;
     char letter;
     int32_t separatorAfter;
+    int32_t halted = 0;
 };
 
 class BurnTileAction : public Action {
@@ -80,6 +87,7 @@ public:
     explicit RevealAnswerAction(TVR1MagicEquation* equation);
     ~RevealAnswerAction() override;
     void start() override;
+    void halt() override;
     void alarmFired();
 
     TVR1MagicEquation* equation;
@@ -118,6 +126,7 @@ public:
     ~BridgeRiseAction() override;
     int32_t canInterrupt() override { return 0; }
     void start() override;
+    void halt() override;
     void risen();
 
     TVR1Bridge* bridge;

@@ -199,6 +199,33 @@ TEST_F(ActionsTest, BerryFlightCompletesWhenTheBerryArrives) {
     EXPECT_EQ(ticks60() - t0, 60u);
 }
 
+TEST_F(ActionsTest, HaltedActionsLetTheirPieceFinishButNeverComplete) {
+    FakeTableOwner owner;
+    TVR1Table table(9101, 6, 101, &owner);
+    TVR1MagicEquation equation(QXRect{100, 300, 300, 340}, QXRect{100, 350, 300, 390}, 10, kSymbols);
+    RAnimation anim(9300, 11111, 11111);
+    TVR1Bridge bridge(&anim, 9301, 8, 0);
+    QXScriptableObject::setClass(&bridge, "TVR1Bridge");
+    Counter done;
+    const auto link = done.link();
+    std::vector<std::unique_ptr<Action>> actions;
+    actions.emplace_back(new TurnTileAction(125, 'R', 0, &table, 1));
+    actions.emplace_back(new BerryFlightAction(100, 300, 200, 100, 1));
+    actions.emplace_back(new RevealAnswerAction(&equation));
+    actions.emplace_back(new BridgeRiseAction(&bridge));
+    for (auto& a : actions) {
+        a->setDoneLink(&link);
+        a->start();
+    }
+    turns(2);
+    for (auto& a : actions) a->halt();
+    turns(400);
+    EXPECT_EQ(done.calls, 0);
+    EXPECT_EQ(table.tileState(125), TurnedTile::kTurned);  // the turn played to its end
+    EXPECT_EQ(bridge.built, 1);
+    actions.clear();
+}
+
 TEST(StageAnimations, IdsByStage) {
     const int16_t berries[] = {9129, 9112, 9113, 9111, 9204};
     const int16_t tiles[] = {9178, 9177, 9179, 9180, 9144};
