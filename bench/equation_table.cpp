@@ -1,7 +1,7 @@
 // Number-table repaint: one dirty cell of a table with 100 marks (50 turned
 // tiles with letters, 50 scorches) against a memcpy of the table picture's
-// bytes. Only the marks whose cells meet the dirty cell are drawn, so the
-// cost stays near one clipped copy of the picture.
+// bytes. Only the picture rows of the dirty cell are decoded and only the
+// marks whose cells meet it are drawn.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -1,5 +1,6 @@
 #include "games/equations/tvr1table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -42,6 +43,7 @@ void TVR1Table::render(RAnimation* art) {
     const int32_t w = rect.width();
     const int32_t h = rect.height();
     image.clear();
+    rowStarts.clear();
     if (w <= 0 || h <= 0) return;
     QXMemCanvas canvas(w, h, 8);
     canvas.fillColor = QXColor::fromIndex(255);
@@ -66,6 +68,28 @@ void TVR1Table::render(RAnimation* art) {
     std::vector<uint8_t> work(transparentRLEBound(w, h));
     const size_t n = encodeTransparentRLE(&canvas, 255, work.data());
     image.assign(work.begin(), work.begin() + std::ptrdiff_t(n));
+    indexRows();
+}
+
+void TVR1Table::indexRows() {
+    const int32_t w = celWidthOf(image.data());
+    const int32_t h = celHeightOf(image.data());
+    size_t p = kCelHeaderSize;
+    for (int32_t y = 0; y < h; ++y) {
+        rowStarts.push_back(uint32_t(p));
+        for (int32_t left = w; left > 0 && p < image.size();) {
+            const uint8_t b = image[p++];
+            if (b == 0x00) {
+                left -= p < image.size() ? image[p++] : left;
+            } else if (b == 0xFF) {
+                left -= p + 1 < image.size() ? image[p + 1] : left;
+                p += 2;
+            } else {
+                p += b;
+                left -= b;
+            }
+        }
+    }
 }
 
 void TVR1Table::renderFromArt() {
@@ -129,7 +153,12 @@ void TVR1Table::draw() {
 }
 
 void TVR1Table::drawInto(QXMemCanvas* canvas, const QXRect& clip) {
-    if (!image.empty()) ::drawCelClipped(rect.left, rect.top, image.data(), canvas, clip);
+    const int32_t rows = int32_t(rowStarts.size());
+    const int32_t first = std::clamp(clip.top - rect.top, 0, rows);
+    const int32_t last = std::clamp(clip.bottom - rect.top, first, rows);
+    if (last > first)
+        drawRowsClipped(rect.left, rect.top + first, celWidthOf(image.data()), last - first,
+                        image.data() + rowStarts[size_t(first)], canvas, clip);
     drawMarks(canvas, clip);
 }
 

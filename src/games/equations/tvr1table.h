@@ -70,6 +70,9 @@ public:
     int16_t gridTop = 0;
     int16_t cellSize = 0;
     std::vector<uint8_t> image;  // one transparent run-length cel
+    // Where each row's codes start in `image`, so a repaint decodes only the
+    // rows of its clip.
+    std::vector<uint32_t> rowStarts;
     QXTTFont* font = nullptr;    // owned
     std::vector<TurnedTile> marks;
     TVR1TableOwner* owner = nullptr;
@@ -78,4 +81,5 @@ private:
     // Draws the numbers over the first cel of the art into `image`.
     void render(RAnimation* art);
     void renderFromArt();
+    void indexRows();
 };

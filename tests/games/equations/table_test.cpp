@@ -191,22 +191,27 @@ TEST_F(TableTest, MarksDrawTileWithLetterAndScorch) {
     EXPECT_TRUE(pixelsOf(got) == pixelsOf(expected));
 }
 
-TEST_F(TableTest, RepaintOfOneCellTouchesOnlyThatCell) {
+TEST_F(TableTest, RepaintOfAnAreaDrawsExactlyThatAreaOfTheWholePicture) {
     table->addTurnedTile(101, 'B', 0);
     table->addTurnedTile(102, 'C', 0);
-    QXMemCanvas got(640, 480, 8);
-    std::memset(got.pixels, 7, size_t(got.rowBytes) * 480);
-    const QXRect cell = table->cellRect(101);
-    table->drawInto(&got, cell);
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-            const uint8_t p = got.pixels[size_t(y) * size_t(got.rowBytes) + size_t(x)];
-            const bool inside = x >= cell.left && x < cell.right && y >= cell.top && y < cell.bottom;
-            if (!inside) {
-                ASSERT_EQ(p, 7) << x << "," << y;
+    table->burnTile(200);
+    QXMemCanvas whole(640, 480, 8);
+    std::memset(whole.pixels, 7, size_t(whole.rowBytes) * 480);
+    table->drawInto(&whole, table->rect);
+    for (const QXRect clip : {table->cellRect(101), table->cellRect(200), QXRect{150, 40, 170, 120},
+                              QXRect{290, 250, 320, 270}}) {
+        QXMemCanvas got(640, 480, 8);
+        std::memset(got.pixels, 7, size_t(got.rowBytes) * 480);
+        table->drawInto(&got, clip);
+        int wrong = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                const uint8_t want = inside ? whole.pixels[size_t(y) * size_t(whole.rowBytes) + size_t(x)] : 7;
+                wrong += got.pixels[size_t(y) * size_t(got.rowBytes) + size_t(x)] != want;
             }
-        }
-    EXPECT_EQ(got.pixels[size_t(cell.top) * size_t(got.rowBytes) + size_t(cell.left)], 30);
+        EXPECT_EQ(wrong, 0) << clip.left << "," << clip.top;
+    }
 }
 
 TEST_F(TableTest, DrawsInTheWindowUpdate) {
