@@ -5,6 +5,7 @@
 #include "framework/media/qxtwindow.h"
 #include "objects/ranimation.h"
 #include "objects/rsound.h"
+#include "runtime/eventq.h"
 
 // ---- bridge ----------------------------------------------------------------------
 
@@ -23,7 +24,10 @@ TVR1Bridge::TVR1Bridge(RAnimation* bridgeAnim, int16_t soundId, int32_t z, int32
     markDirty();
 }
 
-TVR1Bridge::~TVR1Bridge() { delete buildSound; }
+TVR1Bridge::~TVR1Bridge() {
+    EventQ::cancelLinksTo(this);
+    delete buildSound;
+}
 
 void TVR1Bridge::declareMembers() { addEventProperty("finished"); }
 

@@ -14,6 +14,7 @@
 #include "objects/ranimation.h"
 #include "objects/rsound.h"
 #include "runtime/cursorkeeper.h"
+#include "runtime/eventq.h"
 
 const char paletteOperators[4] = {'+', '-', '*', '/'};
 QXColor equationTextColour;
@@ -124,6 +125,7 @@ TVR1MagicEquation::TVR1MagicEquation(const QXRect& bounds, const QXRect& palette
 }
 
 TVR1MagicEquation::~TVR1MagicEquation() {
+    EventQ::cancelLinksTo(this);
     delete palette;
     delete font;
     delete transitionAnim;

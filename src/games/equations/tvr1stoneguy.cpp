@@ -2,6 +2,7 @@
 
 #include "objects/ranimation.h"
 #include "objects/rsound.h"
+#include "runtime/eventq.h"
 
 TVR1StoneGuy::TVR1StoneGuy(int32_t z, int32_t mouthZ) : RCharacter(kBody, 11111, 11111, z, 0), mouthZ(mouthZ) {
     setPose(kHead, kHeadPose, 11111, 11111);
@@ -15,6 +16,7 @@ TVR1StoneGuy::TVR1StoneGuy(int32_t z, int32_t mouthZ) : RCharacter(kBody, 11111,
 }
 
 TVR1StoneGuy::~TVR1StoneGuy() {
+    EventQ::cancelLinksTo(this);
     delete retiredAnim;
     delete eyeAnim;
     delete mouthAnim;
@@ -74,9 +76,9 @@ void TVR1StoneGuy::speechDone() {
 
 // ---- movements -------------------------------------------------------------------
 
-void TVR1StoneGuy::startEyeMovement(const QXLink* link, void (TVR1StoneGuy::*end)(), int16_t soundId) {
+void TVR1StoneGuy::startEyeMovement(const QXLink* link, MovementEnd end, int16_t soundId) {
     QXLink::store(pendingEyeLink, link);
-    const QXLinkToObj<TVR1StoneGuy> loop(this, end);
+    const QXLinkToObj<TVR1StoneGuy> loop(this, end, ++eyeMovement);
     eyeAnim->setLoopLink(&loop);
     eyeAnim->play();
     // A movement started while another runs ends the other's sound.
@@ -85,9 +87,9 @@ void TVR1StoneGuy::startEyeMovement(const QXLink* link, void (TVR1StoneGuy::*end
     eyeSound->play();
 }
 
-void TVR1StoneGuy::startMouthMovement(const QXLink* link, void (TVR1StoneGuy::*end)()) {
+void TVR1StoneGuy::startMouthMovement(const QXLink* link, MovementEnd end) {
     QXLink::store(pendingMouthLink, link);
-    const QXLinkToObj<TVR1StoneGuy> loop(this, end);
+    const QXLinkToObj<TVR1StoneGuy> loop(this, end, ++mouthMovement);
     mouthAnim->setLoopLink(&loop);
     mouthAnim->play();
 }
@@ -113,6 +115,7 @@ void TVR1StoneGuy::closeMouth(const QXLink* link) {
 }
 
 void TVR1StoneGuy::endEyes(int16_t overlay, int32_t open, bool callLink) {
+    ++eyeMovement;
     setEyeAnim(overlay);
     eyesOpen = open;
     delete eyeSound;
@@ -124,6 +127,7 @@ void TVR1StoneGuy::endEyes(int16_t overlay, int32_t open, bool callLink) {
 }
 
 void TVR1StoneGuy::endMouth(int16_t overlay, int32_t open, bool callLink) {
+    ++mouthMovement;
     setMouthAnim(overlay);
     mouthOpen = open;
     QXLink* link = pendingMouthLink;
@@ -132,10 +136,18 @@ void TVR1StoneGuy::endMouth(int16_t overlay, int32_t open, bool callLink) {
     delete link;
 }
 
-void TVR1StoneGuy::eyesOpened() { endEyes(kEyesOpen, 1, true); }
-void TVR1StoneGuy::eyesClosed() { endEyes(kEyesClosed, 0, true); }
-void TVR1StoneGuy::mouthOpened() { endMouth(kMouthOpen, 1, true); }
-void TVR1StoneGuy::mouthClosed() { endMouth(kMouthClosed, 0, true); }
+void TVR1StoneGuy::eyesOpened(std::intptr_t m) {
+    if (m == eyeMovement) endEyes(kEyesOpen, 1, true);
+}
+void TVR1StoneGuy::eyesClosed(std::intptr_t m) {
+    if (m == eyeMovement) endEyes(kEyesClosed, 0, true);
+}
+void TVR1StoneGuy::mouthOpened(std::intptr_t m) {
+    if (m == mouthMovement) endMouth(kMouthOpen, 1, true);
+}
+void TVR1StoneGuy::mouthClosed(std::intptr_t m) {
+    if (m == mouthMovement) endMouth(kMouthClosed, 0, true);
+}
 void TVR1StoneGuy::stopOpeningEyes() { endEyes(kEyesOpen, 1, false); }
 void TVR1StoneGuy::stopClosingEyes() { endEyes(kEyesClosed, 0, false); }
 void TVR1StoneGuy::stopOpeningMouth() { endMouth(kMouthOpen, 1, false); }

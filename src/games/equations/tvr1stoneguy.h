@@ -53,17 +53,22 @@ public:
     RSound* eyeSound = nullptr;          // owned
     RAnimation* retiredAnim = nullptr;   // owned
     int32_t mouthZ = 0;
+    // Numbers of the latest eye and mouth movements: a loop link posted by
+    // an overlay whose movement was stopped or replaced does nothing.
+    int32_t eyeMovement = 0;
+    int32_t mouthMovement = 0;
 
 private:
     void setEyeAnim(int16_t id);
     void setMouthAnim(int16_t id);
     void retire(RAnimation* anim);
-    void startEyeMovement(const QXLink* link, void (TVR1StoneGuy::*end)(), int16_t soundId);
-    void startMouthMovement(const QXLink* link, void (TVR1StoneGuy::*end)());
-    void eyesOpened();
-    void eyesClosed();
-    void mouthOpened();
-    void mouthClosed();
+    using MovementEnd = void (TVR1StoneGuy::*)(std::intptr_t movement);
+    void startEyeMovement(const QXLink* link, MovementEnd end, int16_t soundId);
+    void startMouthMovement(const QXLink* link, MovementEnd end);
+    void eyesOpened(std::intptr_t movement);
+    void eyesClosed(std::intptr_t movement);
+    void mouthOpened(std::intptr_t movement);
+    void mouthClosed(std::intptr_t movement);
     void endEyes(int16_t overlay, int32_t open, bool callLink);
     void endMouth(int16_t overlay, int32_t open, bool callLink);
 };

@@ -8,6 +8,7 @@
 #include "games/equations/tvr1bridge.h"
 #include "games/equations/tvr1stoneguy.h"
 #include "objects/rsound.h"
+#include "runtime/eventq.h"
 
 namespace {
 
@@ -105,6 +106,42 @@ TEST_F(FiguresTest, StoppingAMovementPutsItsEndStateAndCallsNothing) {
     EXPECT_EQ(eyes.calls, 0);
     EXPECT_EQ(mouth.calls, 0);
     EXPECT_EQ(soundsPlaying(), 0);
+}
+
+TEST_F(FiguresTest, AStoppedMovementsLateLoopDoesNotEndTheNextOne) {
+    makeGuy();
+    Counter opened, closed;
+    const auto openLink = opened.link();
+    const auto closeLink = closed.link();
+    guy->openEyes(&openLink);
+    turns(3);
+    // The opening overlay's loop comes late: after the stop and the start
+    // of a closing.
+    RAnimation* opening = guy->eyeAnim;
+    guy->stopOpeningEyes();
+    ASSERT_EQ(guy->retiredAnim, opening);
+    EventQ::post(opening->loopLink, 0);
+    guy->closeEyes(&closeLink);
+    turn();
+    EXPECT_EQ(opened.calls, 0);
+    EXPECT_EQ(closed.calls, 0);
+    EXPECT_EQ(guy->eyesOpen, 1);  // closing still runs
+    ASSERT_TRUE(turnsUntil([&] { return closed.calls > 0; }, 200));
+    EXPECT_EQ(guy->eyesOpen, 0);
+    EXPECT_EQ(opened.calls, 0);
+}
+
+TEST_F(FiguresTest, DeletedWhileItsLoopLinkWaits) {
+    makeGuy();
+    Counter c;
+    const auto link = c.link();
+    guy->openEyes(&link);
+    turns(3);
+    EventQ::post(guy->eyeAnim->loopLink, 0);  // as the overlay's loop would
+    theHeap.clear();                          // deletes the stone guy
+    guy = nullptr;
+    EventQ::drain();
+    EXPECT_EQ(c.calls, 0);
 }
 
 TEST_F(FiguresTest, OverlayReplacedInsideItsOwnLoopLinkLivesUntilTheNextTick) {
