@@ -12,6 +12,8 @@
 //   <out>/cd/Assets/ws101.grp      the meadow 2800 and the hub's signpost
 //                                  2801 (disc_meadow.h)
 //   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
+//   <out>/cd/Assets/TVR1*.grp      the number-equation pieces and data sets
+//                                  (disc_equations.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder's fonts: font.dll
@@ -49,6 +51,7 @@
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxcanvas.h"
 #include "make-sample-disc/disc_talk.h"
+#include "make-sample-disc/disc_equations.h"
 
 namespace sampledisc {
 
@@ -309,6 +312,11 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
             if (error) *error = "cannot write " + f.path.string();
             return false;
         }
+    }
+    for (const auto& [name, bytes] : equations::assetFiles()) {
+        if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
+        if (error) *error = "cannot write " + name;
+        return false;
     }
     return true;
 }
