@@ -1,6 +1,8 @@
-# The dusk scene 402. Group 401 of the title goes; group 4020 brings a
-# bird that starts its flight a little later, and a hotspot over the sun
-# that makes the sun flare and chime.
+# The dusk scene 402, where a new player starts after the sign-in. Group
+# 401 of the title goes; group 4020 brings a bird that starts its flight a
+# little later, and a hotspot over the sun that makes the sun flare and
+# chime; group 420 a round slider whose stop a text shows and a ball the
+# child drags. After the flight of the bird the talking character follows.
 Scene 402
 hubUnload= UnloadResourceGroupAction 401
 play hubUnload start
@@ -31,7 +33,20 @@ firefly= RAmbientAnim 4031 -1 -1 15 0 4033
 play firefly start
 star= RAmbientAnim 4032 -1 -1 15 5 0
 play star start
+LoadResourceGroup 420
+dial= RRoundSlider 520 360 45 12
+stop= RText 520 455 610 465 61 0 "0" 0 1 0 1
+play stop setFont "" "" 1 400
+play stop show
+set dial moved onDial
+ball= RDragableAnim 4201 300 400 10
+play ball show
 wait
+procedure onDial
+[
+get dial position p
+set stop caption p
+]
 procedure birdGo
 [
 play bird show
