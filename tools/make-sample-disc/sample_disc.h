@@ -12,6 +12,8 @@
 //   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
 //   <out>/cd/Assets/ws101.grp      the meadow 2800 and the hub's signpost
 //                                  2801 (disc_meadow.h)
+//   <out>/cd/Assets/Gizmark.grp    the Gizmark and its panels' group files
+//                                  (disc_gizmark.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder's fonts: font.dll
@@ -41,6 +43,7 @@
 
 #include "disc_actions.h"
 #include "disc_hub_life.h"
+#include "disc_gizmark.h"
 #include "disc_meadow.h"
 #include "disc_player.h"
 #include "disc_movie.h"
@@ -310,6 +313,11 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
             return false;
         }
     }
+    for (const auto& [name, bytes] : shellGroupFiles())  // disc_gizmark.h
+        if (!writeBytes(root / "cd" / "Assets" / name, bytes)) {
+            if (error) *error = "cannot write " + name;
+            return false;
+        }
     return true;
 }
 
