@@ -193,7 +193,10 @@ TEST_F(GameRunTest, TheTitleMovesOnThroughTheSignInToTheDuskScene) {
         << output;
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
     // The hub's controls (slider, its stop, the ball) stand over the dusk.
-    auto covered = [&](size_t i) { return e2e::coveredByHubControls(int32_t(i % 640), int32_t(i / 640)); };
+    auto covered = [&](size_t i) {
+        const int32_t x = int32_t(i % 640), y = int32_t(i / 640);
+        return e2e::coveredByHubControls(x, y) || sampledisc::inMovieParts(x, y);
+    };
     const std::vector<uint32_t> titleRgb = e2e::expectedTitleRgb(), duskRgb = e2e::expectedDuskRgb();
     auto wrongPixels = [&](const std::string& file, const std::vector<uint32_t>& want, bool skipControls) {
         int32_t w = 0, h = 0;
@@ -596,11 +599,12 @@ std::vector<uint8_t> screenshot(const std::string& file) {
     return e2e::readStoredPng(readAll(file), w, h);
 }
 
-// Clicks on the reel at 7000 (the hub is up by then) and, optionally, once
-// more during the movie.
+// After the sign-in, clicks on the reel at 15000 (the hub is up by then)
+// and, optionally, once more during the movie.
 std::string reelEvents(const std::string& more = "") {
     const std::string reel = std::to_string(sampledisc::kReelX + 24) + " " + std::to_string(sampledisc::kReelY + 24);
-    return "6950 move " + reel + "\n7000 click " + reel + "\n7050 move 300 200\n" + more + "13000 close\n";
+    return std::string(kSignIn) + "14950 move " + reel + "\n15000 click " + reel + "\n15050 move 300 200\n" + more +
+           "19700 close\n";
 }
 
 // The movie's sky at the top of the screen: dawn before the palette change,
@@ -610,8 +614,8 @@ TEST_F(GameRunTest, TheFilmReelPlaysTheOpeningMovieAndTheSceneComesBack) {
     writeEvents(reelEvents());
     const std::string dawn = (root / "dawn.png").string(), morning = (root / "morning.png").string(),
                       back = (root / "back.png").string();
-    EXPECT_EQ(run({"--screenshot", "7600:" + dawn, "--screenshot", "9200:" + morning, "--screenshot",
-                   "11000:" + back, "--answer", "146=1", "--events", (root / "events.txt").string()}),
+    EXPECT_EQ(run({"--screenshot", "15600:" + dawn, "--screenshot", "17200:" + morning, "--screenshot",
+                   "19000:" + back, "--answer", "146=1", "--events", (root / "events.txt").string()}),
               0)
         << output;
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
@@ -640,9 +644,9 @@ TEST_F(GameRunTest, TheFilmReelPlaysTheOpeningMovieAndTheSceneComesBack) {
 TEST_F(GameRunTest, AClickDuringTheMovieAsksFirst) {
     makeDisc();
     const std::string reel = std::to_string(sampledisc::kReelX + 24) + " " + std::to_string(sampledisc::kReelY + 24);
-    writeEvents(reelEvents("7400 click 300 200\n7800 click 300 200\n"));
+    writeEvents(reelEvents("15400 click 300 200\n15800 click 300 200\n"));
     const std::string on = (root / "on.png").string(), off = (root / "off.png").string();
-    EXPECT_EQ(run({"--screenshot", "7700:" + on, "--screenshot", "8200:" + off, "--answer", "134=2", "--answer",
+    EXPECT_EQ(run({"--screenshot", "15700:" + on, "--screenshot", "16200:" + off, "--answer", "134=2", "--answer",
                    "134=1", "--answer", "146=1", "--events", (root / "events.txt").string()}),
               0)
         << output;
@@ -656,10 +660,10 @@ TEST_F(GameRunTest, AClickDuringTheMovieAsksFirst) {
 // and is gone between its crossings.
 TEST_F(GameRunTest, TheHubHasAFireflyAndAShootingStar) {
     makeDisc();
-    writeEvents("13000 close\n");
+    writeEvents(std::string(kSignIn) + "19700 close\n");
     std::vector<std::string> args = {"--answer", "146=1", "--events", (root / "events.txt").string()};
     std::vector<std::string> shots;
-    for (uint32_t t = 6000; t <= 12500; t += 100) {
+    for (uint32_t t = 13000; t <= 19500; t += 100) {
         shots.push_back((root / ("a" + std::to_string(t) + ".png")).string());
         args.push_back("--screenshot");
         args.push_back(std::to_string(t) + ":" + shots.back());

@@ -84,7 +84,8 @@ protected:
         if (w != 640 || h != 480 || rgb.size() != want.size() * 3) return want.size();
         size_t wrong = 0;
         for (size_t i = 0; i < want.size(); ++i) {
-            if (hubControls && e2e::coveredByHubControls(int32_t(i % 640), int32_t(i / 640))) continue;
+            const int32_t x = int32_t(i % 640), y = int32_t(i / 640);
+            if (hubControls && (e2e::coveredByHubControls(x, y) || sampledisc::inMovieParts(x, y))) continue;
             wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
                      rgb[i * 3 + 2] != uint8_t(want[i]);
         }

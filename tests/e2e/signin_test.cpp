@@ -154,8 +154,8 @@ TEST_F(SignInTest, TheHubBallFollowsADragAndTheSliderTurns) {
         "2000 text ze\n2600 key 13\n"
         // The ball (24 x 24 at 300, 400): pressed at its middle, dragged by (+90, -110).
         "4700 down 312 412\n4800 move 350 380\n4900 move 402 302\n5000 up 402 302\n"
-        // The slider (centre 565, 405): held at the top for a while.
-        "5200 down 565 370\n6200 up 565 370\n";
+        // The slider (centre 485, 415): held at the top for a while.
+        "5200 down 485 380\n6200 up 485 380\n";
     EXPECT_EQ(run(events, 7000,
                   {"--screenshot", "4600:" + shot("before.png"), "--screenshot", "6500:" + shot("after.png")}),
               3)
@@ -164,8 +164,8 @@ TEST_F(SignInTest, TheHubBallFollowsADragAndTheSliderTurns) {
     EXPECT_NE(ball, pixel(shot("after.png"), 312, 414)) << "the ball left its place";
     EXPECT_EQ(pixel(shot("after.png"), 402, 304), ball) << "and stands under the pointer's end";
     // The knob left stop 0 (left of the centre) for the top.
-    EXPECT_NE(pixel(shot("before.png"), 565, 372), pixel(shot("after.png"), 565, 372));
-    EXPECT_NE(pixel(shot("before.png"), 530, 405), pixel(shot("after.png"), 530, 405));
+    EXPECT_NE(pixel(shot("before.png"), 485, 382), pixel(shot("after.png"), 485, 382));
+    EXPECT_NE(pixel(shot("before.png"), 450, 415), pixel(shot("after.png"), 450, 415));
 }
 
 }  // namespace

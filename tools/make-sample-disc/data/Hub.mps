@@ -35,8 +35,8 @@ play firefly start
 star= RAmbientAnim 4032 -1 -1 15 5 0
 play star start
 LoadResourceGroup 420
-dial= RRoundSlider 520 360 45 12
-stop= RText 520 455 610 465 61 0 "0" 0 1 0 1
+dial= RRoundSlider 440 370 45 12
+stop= RText 440 462 530 472 61 0 "0" 0 1 0 1
 play stop setFont "" "" 1 400
 play stop show
 set dial moved onDial
