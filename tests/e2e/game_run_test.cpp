@@ -683,7 +683,13 @@ TEST_F(GameRunTest, TheHubHasAFireflyAndAShootingStar) {
         if (rgbAt(rgb, 320, 2) != duskColor(sampledisc::kDuskSkyFirst)) continue;
         ++hub;
         flySizes.insert(changeFromDusk(rgb, fly).count);
-        const DuskChange s = changeFromDusk(rgb, star);
+        // The star's path left and right of the signpost, which shows over
+        // the middle of it after the bird's start.
+        DuskChange s = changeFromDusk(rgb, QXRect{star.left, star.top, sampledisc::kSignpostX, star.bottom});
+        const DuskChange right = changeFromDusk(
+            rgb, QXRect{sampledisc::kSignpostX + sampledisc::kSignpostW, star.top, star.right, star.bottom});
+        s.count += right.count;
+        s.colors.insert(right.colors.begin(), right.colors.end());
         if (s.count > 0) {
             ++withStar;
             EXPECT_EQ(s.colors, std::set<uint32_t>{duskColor(sampledisc::kDuskStar)}) << file;

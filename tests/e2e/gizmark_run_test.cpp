@@ -138,8 +138,8 @@ TEST_F(GizmarkRunTest, EveryPanelOpensAndTheMapTravelsToTheMeadowAndBack) {
     // On the meadow, then back on the hub (the Gizmark character left out).
     const std::vector<uint32_t> meadow =
         e2e::expectedSceneRgb(sampledisc::meadowPalette(), sampledisc::meadowPixels());
-    EXPECT_EQ(differing(17500, meadow, 0, 100, 640, 480), 0);
-    EXPECT_EQ(differing(20800, e2e::expectedDuskRgb(), 0, 100, 300, 230), 0);
+    EXPECT_EQ(differing(17500, meadow, 0, 0, 640, 400), 0);
+    EXPECT_EQ(differing(20800, e2e::expectedDuskRgb(), 0, 240, 110, 400), 0);
     // The level chosen and the Gizmark seen are in the saved record.
     const std::string file = readFile(root / "data" / "brumelos" / "kolvex.dat");
     ASSERT_GE(file.size(), size_t(kPlayerHeaderSize + kPlayerRecordSize));

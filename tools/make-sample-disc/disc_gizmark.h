@@ -23,7 +23,7 @@
 namespace sampledisc {
 
 inline constexpr int16_t kGizmarkCharacter = 14101;  // in group 14100
-inline constexpr int32_t kGizmarkCharX = 560, kGizmarkCharY = 20, kGizmarkCharW = 56, kGizmarkCharH = 48;
+inline constexpr int32_t kGizmarkCharX = 232, kGizmarkCharY = 420, kGizmarkCharW = 56, kGizmarkCharH = 48;
 
 // One picture of w x h: a frame of `border` around `fill`, with a bar of
 // `mark` across the middle when mark is not 0 (transparent 0 outside).
