@@ -18,7 +18,6 @@
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "fixgen/smk_writer.h"
-#include "make-sample-disc/disc_meadow.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
@@ -204,8 +203,7 @@ TEST_F(GameRunTest, TheTitleMovesOnThroughTheSignInToTheDuskScene) {
         if (rgb.size() != want.size() * 3) return want.size();
         size_t wrong = 0;
         for (size_t i = 0; i < want.size(); ++i)
-            if ((!skipControls || !covered(i)) &&
-                !(&file == &dusk && sampledisc::inMovieParts(int32_t(i % 640), int32_t(i / 640))))
+            if (!skipControls || !covered(i))
                 wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
                          rgb[i * 3 + 2] != uint8_t(want[i]);
         return wrong;
@@ -543,10 +541,9 @@ TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
     std::vector<DuskChange> seen;
     for (const std::string& file : {one, two}) {
         int32_t w = 0, h = 0;
-        // The sky above the signpost, which shows with the bird (the reel and
-        // the ambient life stand lower).
-        const DuskChange c = changeFromDusk(e2e::readStoredPng(readAll(file), w, h),
-                                            QXRect{0, 0, 640, std::min<int32_t>(240, sampledisc::kSignpostY)});
+        // The sky the bird crosses (the reel, the ambient life and the
+        // signpost stand lower).
+        const DuskChange c = changeFromDusk(e2e::readStoredPng(readAll(file), w, h), QXRect{0, 0, 640, 240});
         EXPECT_GT(c.count, 10u) << file;
         EXPECT_EQ(c.colors, std::set<uint32_t>{duskColor(sampledisc::kBirdColor)}) << file;
         EXPECT_LE(c.right - c.left, sampledisc::kBirdW) << file;
@@ -683,13 +680,7 @@ TEST_F(GameRunTest, TheHubHasAFireflyAndAShootingStar) {
         if (rgbAt(rgb, 320, 2) != duskColor(sampledisc::kDuskSkyFirst)) continue;
         ++hub;
         flySizes.insert(changeFromDusk(rgb, fly).count);
-        // The star's path left and right of the signpost, which shows over
-        // the middle of it after the bird's start.
-        DuskChange s = changeFromDusk(rgb, QXRect{star.left, star.top, sampledisc::kSignpostX, star.bottom});
-        const DuskChange right = changeFromDusk(
-            rgb, QXRect{sampledisc::kSignpostX + sampledisc::kSignpostW, star.top, star.right, star.bottom});
-        s.count += right.count;
-        s.colors.insert(right.colors.begin(), right.colors.end());
+        const DuskChange s = changeFromDusk(rgb, star);
         if (s.count > 0) {
             ++withStar;
             EXPECT_EQ(s.colors, std::set<uint32_t>{duskColor(sampledisc::kDuskStar)}) << file;

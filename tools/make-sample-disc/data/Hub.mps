@@ -1,13 +1,16 @@
-# The dusk scene 402, run through its scene object. Group 4020 brings a
-# bird that sets off when the opening ends, and a hotspot over the sun
-# that makes the sun flare and chime; a film reel, a firefly and a
-# shooting star; a round slider with its stop and a ball to drag. The
-# signpost on the far hill,
-# group 2801 of ws101.grp, leads to the meadow of ws101.mps.
+# The dusk scene 402, where a new player starts after the sign-in, run
+# through its scene object. Group 4020 brings a bird that sets off when
+# the opening ends, and a hotspot over the sun that makes the sun flare
+# and chime. Group 4030 brings the film reel and the ambient life, group
+# 420 a round slider whose stop a text shows and a ball the child drags.
+# The signpost on the left, group 2801 of ws101.grp, leads to the meadow
+# of ws101.mps. After the flight of the bird the talking character follows.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
 LoadResourceGroup 4020
+LoadResourceGroup 4030
+LoadResourceGroup 420
 LoadResourceGroup 2801
 hub= RScene 402
 bird= RAnimation 4020 -1 -1 20
@@ -19,29 +22,6 @@ sunQueue= ActionQueue
 sun= RCHotSpot 120 280 220 380 0
 set sun cursor 1926
 set sun hit sunHit
-# The film reel plays the opening movie, and a click during it asks
-# first. A firefly blinks for ever, a shooting star crosses every 5 s.
-LoadResourceGroup 4030
-reel= RAnimation 4030 -1 -1 40
-play reel show
-film= MovieAction abertura.smk 0 0 0 1
-set film warnOnInterrupt 1
-reelSpot= RCHotSpot 576 400 624 448 0
-set reelSpot cursor 1926
-set reelSpot zOrder 50
-set reelSpot hit reelHit
-firefly= RAmbientAnim 4031 -1 -1 15 0 4033
-play firefly start
-star= RAmbientAnim 4032 -1 -1 15 5 0
-play star start
-LoadResourceGroup 420
-dial= RRoundSlider 440 370 45 12
-stop= RText 440 462 530 472 61 0 "0" 0 1 0 1
-play stop setFont "" "" 1 400
-play stop show
-set dial moved onDial
-ball= RDragableAnim 4201 300 400 10
-play ball show
 # The Gizmark character opens the Gizmark; the world memory knows this
 # place is the hub.
 UseResourceGroupFile Gizmark.grp
@@ -54,16 +34,37 @@ play gizmo show
 set gizmo clicked openGizmo
 set hub goToSignin toSignIn
 set hub goToMapScene toMapPlace
-way= RCHotSpot 396 236 468 332 0
+way= RCHotSpot 12 290 84 386 0
 set way zOrder 40
 set way cursor 1926
 set way hit toMeadow
+# The film reel plays the opening movie, and a click during it asks
+# first. A firefly blinks for ever, a shooting star crosses every 5 s.
+reel= RAnimation 4030 -1 -1 40
+film= MovieAction abertura.smk 0 0 0 1
+set film warnOnInterrupt 1
+reelSpot= RCHotSpot 576 400 624 448 0
+set reelSpot cursor 1926
+set reelSpot zOrder 50
+set reelSpot hit reelHit
+firefly= RAmbientAnim 4031 -1 -1 15 0 4033
+star= RAmbientAnim 4032 -1 -1 15 5 0
+dial= RRoundSlider 440 370 45 12
+stop= RText 440 462 530 472 61 0 "0" 0 1 0 1
+play stop setFont "" "" 1 400
+set dial moved onDial
+ball= RDragableAnim 4201 300 400 10
 # The opening: three seconds before the bird sets off. A click skips it.
 flying= 0
 birdWait= DelayAction 3
 play hub addToQueueBack 'birdWait'
 set hub queueFinished birdGo
 play hub start
+play reel show
+play firefly start
+play star start
+play stop show
+play ball show
 play hub startQueue
 wait
 procedure onDial
