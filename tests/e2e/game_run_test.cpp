@@ -90,13 +90,18 @@ protected:
         int code = -1;
         EXPECT_TRUE(p.wait(30000, &code)) << p.output();
         output = p.output();
-        log = lines(readAll(root / "run.log"));
+        // The "sound N" lines are left to the tests of what a player hears.
+        log.clear();
+        sounds.clear();
+        for (const std::string& l : lines(readAll(root / "run.log")))
+            (l.rfind("sound ", 0) == 0 ? sounds : log).push_back(l);
         return code;
     }
 
     fs::path root;
     std::string output;
     std::vector<std::string> log;
+    std::vector<std::string> sounds;
 };
 
 TEST_F(GameRunTest, EachStartUpFailureShowsItsDialogAndExitsZero) {
@@ -149,6 +154,7 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
               0)
         << output;
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    EXPECT_EQ(sounds, std::vector<std::string>{"sound 401"}) << "the title's chime";
 
     int32_t w = 0, h = 0;
     const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot), w, h);
@@ -257,7 +263,8 @@ TEST_F(GameRunTest, ClosingWithNaoKeepsTheGameRunning) {
     writeEvents("300 close\n600 close\n");
     EXPECT_EQ(run({"--answer", "146=2", "--answer", "146=1", "--events", (root / "events.txt").string()}), 0)
         << output;
-    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 2", "dialog 146 -> 1", "exit 0"})) << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 2", "dialog 146 -> 1", "exit 0"}))
+        << output;
 }
 
 TEST_F(GameRunTest, TheShutDownNativeAsksTheSameQuestion) {
@@ -279,7 +286,7 @@ TEST_F(GameRunTest, UntilEndsARunThatNeverCloses) {
     makeDisc();
     EXPECT_EQ(run({"--until", "700", "--tick-ms", "20"}), 3) << output;
     EXPECT_NE(output.find("--until 700"), std::string::npos) << output;
-    EXPECT_EQ(log, std::vector<std::string>{"until 700 reached"}) << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"until 700 reached"})) << output;
 }
 
 TEST_F(GameRunTest, TheWindowSitsWhereTheScreenSizeSays) {
@@ -534,7 +541,8 @@ TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
     std::vector<DuskChange> seen;
     for (const std::string& file : {one, two}) {
         int32_t w = 0, h = 0;
-        // The sky the bird crosses (the reel and the ambient life stand lower).
+        // The sky the bird crosses (the reel, the ambient life and the
+        // signpost stand lower).
         const DuskChange c = changeFromDusk(e2e::readStoredPng(readAll(file), w, h), QXRect{0, 0, 640, 240});
         EXPECT_GT(c.count, 10u) << file;
         EXPECT_EQ(c.colors, std::set<uint32_t>{duskColor(sampledisc::kBirdColor)}) << file;

@@ -1,28 +1,34 @@
-# The dusk scene 402, where a new player starts after the sign-in. Group
-# 401 of the title goes; group 4020 brings a bird that starts its flight a
-# little later, and a hotspot over the sun that makes the sun flare and
-# chime; group 420 a round slider whose stop a text shows and a ball the
-# child drags. After the flight of the bird the talking character follows.
-Scene 402
-hubUnload= UnloadResourceGroupAction 401
-play hubUnload start
+# The dusk scene 402, where a new player starts after the sign-in, run
+# through its scene object. Group 4020 brings a bird that sets off when
+# the opening ends, and a hotspot over the sun that makes the sun flare
+# and chime. Group 4030 brings the film reel and the ambient life, group
+# 420 a round slider whose stop a text shows and a ball the child drags.
+# The signpost on the left, group 2801 of ws101.grp, leads to the meadow
+# of ws101.mps. After the flight of the bird the talking character follows.
+UseResourceGroupFile wscommon.grp
+UseResourceGroupFile ws101.grp
+LoadResourceGroup 402
 LoadResourceGroup 4020
+LoadResourceGroup 4030
+LoadResourceGroup 420
+LoadResourceGroup 2801
+hub= RScene 402
 bird= RAnimation 4020 -1 -1 20
 play bird addFrameSound 3 4024
-birdWait= RAlarm 3
-set birdWait finished birdGo
-play birdWait start
+post= RAnimation 2801 -1 -1 25
 flare= AnimAction 4021 -1 -1 30 4022
 sunChime= SoundAction 4023
 sunQueue= ActionQueue
 sun= RCHotSpot 120 280 220 380 0
 set sun cursor 1926
 set sun hit sunHit
+way= RCHotSpot 12 290 84 386 0
+set way zOrder 40
+set way cursor 1926
+set way hit toMeadow
 # The film reel plays the opening movie, and a click during it asks
 # first. A firefly blinks for ever, a shooting star crosses every 5 s.
-LoadResourceGroup 4030
 reel= RAnimation 4030 -1 -1 40
-play reel show
 film= MovieAction abertura.smk 0 0 0 1
 set film warnOnInterrupt 1
 reelSpot= RCHotSpot 576 400 624 448 0
@@ -30,17 +36,24 @@ set reelSpot cursor 1926
 set reelSpot zOrder 50
 set reelSpot hit reelHit
 firefly= RAmbientAnim 4031 -1 -1 15 0 4033
-play firefly start
 star= RAmbientAnim 4032 -1 -1 15 5 0
-play star start
-LoadResourceGroup 420
 dial= RRoundSlider 440 370 45 12
 stop= RText 440 462 530 472 61 0 "0" 0 1 0 1
 play stop setFont "" "" 1 400
-play stop show
 set dial moved onDial
 ball= RDragableAnim 4201 300 400 10
+# The opening: three seconds before the bird sets off. A click skips it.
+flying= 0
+birdWait= DelayAction 3
+play hub addToQueueBack 'birdWait'
+set hub queueFinished birdGo
+play hub start
+play reel show
+play firefly start
+play star start
+play stop show
 play ball show
+play hub startQueue
 wait
 procedure onDial
 [
@@ -49,15 +62,24 @@ set stop caption p
 ]
 procedure birdGo
 [
+if flying=0
+[
+flying= 1
 play bird show
+play post show
 # After the flight of the bird the talking character of scene 403 follows.
 talkWait= RAlarm 15
 set talkWait finished toTalk
 play talkWait start
 ]
+]
 procedure toTalk
 [
 relay 'Talk.mps'
+]
+procedure toMeadow
+[
+relay 'ws101.mps'
 ]
 procedure sunHit
 [
