@@ -17,6 +17,8 @@
 #include "runtime/playerdb.h"
 #include "runtime/registry.h"
 #include "runtime/released.h"
+#include "scenes/gizmark.h"
+#include "scenes/map.h"
 #include "scenes/mapscene.h"
 #include "scenes/scenebackground.h"
 
@@ -55,6 +57,10 @@ RScene::~RScene() {
         blackenGameWindow(gameWindow);
         gameWindow->updateEnabled = 0;
     }
+    // The Gizmark goes before the queue.
+    Gizmark* g = gizmark;
+    gizmark = nullptr;
+    delete g;
     // The queue may be on the call stack (a "queueFinished" handler that
     // drops the scene): halted here, deleted at the next idle turn.
     queue->setDoneLink(nullptr);
@@ -110,7 +116,10 @@ void RScene::declareMembers() {
     addMethodProperty("enableAsynchronousResourceLoading", &enable);
     addMethodProperty("disableAsynchronousResourceLoading", &disable);
     addEventProperty("queueFinished");
+    const L gizmarkOpen(this, &RScene::scriptOpenGizmark);
+    addMethodProperty("openGizmark", &gizmarkOpen);
     addEventProperty("goToSignin");
+    addEventProperty("gizmarkClosed");
     addEventProperty("goToMapScene");
     const L mapScene(this, &RScene::getMapScene);
     addDataProperty("mapScene", &nothing, &mapScene);
@@ -150,6 +159,32 @@ void RScene::setClicksOff(int32_t off) {
 void RScene::closeToolkit() {}
 
 void RScene::fireGoToMapScene() { trigger("goToMapScene"); }
+
+// ---- the Gizmark -----------------------------------------------------------
+
+void RScene::openGizmark(int32_t z) {
+    // One at a time: a second would orphan the first with its live buttons.
+    if (gizmark) return;
+    const QXLinkToObj<RScene> closed(this, &RScene::gizmarkClosed), signOut(this, &RScene::gizmarkSignOut),
+        mapped(this, &RScene::fireGoToMapScene);
+    gizmark = new Gizmark(z, &closed, &signOut, &mapped, 0);
+}
+
+void RScene::gizmarkClosed() {
+    Gizmark* g = gizmark;
+    gizmark = nullptr;
+    delete g;
+    trigger("gizmarkClosed");
+}
+
+void RScene::gizmarkSignOut() {
+    Gizmark* g = gizmark;
+    gizmark = nullptr;
+    delete g;
+    trigger("goToSignin");
+}
+
+void RScene::scriptOpenGizmark() { openGizmark(intWord()); }
 
 void RScene::dropTreasure(int16_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
@@ -221,6 +256,10 @@ void RScene::keyPressed() {
     switch (currentEventChar()) {
     case 0x11:
         confirmQuit();
+        break;
+    case 'O':
+    case 'o':
+        if (gCurrentMap) gCurrentMap->markAllReachable();
         break;
     case 0x9B:
         flushQueue();

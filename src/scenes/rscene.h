@@ -70,6 +70,12 @@ public:
     // The background's click; closes the toolkit when there is one.
     void closeToolkit();
     void fireGoToMapScene();
+    // The Gizmark over this scene (nothing while one is open); its close and
+    // sign-out links delete it and raise "gizmarkClosed" or "goToSignin",
+    // its map link raises "goToMapScene".
+    void openGizmark(int32_t z);
+    void gizmarkClosed();
+    void gizmarkSignOut();
 
     // Script member bodies.
     void scriptStart() { start(); }
@@ -90,6 +96,7 @@ public:
     void scriptEnableAsyncLoading();
     void scriptDisableAsyncLoading();
     void getMapScene(std::intptr_t buffer);
+    void scriptOpenGizmark();
     void ignoreText(std::intptr_t) {}
 
     int32_t queueInterruptible = 0;

@@ -12,6 +12,10 @@
 //   <out>/cd/Assets/ws101.grp      the meadow 2800 and the hub's signpost
 //                                  2801 (disc_meadow.h)
 //   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
+//   <out>/cd/Assets/TVR1*.grp      the number-equation pieces and data sets
+//                                  (disc_equations.h)
+//   <out>/cd/Assets/Gizmark.grp    the Gizmark and its panels' group files
+//                                  (disc_gizmark.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder's fonts: font.dll
@@ -41,6 +45,7 @@
 
 #include "disc_actions.h"
 #include "disc_hub_life.h"
+#include "disc_gizmark.h"
 #include "disc_meadow.h"
 #include "disc_player.h"
 #include "disc_movie.h"
@@ -50,6 +55,7 @@
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxcanvas.h"
 #include "make-sample-disc/disc_talk.h"
+#include "make-sample-disc/disc_equations.h"
 
 namespace sampledisc {
 
@@ -312,6 +318,16 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
             return false;
         }
     }
+    for (const auto& [name, bytes] : equations::assetFiles()) {
+        if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
+        if (error) *error = "cannot write " + name;
+        return false;
+    }
+    for (const auto& [name, bytes] : shellGroupFiles())  // disc_gizmark.h
+        if (!writeBytes(root / "cd" / "Assets" / name, bytes)) {
+            if (error) *error = "cannot write " + name;
+            return false;
+        }
     return true;
 }
 
