@@ -44,6 +44,7 @@ const char* const usageText =
     "  --log FILE            one line per dialog, message box, alert, script error\n"
     "                        and sound started (\"sound N\")\n"
     "  --tick-ms N           headless: virtual milliseconds per loop turn (default 10)\n"
+    "  --pass-ms N           headless: virtual milliseconds every game-window update pass takes\n"
     "  --depth N             the colour depth the start-up check sees (default 8)\n"
     "  --screen WxH          the virtual screen size (default 640x480)\n"
     "  --no-wave-device      report no wave output device\n"
@@ -280,7 +281,7 @@ int main(int argc, char** argv) {
     std::vector<Answer> answers;
     std::vector<std::pair<char, std::string>> drives;
     std::string settings, eventsFile, logFile, cmdLine;
-    long long tick = 10, depth = 0, closeAfter = -1;
+    long long tick = 10, depth = 0, closeAfter = -1, passMs = 0;
     long long screenW = 0, screenH = 0;
     bool noWave = false;
 
@@ -336,6 +337,8 @@ int main(int argc, char** argv) {
         } else if (a == "--tick-ms") {
             if (!value(v) || !parseNumber(v, 1, 100000, tick))
                 return usageError(program, "--tick-ms needs N, 1 to 100000");
+        } else if (a == "--pass-ms") {
+            if (!value(v) || !parseNumber(v, 0, 100000, passMs)) return usageError(program, "--pass-ms needs N");
         } else if (a == "--depth") {
             if (!value(v) || !parseNumber(v, 1, 32, depth)) return usageError(program, "--depth needs N");
         } else if (a == "--screen") {
@@ -385,6 +388,7 @@ int main(int argc, char** argv) {
     platform::dialog::setLogHook(logDialog);
     if (isHeadless) {
         platform::headless::setTurnStep(static_cast<uint32_t>(tick));
+        platform::headless::setPassStep(static_cast<uint32_t>(passMs));
         platform::headless::injectFocus(true);
         if (closeAfter >= 0) platform::headless::injectClose(static_cast<uint32_t>(closeAfter));
     } else if (closeAfter >= 0) {

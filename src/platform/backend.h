@@ -91,6 +91,11 @@ bool alarmTime(uint32_t& at);
 // its per-turn step (headless.h) and never waits. Both run a due alarm.
 void endLoopTurn(uint32_t maxWaitMs = 1);
 
+// Called by a trinket window's update pass after its pre-update hook: the
+// headless backend advances the virtual clock by its pass step (headless.h,
+// 0 unless set); the SDL backend does nothing.
+void updatePassElapsed();
+
 // ---------------------------------------------------------------------------
 // Virtual screen
 

@@ -24,6 +24,7 @@ struct PendingEvent {
 struct HeadlessState {
     std::atomic<uint32_t> clock{0};  // also read by worker threads
     uint32_t step = 0;
+    uint32_t passStep = 0;
     uint64_t seq = 0;
     std::deque<PendingEvent> events;  // sorted by (at, seq)
     bool textInput = false;
@@ -141,6 +142,7 @@ void reset() {
     HeadlessState& s = hs();
     s.clock = 0;
     s.step = 0;
+    s.passStep = 0;
     s.seq = 0;
     s.events.clear();
     s.textInput = false;
@@ -164,6 +166,9 @@ void advanceTime(uint32_t ms) {
 
 void setTurnStep(uint32_t ms) { hs().step = ms; }
 uint32_t turnStep() { return hs().step; }
+
+void setPassStep(uint32_t ms) { hs().passStep = ms; }
+uint32_t passStep() { return hs().passStep; }
 
 void injectMouseMove(int32_t x, int32_t y, uint32_t at) {
     schedule(at, [x, y] { input::mouseMove(Point{x, y}); });
@@ -253,5 +258,15 @@ bool saveScreenshotBmp(const std::string& path) {
 }
 
 }  // namespace headless
+
+}  // namespace platform
+
+namespace platform {
+
+void updatePassElapsed() {
+    if (currentBackend() != BackendKind::Headless) return;
+    const uint32_t step = hs().passStep;
+    if (step) hs().clock += step;
+}
 
 }  // namespace platform

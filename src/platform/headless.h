@@ -35,6 +35,11 @@ void advanceTime(uint32_t ms);  // wraps at 2^32
 // Added to the clock by every endLoopTurn (0: the clock moves only when told).
 void setTurnStep(uint32_t ms);
 uint32_t turnStep();
+// Added to the clock inside every update pass of a trinket window, between
+// its pre-update and end-of-update hooks (0: nothing), so that passes take
+// that long on the virtual clock (see updatePassElapsed in backend.h).
+void setPassStep(uint32_t ms);
+uint32_t passStep();
 
 // ---------------------------------------------------------------------------
 // Input (screen coordinates). `at`: virtual time at which the event happens;

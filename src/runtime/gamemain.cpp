@@ -41,11 +41,13 @@
 #include "runtime/dialogs.h"
 #include "runtime/eventq.h"
 #include "runtime/helpers.h"
+#include "runtime/playerdb.h"
 #include "runtime/registry.h"
 #include "runtime/released.h"
 #include "runtime/scriptlookup.h"
 #include "runtime/settings.h"
 #include "runtime/startup.h"
+#include "runtime/watchdog.h"
 
 YThread* gScriptThread = nullptr;
 QXColor gScenePalette[kPaletteSize];
@@ -226,6 +228,7 @@ void gameMain() {
 
     // 20-22
     gCursorKeeper = new CursorKeeper;
+    playerSignInHook = installWatchdog;
     call(gameServices.createPlayerDb);
     gScriptThread = new YThread(gameRunOptions.firstScript, openScriptFile);
     if (gScriptThread->loaded) gScriptThread->running = 1;

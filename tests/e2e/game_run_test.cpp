@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,7 +17,7 @@
 #include "e2e/process.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
-#include "make-sample-disc/disc_meadow.h"
+#include "fixgen/smk_writer.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
@@ -194,9 +195,11 @@ TEST_F(GameRunTest, TheTitleMovesOnToTheDuskSceneThroughItsActionQueue) {
         const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot.file), w, h);
         ASSERT_EQ(rgb.size(), shot.want.size() * 3) << shot.file;
         size_t wrong = 0;
-        for (size_t i = 0; i < shot.want.size(); ++i)
+        for (size_t i = 0; i < shot.want.size(); ++i) {
+            if (&shot.file == &dusk && sampledisc::inMovieParts(int32_t(i % 640), int32_t(i / 640))) continue;
             wrong += rgb[i * 3] != uint8_t(shot.want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(shot.want[i] >> 8) ||
                      rgb[i * 3 + 2] != uint8_t(shot.want[i]);
+        }
         EXPECT_EQ(wrong, 0u) << shot.file;
     }
 }
@@ -522,9 +525,9 @@ TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
     std::vector<DuskChange> seen;
     for (const std::string& file : {one, two}) {
         int32_t w = 0, h = 0;
-        // The sky above the signpost, which shows with the bird.
-        const DuskChange c =
-            changeFromDusk(e2e::readStoredPng(readAll(file), w, h), QXRect{0, 0, 640, sampledisc::kSignpostY});
+        // The sky the bird crosses (the reel, the ambient life and the
+        // signpost stand lower).
+        const DuskChange c = changeFromDusk(e2e::readStoredPng(readAll(file), w, h), QXRect{0, 0, 640, 240});
         EXPECT_GT(c.count, 10u) << file;
         EXPECT_EQ(c.colors, std::set<uint32_t>{duskColor(sampledisc::kBirdColor)}) << file;
         EXPECT_LE(c.right - c.left, sampledisc::kBirdW) << file;
@@ -557,6 +560,122 @@ TEST_F(GameRunTest, AClickOnTheSunShowsTheFlareAndThenPutsTheSunBack) {
     EXPECT_EQ(during.colors, std::set<uint32_t>{duskColor(sampledisc::kFlareRay)});
     const DuskChange later = changeFromDusk(e2e::readStoredPng(readAll(after), w, h), box);
     EXPECT_EQ(later.count, 0u);
+}
+
+// ---- the opening movie and the hub's ambient life --------------------------
+
+// The colour the display shows for a 6-bit movie palette entry.
+uint32_t movieColor(const std::array<uint8_t, 3>& six) {
+    return (uint32_t(fixgen::smkLevel(six[0])) << 16) | (uint32_t(fixgen::smkLevel(six[1])) << 8) |
+           fixgen::smkLevel(six[2]);
+}
+
+uint32_t rgbAt(const std::vector<uint8_t>& rgb, int32_t x, int32_t y) {
+    const size_t i = (size_t(y) * 640 + size_t(x)) * 3;
+    return i + 2 < rgb.size() ? (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2] : 0xFFFFFFFFu;
+}
+
+std::vector<uint8_t> screenshot(const std::string& file) {
+    int32_t w = 0, h = 0;
+    return e2e::readStoredPng(readAll(file), w, h);
+}
+
+// Clicks on the reel at 7000 (the hub is up by then) and, optionally, once
+// more during the movie.
+std::string reelEvents(const std::string& more = "") {
+    const std::string reel = std::to_string(sampledisc::kReelX + 24) + " " + std::to_string(sampledisc::kReelY + 24);
+    return "6950 move " + reel + "\n7000 click " + reel + "\n7050 move 300 200\n" + more + "13000 close\n";
+}
+
+// The movie's sky at the top of the screen: dawn before the palette change,
+// morning after it; its end brings the dusk scene back.
+TEST_F(GameRunTest, TheFilmReelPlaysTheOpeningMovieAndTheSceneComesBack) {
+    makeDisc();
+    writeEvents(reelEvents());
+    const std::string dawn = (root / "dawn.png").string(), morning = (root / "morning.png").string(),
+                      back = (root / "back.png").string();
+    EXPECT_EQ(run({"--screenshot", "7600:" + dawn, "--screenshot", "9200:" + morning, "--screenshot",
+                   "11000:" + back, "--answer", "146=1", "--events", (root / "events.txt").string()}),
+              0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    const auto dawnRgb = screenshot(dawn), morningRgb = screenshot(morning);
+    const uint8_t sky = sampledisc::kMovieSky;
+    EXPECT_EQ(rgbAt(dawnRgb, 320, 2), movieColor(sampledisc::moviePalette(false)[sky]));
+    EXPECT_EQ(rgbAt(morningRgb, 320, 2), movieColor(sampledisc::moviePalette(true)[sky]));
+    // The sun has risen between the two: it stands higher in the second.
+    auto sunTop = [](const std::vector<uint8_t>& rgb, uint32_t sun) {
+        for (int32_t y = 0; y < 480; ++y)
+            if (rgbAt(rgb, 320, y) == sun) return y;
+        return -1;
+    };
+    const int32_t top1 = sunTop(dawnRgb, movieColor(sampledisc::moviePalette(false)[sampledisc::kMovieSun]));
+    const int32_t top2 = sunTop(morningRgb, movieColor(sampledisc::moviePalette(true)[sampledisc::kMovieSun]));
+    EXPECT_GT(top1, 0);
+    EXPECT_GT(top2, 0);
+    EXPECT_LT(top2, top1);
+    const QXRect sunBox{sampledisc::kSunX - 60, sampledisc::kSunY - 60, sampledisc::kSunX + 60, sampledisc::kSunY + 60};
+    EXPECT_EQ(changeFromDusk(screenshot(back), sunBox).count, 0u);
+    EXPECT_EQ(rgbAt(screenshot(back), 320, 2), duskColor(sampledisc::kDuskSkyFirst));
+}
+
+// A click during the movie asks dialog 134: "&Continuar" plays on, "&Sair"
+// ends it and the dusk scene is back at once.
+TEST_F(GameRunTest, AClickDuringTheMovieAsksFirst) {
+    makeDisc();
+    const std::string reel = std::to_string(sampledisc::kReelX + 24) + " " + std::to_string(sampledisc::kReelY + 24);
+    writeEvents(reelEvents("7400 click 300 200\n7800 click 300 200\n"));
+    const std::string on = (root / "on.png").string(), off = (root / "off.png").string();
+    EXPECT_EQ(run({"--screenshot", "7700:" + on, "--screenshot", "8200:" + off, "--answer", "134=2", "--answer",
+                   "134=1", "--answer", "146=1", "--events", (root / "events.txt").string()}),
+              0)
+        << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 134 -> 2", "dialog 134 -> 1", "dialog 146 -> 1", "exit 0"}))
+        << output;
+    EXPECT_EQ(rgbAt(screenshot(on), 320, 2), movieColor(sampledisc::moviePalette(false)[sampledisc::kMovieSky]));
+    EXPECT_EQ(rgbAt(screenshot(off), 320, 2), duskColor(sampledisc::kDuskSkyFirst));
+}
+
+// The firefly blinks all the time; the shooting star shows now and then
+// and is gone between its crossings.
+TEST_F(GameRunTest, TheHubHasAFireflyAndAShootingStar) {
+    makeDisc();
+    writeEvents("13000 close\n");
+    std::vector<std::string> args = {"--answer", "146=1", "--events", (root / "events.txt").string()};
+    std::vector<std::string> shots;
+    for (uint32_t t = 6000; t <= 12500; t += 100) {
+        shots.push_back((root / ("a" + std::to_string(t) + ".png")).string());
+        args.push_back("--screenshot");
+        args.push_back(std::to_string(t) + ":" + shots.back());
+    }
+    EXPECT_EQ(run(args), 0) << output;
+    const QXRect fly{sampledisc::kFireflyX, sampledisc::kFireflyY, sampledisc::kFireflyX + sampledisc::kFireflySide,
+                     sampledisc::kFireflyY + sampledisc::kFireflySide};
+    const QXRect star{sampledisc::kStarX, sampledisc::kStarY,
+                      sampledisc::kStarX + sampledisc::kStarSteps * sampledisc::kStarStepX + sampledisc::kStarW,
+                      sampledisc::kStarY + sampledisc::kStarSteps * sampledisc::kStarStepY + sampledisc::kStarH};
+    std::set<size_t> flySizes;
+    int withStar = 0, withoutStar = 0, hub = 0;
+    for (const std::string& file : shots) {
+        const auto rgb = screenshot(file);
+        // Only the pictures of the hub (the title may linger while its
+        // groups are read in the background).
+        if (rgbAt(rgb, 320, 2) != duskColor(sampledisc::kDuskSkyFirst)) continue;
+        ++hub;
+        flySizes.insert(changeFromDusk(rgb, fly).count);
+        const DuskChange s = changeFromDusk(rgb, star);
+        if (s.count > 0) {
+            ++withStar;
+            EXPECT_EQ(s.colors, std::set<uint32_t>{duskColor(sampledisc::kDuskStar)}) << file;
+        } else {
+            ++withoutStar;
+        }
+    }
+    EXPECT_GE(hub, 40);
+    EXPECT_GE(flySizes.size(), 3u);  // three sizes of its dot
+    EXPECT_EQ(flySizes.count(0), 0u);
+    EXPECT_GT(withStar, 0);
+    EXPECT_GT(withoutStar, withStar);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(ToolkitRunTest, AKeyCarriedToTheSatchelIsStoredAndShowsInTheOpenToolkit) 
     const int32_t kx = sampledisc::kKitX, ky = sampledisc::kKitY;
     const std::string events =
         "800 click 300 200\n"   // skips the title's opening
-        "5000 click 430 280\n"  // the hub's signpost: the meadow
+        "5000 click 48 330\n"   // the hub's signpost: the meadow
         "6600 down 305 425\n"   // the key on the grass
         "6650 move 350 420\n"
         "6700 move 420 400\n"

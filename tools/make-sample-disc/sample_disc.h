@@ -7,11 +7,13 @@
 //                                  picture drawn below) and sound 401;
 //                                  group 402, the dusk scene (disc_actions.h);
 //                                  group 4020, its bird and sun flare
-//                                  (disc_hub_life.h)
+//                                  (disc_hub_life.h); group 4030, the film
+//                                  reel and ambient life (disc_movie.h)
 //   <out>/cd/Assets/ws101.grp      the meadow 2800 and the hub's signpost
 //                                  2801 (disc_meadow.h)
 //   <out>/cd/Assets/Toolkit.grp    the toolkit; ws101t.grp the meadow's
 //                                  satchel and treasure (disc_toolkit.h)
+//   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/font.dll   the install folder: bitmap font 302
@@ -42,6 +44,7 @@
 #include "disc_hub_life.h"
 #include "disc_meadow.h"
 #include "disc_player.h"
+#include "disc_movie.h"
 #include "disc_toolkit.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
@@ -210,7 +213,7 @@ inline Bytes commonGroupFile() {
     fixgen::GroupOptions big;
     big.bigEndian = true;
     return fixgen::groupImage({{"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)},
-                               duskGroup(), hubLifeGroup(),
+                               duskGroup(), hubLifeGroup(), movieGroup(),
                                {"RGrp", static_cast<uint32_t>(talk::kScene), talk::group()}});
 }
 
@@ -294,6 +297,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Assets" / kMeadowToolkitFile, meadowToolkitGroupFile()},
         {root / "install" / "fonts" / "font.dll", countFontLibrary()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
+        {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
     };
     for (const auto& f : files) {

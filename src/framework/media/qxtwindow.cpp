@@ -10,6 +10,7 @@
 #include "framework/media/qxcanvas.h"
 #include "framework/media/qxcursor.h"
 #include "framework/media/qxtrinket.h"
+#include "platform/backend.h"
 
 QXTrinketWindow* gameWindow = nullptr;
 
@@ -118,6 +119,7 @@ void QXTrinketWindow::runHook(QXLink* QXTrinketWindow::*hook) {
 
 void QXTrinketWindow::update() {
     runHook(&QXTrinketWindow::beforeTickHook);
+    platform::updatePassElapsed();
     tickAll();
     runHook(&QXTrinketWindow::afterTickHook);
     if (needsUpdate) {
