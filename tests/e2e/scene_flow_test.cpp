@@ -133,7 +133,8 @@ TEST_F(SceneFlowTest, FromTheTitleThroughTheHubToTheMeadowAndBack) {
     // lying on the grass.
     const int32_t kx = sampledisc::kKitX, ky = sampledisc::kKitY;
     EXPECT_EQ(differing(6000, meadow) - differing(6000, meadow, kx, ky, kx + sampledisc::kKitW, ky + sampledisc::kKitH) -
-                  differing(6000, meadow, 300, 420, 300 + fixgen::kToolArtW, 420 + fixgen::kToolArtH),
+                  differing(6000, meadow, sampledisc::kKeyX, sampledisc::kKeyY, sampledisc::kKeyX + fixgen::kToolArtW,
+                            sampledisc::kKeyY + fixgen::kToolArtH),
               0);
     EXPECT_EQ(differing(7500, dusk, 0, 0, 640, 480, true), 0);
     EXPECT_EQ(differing(8500, hub, l, t, r, b), 0);

@@ -87,15 +87,15 @@ TEST_F(ToolkitRunTest, AKeyCarriedToTheSatchelIsStoredAndShowsInTheOpenToolkit) 
     const std::string events =
         "800 click 300 200\n"   // skips the title's opening
         "5000 click 48 330\n"   // the hub's signpost: the meadow
-        "6600 down 305 425\n"   // the key on the grass
-        "6650 move 350 420\n"
-        "6700 move 420 400\n"
-        "6750 move 500 390\n"
-        "6800 move 540 385\n"
-        "6850 move 545 385\n"
-        "6900 up 545 385\n"     // dropped on the satchel
-        "8000 click 560 400\n"  // the satchel opens the toolkit
-        "12000 click 560 400\n" // and closes it
+        "6600 down 305 445\n"   // the key on the grass
+        "6650 move 280 445\n"
+        "6700 move 240 447\n"
+        "6750 move 210 448\n"
+        "6800 move 200 448\n"
+        "6850 move 198 448\n"
+        "6900 up 198 448\n"     // dropped on the satchel
+        "8000 click 200 450\n"  // the satchel opens the toolkit
+        "12000 click 200 450\n" // and closes it
         "14000 close\n";
     ASSERT_EQ(run({6500, 6820, 9500, 13500}, events), 0) << output;
     const std::string log = readFile(root / "run.log");
