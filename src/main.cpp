@@ -38,7 +38,8 @@ const char* const usageText =
     "  --disc FOLDER         the data disc: the same as --drive D=FOLDER\n"
     "  --answer N=B          answer dialog N with button B (repeatable, in order);\n"
     "                        alert=B answers the next message box\n"
-    "  --events FILE         headless: scripted input, lines \"MS KIND ARGS\" (see README)\n"
+    "  --events FILE         headless: scripted input, lines \"MS KIND ARGS\" (see README);\n"
+    "                        key VK presses and releases, keydown VK / keyup VK hold a key\n"
     "  --until MS            end the run at MS with exit code 3\n"
     "  --screenshot MS:FILE  write the screen as PNG at MS (repeatable)\n"
     "  --log FILE            one line per dialog, message box, alert, script error\n"
@@ -180,14 +181,15 @@ bool scheduleEvent(const std::string& line, std::string& error, std::vector<Time
                 h::injectMouseButton(h::Button::Left, true, px, py, 2, when);
                 h::injectMouseButton(h::Button::Left, false, px, py, 1, when);
             });
-    } else if (kind == "key") {
+    } else if (kind == "key" || kind == "keydown" || kind == "keyup") {
         std::string vk;
         long long v = 0;
         if (!(in >> vk) || !parseNumber(vk, 1, 255, v)) {
             error = "expected a virtual key number";
             return false;
         }
-        add([v](uint32_t when) { h::injectKeyPress(static_cast<int>(v), when); });
+        if (kind == "key") add([v](uint32_t when) { h::injectKeyPress(static_cast<int>(v), when); });
+        else add([v, down = kind == "keydown"](uint32_t when) { h::injectKey(static_cast<int>(v), down, when); });
     } else if (kind == "char") {
         std::string c;
         long long v = 0;

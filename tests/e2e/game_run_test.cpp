@@ -29,6 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using e2e::readStoredPng;
+
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -83,7 +85,8 @@ protected:
                                         "20000"};
         all.insert(all.end(), args.begin(), args.end());
         e2e::Process p;
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, all));
+        // The player file goes below the test's folder.
+        EXPECT_TRUE(p.start(BRUMELOS_BIN, all, {"XDG_DATA_HOME=" + (root / "data").string()}));
         int code = -1;
         EXPECT_TRUE(p.wait(30000, &code)) << p.output();
         output = p.output();
@@ -175,33 +178,41 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
     EXPECT_NE(output.find("shut-down: term functions", loopEnd), std::string::npos) << output;
 }
 
-// The title's queue loads group 402 and waits three seconds; then the dusk
-// scene shows.
-TEST_F(GameRunTest, TheTitleMovesOnToTheDuskSceneThroughItsActionQueue) {
+// The title's queue loads group 402 and waits three seconds; then the
+// sign-in screen shows, and after a sign-in the dusk scene with the hub's
+// controls over it.
+TEST_F(GameRunTest, TheTitleMovesOnThroughTheSignInToTheDuskScene) {
     makeDisc();
-    writeEvents("6000 close\n");
-    const std::string title = (root / "at1s.png").string(), dusk = (root / "at5s.png").string();
-    EXPECT_EQ(run({"--screenshot", "1000:" + title, "--screenshot", "5000:" + dusk, "--answer", "146=1",
-                   "--events", (root / "events.txt").string()}),
+    writeEvents("9500 text ana\n10000 key 13\n14500 close\n");
+    const std::string title = (root / "at1s.png").string(), signIn = (root / "at9s.png").string(),
+                      dusk = (root / "at13s.png").string();
+    EXPECT_EQ(run({"--screenshot", "1000:" + title, "--screenshot", "9400:" + signIn, "--screenshot", "13500:" + dusk,
+                   "--answer", "146=1", "--events", (root / "events.txt").string()}),
               0)
         << output;
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
-    const struct {
-        const std::string& file;
-        std::vector<uint32_t> want;
-    } shots[] = {{title, e2e::expectedTitleRgb()}, {dusk, e2e::expectedDuskRgb()}};
-    for (const auto& shot : shots) {
+    // The hub's controls (slider, its stop, the ball) stand over the dusk.
+    auto covered = [&](size_t i) {
+        const int32_t x = int32_t(i % 640), y = int32_t(i / 640);
+        return e2e::coveredByHubControls(x, y) || sampledisc::inMovieParts(x, y);
+    };
+    const std::vector<uint32_t> titleRgb = e2e::expectedTitleRgb(), duskRgb = e2e::expectedDuskRgb();
+    auto wrongPixels = [&](const std::string& file, const std::vector<uint32_t>& want, bool skipControls) {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot.file), w, h);
-        ASSERT_EQ(rgb.size(), shot.want.size() * 3) << shot.file;
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(file), w, h);
+        if (rgb.size() != want.size() * 3) return want.size();
         size_t wrong = 0;
-        for (size_t i = 0; i < shot.want.size(); ++i) {
-            if (&shot.file == &dusk && sampledisc::inMovieParts(int32_t(i % 640), int32_t(i / 640))) continue;
-            wrong += rgb[i * 3] != uint8_t(shot.want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(shot.want[i] >> 8) ||
-                     rgb[i * 3 + 2] != uint8_t(shot.want[i]);
-        }
-        EXPECT_EQ(wrong, 0u) << shot.file;
-    }
+        for (size_t i = 0; i < want.size(); ++i)
+            if (!skipControls || !covered(i))
+                wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
+                         rgb[i * 3 + 2] != uint8_t(want[i]);
+        return wrong;
+    };
+    EXPECT_EQ(wrongPixels(title, titleRgb, false), 0u);
+    EXPECT_GT(wrongPixels(signIn, titleRgb, false), titleRgb.size() / 2) << "the sign-in screen";
+    EXPECT_GT(wrongPixels(signIn, duskRgb, false), duskRgb.size() / 2);
+    EXPECT_EQ(wrongPixels(dusk, duskRgb, true), 0u);
+    EXPECT_GT(wrongPixels(dusk, duskRgb, false), 0u) << "the controls are drawn";
 }
 
 TEST_F(GameRunTest, TheDiscKeepsItsScriptsInScriptsGrpAndItsArtInAGroup) {
@@ -481,8 +492,8 @@ TEST_F(GameRunTest, BadCommandLinesAreRefused) {
     }
 }
 
-// Where a screenshot differs from the dusk picture: the bounding box, the
-// count and the colours of the differing pixels.
+// Where a screenshot differs from the dusk picture, the hub's controls left
+// out: the bounding box, the count and the colours of the differing pixels.
 struct DuskChange {
     int32_t left = 640, top = 480, right = 0, bottom = 0;
     size_t count = 0;
@@ -496,6 +507,7 @@ DuskChange changeFromDusk(const std::vector<uint8_t>& rgb, const QXRect& within 
     for (int32_t y = within.top; y < within.bottom; ++y)
         for (int32_t x = within.left; x < within.right; ++x) {
             const size_t i = size_t(y) * 640 + size_t(x);
+            if (e2e::coveredByHubControls(x, y)) continue;
             const uint32_t got = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
             if (got == want[i]) continue;
             ++c.count;
@@ -510,14 +522,18 @@ DuskChange changeFromDusk(const std::vector<uint8_t>& rgb, const QXRect& within 
 
 uint32_t duskColor(uint8_t index) { return e2e::expectedSceneRgb(sampledisc::duskPalette(), {index})[0]; }
 
+// The sign-in of the dusk tests: a new player, so the dusk hub follows
+// about 1.5 s after Enter.
+const char* const kSignIn = "9500 text ana\n10000 key 13\n";
+
 // Some seconds into the dusk scene the bird flies across the sky: between
 // two screenshots only the bird differs from the picture, and it has moved
 // on along its path.
 TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
     makeDisc();
-    writeEvents("8000 close\n");
+    writeEvents(std::string(kSignIn) + "16000 close\n");
     const std::string one = (root / "bird1.png").string(), two = (root / "bird2.png").string();
-    EXPECT_EQ(run({"--screenshot", "7000:" + one, "--screenshot", "7400:" + two, "--answer", "146=1", "--events",
+    EXPECT_EQ(run({"--screenshot", "15000:" + one, "--screenshot", "15400:" + two, "--answer", "146=1", "--events",
                    (root / "events.txt").string()}),
               0)
         << output;
@@ -545,9 +561,9 @@ TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
 // before.
 TEST_F(GameRunTest, AClickOnTheSunShowsTheFlareAndThenPutsTheSunBack) {
     makeDisc();
-    writeEvents("6000 move 170 300\n6050 click 170 300\n6100 move 600 440\n9000 close\n");
+    writeEvents(std::string(kSignIn) + "12500 move 170 300\n12550 click 170 300\n12600 move 600 440\n16000 close\n");
     const std::string flare = (root / "flare.png").string(), after = (root / "after.png").string();
-    EXPECT_EQ(run({"--screenshot", "6400:" + flare, "--screenshot", "8500:" + after, "--answer", "146=1",
+    EXPECT_EQ(run({"--screenshot", "12900:" + flare, "--screenshot", "15000:" + after, "--answer", "146=1",
                    "--events", (root / "events.txt").string()}),
               0)
         << output;
@@ -580,11 +596,12 @@ std::vector<uint8_t> screenshot(const std::string& file) {
     return e2e::readStoredPng(readAll(file), w, h);
 }
 
-// Clicks on the reel at 7000 (the hub is up by then) and, optionally, once
-// more during the movie.
+// After the sign-in, clicks on the reel at 15000 (the hub is up by then)
+// and, optionally, once more during the movie.
 std::string reelEvents(const std::string& more = "") {
     const std::string reel = std::to_string(sampledisc::kReelX + 24) + " " + std::to_string(sampledisc::kReelY + 24);
-    return "6950 move " + reel + "\n7000 click " + reel + "\n7050 move 300 200\n" + more + "13000 close\n";
+    return std::string(kSignIn) + "14950 move " + reel + "\n15000 click " + reel + "\n15050 move 300 200\n" + more +
+           "19700 close\n";
 }
 
 // The movie's sky at the top of the screen: dawn before the palette change,
@@ -594,8 +611,8 @@ TEST_F(GameRunTest, TheFilmReelPlaysTheOpeningMovieAndTheSceneComesBack) {
     writeEvents(reelEvents());
     const std::string dawn = (root / "dawn.png").string(), morning = (root / "morning.png").string(),
                       back = (root / "back.png").string();
-    EXPECT_EQ(run({"--screenshot", "7600:" + dawn, "--screenshot", "9200:" + morning, "--screenshot",
-                   "11000:" + back, "--answer", "146=1", "--events", (root / "events.txt").string()}),
+    EXPECT_EQ(run({"--screenshot", "15600:" + dawn, "--screenshot", "17200:" + morning, "--screenshot",
+                   "19000:" + back, "--answer", "146=1", "--events", (root / "events.txt").string()}),
               0)
         << output;
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
@@ -624,9 +641,9 @@ TEST_F(GameRunTest, TheFilmReelPlaysTheOpeningMovieAndTheSceneComesBack) {
 TEST_F(GameRunTest, AClickDuringTheMovieAsksFirst) {
     makeDisc();
     const std::string reel = std::to_string(sampledisc::kReelX + 24) + " " + std::to_string(sampledisc::kReelY + 24);
-    writeEvents(reelEvents("7400 click 300 200\n7800 click 300 200\n"));
+    writeEvents(reelEvents("15400 click 300 200\n15800 click 300 200\n"));
     const std::string on = (root / "on.png").string(), off = (root / "off.png").string();
-    EXPECT_EQ(run({"--screenshot", "7700:" + on, "--screenshot", "8200:" + off, "--answer", "134=2", "--answer",
+    EXPECT_EQ(run({"--screenshot", "15700:" + on, "--screenshot", "16200:" + off, "--answer", "134=2", "--answer",
                    "134=1", "--answer", "146=1", "--events", (root / "events.txt").string()}),
               0)
         << output;
@@ -640,10 +657,10 @@ TEST_F(GameRunTest, AClickDuringTheMovieAsksFirst) {
 // and is gone between its crossings.
 TEST_F(GameRunTest, TheHubHasAFireflyAndAShootingStar) {
     makeDisc();
-    writeEvents("13000 close\n");
+    writeEvents(std::string(kSignIn) + "19700 close\n");
     std::vector<std::string> args = {"--answer", "146=1", "--events", (root / "events.txt").string()};
     std::vector<std::string> shots;
-    for (uint32_t t = 6000; t <= 12500; t += 100) {
+    for (uint32_t t = 13000; t <= 19500; t += 100) {
         shots.push_back((root / ("a" + std::to_string(t) + ".png")).string());
         args.push_back("--screenshot");
         args.push_back(std::to_string(t) + ":" + shots.back());

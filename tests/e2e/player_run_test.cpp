@@ -1,8 +1,9 @@
-// Two runs of the sample disc on one root: the first signs the sample player
-// in, goes from the title to the hills at dusk and on to the talking
-// character; the player file records each scene script, so the second run
-// goes from the title straight to the talking character. The cache folder
-// holds the start-up copies while a run lasts and is gone after a shut-down.
+// Two runs of the sample disc on one root: in the first the sample player
+// signs in on the sign-in screen and goes from the title to the hills at
+// dusk and on to the talking character; the player file records each scene
+// script, so in the second run the same player goes from the sign-in
+// straight to the character. The cache folder holds the start-up copy
+// while a run lasts and is gone after a shut-down.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -75,15 +76,19 @@ protected:
         const std::string s = readAll(root / "data" / "brumelos" / "kolvex.dat");
         return fixgen::Bytes(s.begin(), s.end());
     }
-    // How many pixels of a screenshot differ from the picture.
-    size_t wrongPixels(const std::string& shot, const std::vector<uint32_t>& want) const {
+    // How many pixels of a screenshot differ from the picture; with
+    // `hubControls` the hub's slider, its stop and its ball are left out.
+    size_t wrongPixels(const std::string& shot, const std::vector<uint32_t>& want, bool hubControls = false) const {
         int32_t w = 0, h = 0;
         const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(root / shot), w, h);
         if (w != 640 || h != 480 || rgb.size() != want.size() * 3) return want.size();
         size_t wrong = 0;
-        for (size_t i = 0; i < want.size(); ++i)
+        for (size_t i = 0; i < want.size(); ++i) {
+            const int32_t x = int32_t(i % 640), y = int32_t(i / 640);
+            if (hubControls && (e2e::coveredByHubControls(x, y) || sampledisc::inMovieParts(x, y))) continue;
             wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
                      rgb[i * 3 + 2] != uint8_t(want[i]);
+        }
         return wrong;
     }
     std::string shot(const char* name, int ms) const { return std::to_string(ms) + ":" + (root / name).string(); }
@@ -120,12 +125,13 @@ TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
         return args;
     };
 
-    // First run: title, dusk, the talking character; it ends without a
-    // shut-down.
-    std::vector<std::string> args = shots("a", 29000);
-    args.insert(args.end(), {"--until", "30000"});
+    // First run: title, the sign-in ("?": the name typed), dusk, the talking
+    // character; it ends without a shut-down.
+    std::ofstream(root / "events.txt") << "9500 text amostra\n10000 key 13\n";
+    std::vector<std::string> args = shots("a", 33000);
+    args.insert(args.end(), {"--until", "34000", "--events", (root / "events.txt").string()});
     EXPECT_EQ(run(args), 3) << output;
-    EXPECT_EQ(shown("a", 29000), "TDK");
+    EXPECT_EQ(shown("a", 33000), "T?DK");
     fixgen::Bytes file = playerFile();
     ASSERT_EQ(file.size(), 2910u) << output;
     EXPECT_EQ(fixgen::readI32(file, 4), 1);
@@ -135,13 +141,14 @@ TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
     EXPECT_TRUE(fs::exists(root / "cache" / "brumelos" / "Mirevalk" / "wscommon.grp"));
     EXPECT_TRUE(fs::exists(root / "cache" / "brumelos" / "Mirevalk" / "help.grp"));
 
-    // Second run: the title, then the talking character at once; closed on
-    // the quit question, which saves the record and removes the cache folder.
-    std::ofstream(root / "events.txt") << "9500 close\n";
-    args = shots("b", 9000);
+    // Second run: the title, the sign-in with the player listed and
+    // highlighted, then the talking character at once; closed on the quit
+    // question, which saves the record and removes the cache folder.
+    std::ofstream(root / "events.txt") << "9500 key 13\n14000 close\n";
+    args = shots("b", 13000);
     args.insert(args.end(), {"--answer", "146=1", "--events", (root / "events.txt").string()});
     EXPECT_EQ(run(args), 0) << output;
-    EXPECT_EQ(shown("b", 9000), "TK");
+    EXPECT_EQ(shown("b", 13000), "T?K");
     // The log without its "sound N" lines.
     std::string log;
     std::istringstream lines(readAll(root / "run.log"));

@@ -1,4 +1,5 @@
-// The toolkit on the sample disc, headless: in the meadow a key lies on the
+// The toolkit on the sample disc, headless: after the sign-in and the
+// hub, in the meadow a key lies on the
 // grass; carried over the satchel it lights the satchel up, dropped there it
 // is stored (and the meadow says thank you); a click on the satchel opens
 // the toolkit with the key in its slot, a second click closes it.
@@ -85,19 +86,20 @@ protected:
 TEST_F(ToolkitRunTest, AKeyCarriedToTheSatchelIsStoredAndShowsInTheOpenToolkit) {
     const int32_t kx = sampledisc::kKitX, ky = sampledisc::kKitY;
     const std::string events =
-        "800 click 300 200\n"   // skips the title's opening
-        "5000 click 48 330\n"   // the hub's signpost: the meadow
-        "6600 down 305 445\n"   // the key on the grass
-        "6650 move 280 445\n"
-        "6700 move 240 447\n"
-        "6750 move 210 448\n"
-        "6800 move 200 448\n"
-        "6850 move 198 448\n"
-        "6900 up 198 448\n"     // dropped on the satchel
-        "8000 click 200 450\n"  // the satchel opens the toolkit
-        "12000 click 200 450\n" // and closes it
-        "14000 close\n";
-    ASSERT_EQ(run({6500, 6820, 9500, 13500}, events), 0) << output;
+        "9500 text ana\n"       // signs in on the sign-in screen
+        "10000 key 13\n"
+        "12000 click 48 330\n"  // the hub's signpost: the meadow
+        "14000 down 305 445\n"  // the key on the grass
+        "14050 move 280 445\n"
+        "14100 move 240 447\n"
+        "14150 move 210 448\n"
+        "14200 move 200 448\n"
+        "14250 move 198 448\n"
+        "14300 up 198 448\n"    // dropped on the satchel
+        "15500 click 200 450\n" // the satchel opens the toolkit
+        "19000 click 200 450\n" // and closes it
+        "21500 close\n";
+    ASSERT_EQ(run({13900, 14220, 17000, 20500}, events), 0) << output;
     const std::string log = readFile(root / "run.log");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     // Pickup, stored while no toolkit shows, thanks, open, close, in order.
@@ -109,17 +111,17 @@ TEST_F(ToolkitRunTest, AKeyCarriedToTheSatchelIsStoredAndShowsInTheOpenToolkit) 
     }
     // The satchel's corner: grass at first, the bright glow while the key is over it.
     const std::vector<int> yellow{255, 255, 0};
-    EXPECT_NE(rgb(6500, kx + 1, ky + 1), yellow);
-    EXPECT_EQ(rgb(6820, kx + 1, ky + 1), yellow);
-    EXPECT_NE(rgb(9500, kx + 1, ky + 1), yellow) << "the glow goes with the drop";
+    EXPECT_NE(rgb(13900, kx + 1, ky + 1), yellow);
+    EXPECT_EQ(rgb(14220, kx + 1, ky + 1), yellow);
+    EXPECT_NE(rgb(17000, kx + 1, ky + 1), yellow) << "the glow goes with the drop";
     // The open toolkit: its maroon body, and the key's card in slot 4 of
     // the first pouch (its outline on the lining).
     const fixgen::ToolkitArt art = sampledisc::discToolkitArt();
-    const std::vector<int> body = rgb(9500, art.x + 4, art.y + fixgen::kToolkitArtH - 8);
+    const std::vector<int> body = rgb(17000, art.x + 4, art.y + fixgen::kToolkitArtH - 8);
     EXPECT_EQ(body, (std::vector<int>{128, 0, 0}));
-    const std::vector<int> lining = rgb(9500, art.x + 150 + fixgen::kToolArtW + 4, art.y + 116 + 4);
-    EXPECT_NE(rgb(9500, art.x + 150, art.y + 116), lining);
-    EXPECT_NE(rgb(13500, art.x + 4, art.y + fixgen::kToolkitArtH - 8), body) << "closed again";
+    const std::vector<int> lining = rgb(17000, art.x + 150 + fixgen::kToolArtW + 4, art.y + 116 + 4);
+    EXPECT_NE(rgb(17000, art.x + 150, art.y + 116), lining);
+    EXPECT_NE(rgb(20500, art.x + 4, art.y + fixgen::kToolkitArtH - 8), body) << "closed again";
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ struct X11Driver::Api {
     int (*sync)(Display*, Bool);
     XImage* (*getImage)(Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int);
     XErrorHandler (*setErrorHandler)(XErrorHandler);
+    int (*displayKeycodes)(Display*, int*, int*);
+    KeySym* (*getKeyboardMapping)(Display*, KeyCode, int, int*);
+    int (*changeKeyboardMapping)(Display*, int, int, KeySym*, int);
 };
 
 namespace {
@@ -59,7 +62,10 @@ X11Driver::X11Driver() {
                bind(lib_, "XKeysymToKeycode", api_->keysymToKeycode) &&
                bind(lib_, "XSendEvent", api_->sendEvent) && bind(lib_, "XFlush", api_->flush) &&
                bind(lib_, "XSync", api_->sync) && bind(lib_, "XGetImage", api_->getImage) &&
-               bind(lib_, "XSetErrorHandler", api_->setErrorHandler);
+               bind(lib_, "XSetErrorHandler", api_->setErrorHandler) &&
+               bind(lib_, "XDisplayKeycodes", api_->displayKeycodes) &&
+               bind(lib_, "XGetKeyboardMapping", api_->getKeyboardMapping) &&
+               bind(lib_, "XChangeKeyboardMapping", api_->changeKeyboardMapping);
     if (!all) {
         error_ = "libX11 lacks a function";
         return;
@@ -135,10 +141,45 @@ void X11Driver::focus(unsigned long window) {
     api_->flush(d);
 }
 
+unsigned X11Driver::mapSpareKey(unsigned long keysym) {
+    if (!display_) return 0;
+    Display* d = static_cast<Display*>(display_);
+    int lo = 0, hi = 0;
+    api_->displayKeycodes(d, &lo, &hi);
+    int per = 0;
+    KeySym* map = api_->getKeyboardMapping(d, static_cast<KeyCode>(lo), hi - lo + 1, &per);
+    if (!map) return 0;
+    unsigned found = 0;
+    for (int code = hi; code >= lo && !found; --code) {
+        bool empty = true;
+        for (int k = 0; k < per; ++k) empty = empty && map[(code - lo) * per + k] == NoSymbol;
+        if (empty && code != lastMapped_) found = static_cast<unsigned>(code);
+    }
+    api_->free(map);
+    if (!found) return 0;
+    KeySym sym = keysym;
+    api_->changeKeyboardMapping(d, static_cast<int>(found), 1, &sym, 1);
+    api_->sync(d, False);
+    lastMapped_ = static_cast<int>(found);
+    return found;
+}
+
+void X11Driver::clearKey(unsigned keycode) {
+    if (!display_ || !keycode) return;
+    Display* d = static_cast<Display*>(display_);
+    KeySym none = NoSymbol;
+    api_->changeKeyboardMapping(d, static_cast<int>(keycode), 1, &none, 1);
+    api_->sync(d, False);
+}
+
 bool X11Driver::sendKey(unsigned long window, unsigned long keysym) {
     if (!display_) return false;
+    return sendKeycode(window, api_->keysymToKeycode(static_cast<Display*>(display_), keysym));
+}
+
+bool X11Driver::sendKeycode(unsigned long window, unsigned code) {
+    if (!display_) return false;
     Display* d = static_cast<Display*>(display_);
-    const KeyCode code = api_->keysymToKeycode(d, keysym);
     if (!code) return false;
     for (int type : {KeyPress, KeyRelease}) {
         XEvent ev;

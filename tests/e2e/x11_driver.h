@@ -31,6 +31,12 @@ public:
     void focus(unsigned long window);
     // Sends a press and a release of the key with this keysym to the window.
     bool sendKey(unsigned long window, unsigned long keysym);
+    bool sendKeycode(unsigned long window, unsigned keycode);
+    // Gives a key code without symbols the keysym (for letters the layout
+    // lacks); returns the code, 0 when none is free.
+    unsigned mapSpareKey(unsigned long keysym);
+    // Takes the symbols off a key code again.
+    void clearKey(unsigned keycode);
     // The window's pixels as 0x00RRGGBB, row by row; empty on failure.
     std::vector<uint32_t> capture(unsigned long window, int* width, int* height);
     // Asks the window to close as a window manager would (WM_DELETE_WINDOW).
@@ -43,6 +49,7 @@ private:
     void* lib_ = nullptr;
     void* display_ = nullptr;
     std::string error_;
+    int lastMapped_ = 0;
 };
 
 }  // namespace e2e

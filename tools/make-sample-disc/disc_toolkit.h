@@ -78,11 +78,4 @@ inline fixgen::Bytes meadowToolkitGroupFile() {
     return groupImage({{"RGrp", uint32_t(kMeadowToolkitGroup), groupImage(group)}});
 }
 
-// font.dll of the install folder's fonts folder.
-inline fixgen::Bytes countFontLibrary() {
-    fixgen::NeLibrary library;
-    addCountFont(library);
-    return fixgen::neLibrary(library);
-}
-
 }  // namespace sampledisc

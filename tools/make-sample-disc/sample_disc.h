@@ -16,7 +16,9 @@
 //   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
-//   <out>/install/fonts/font.dll   the install folder: bitmap font 302
+//   <out>/install/fonts/           the install folder's fonts: font.dll
+//                                  (disc_signin.h; the toolkit's count
+//                                  font 302 from disc_toolkit.h)
 //   <out>/zebapps.ini              Path1=E:\ CDDrive=D:\ (the runner maps
 //                                  D: to <out>/cd and E: to <out>/install)
 //
@@ -202,6 +204,12 @@ inline bool writeBytes(const std::filesystem::path& p, const Bytes& b) {
     return static_cast<bool>(out);
 }
 
+}  // namespace sampledisc
+
+#include "make-sample-disc/disc_signin.h"
+
+namespace sampledisc {
+
 // The group file of the title scene's art: group 401, nested big-endian in
 // a little-endian file, so a run of the disc reads both byte orders.
 inline Bytes commonGroupFile() {
@@ -212,9 +220,11 @@ inline Bytes commonGroupFile() {
     };
     fixgen::GroupOptions big;
     big.bigEndian = true;
-    return fixgen::groupImage({{"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)},
-                               duskGroup(), hubLifeGroup(), movieGroup(),
-                               {"RGrp", static_cast<uint32_t>(talk::kScene), talk::group()}});
+    std::vector<fixgen::GroupResource> groups = {
+        {"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}, duskGroup(), hubLifeGroup(),
+        movieGroup(), {"RGrp", static_cast<uint32_t>(talk::kScene), talk::group()}};
+    for (const fixgen::GroupResource& g : signInGroups()) groups.push_back(g);
+    return fixgen::groupImage(groups);
 }
 
 // Script numbers by file name: the digits of a name when it has some and
@@ -295,10 +305,10 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Assets" / kMeadowGroupFile, meadowGroupFile()},
         {root / "cd" / "Assets" / kToolkitGroupFile, toolkitGroupFile()},
         {root / "cd" / "Assets" / kMeadowToolkitFile, meadowToolkitGroupFile()},
-        {root / "install" / "fonts" / "font.dll", countFontLibrary()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
+        {root / "install" / "fonts" / "font.dll", discFontLibrary()},
     };
     for (const auto& f : files) {
         if (!writeBytes(f.path, f.bytes)) {

@@ -1,7 +1,8 @@
 # The dusk scene 402, run through its scene object. Group 4020 brings a
 # bird that sets off when the opening ends, and a hotspot over the sun
 # that makes the sun flare and chime. Group 4030 brings the film reel and
-# the ambient life. The signpost on the left, group 2801 of
+# the ambient life, group 420 a round slider whose stop a text shows and
+# a ball the child drags. The signpost on the left, group 2801 of
 # ws101.grp, leads to the meadow of ws101.mps.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
@@ -43,8 +44,21 @@ play hub start
 play reel show
 play firefly start
 play star start
+LoadResourceGroup 420
+dial= RRoundSlider 440 370 45 12
+stop= RText 440 462 530 472 61 0 "0" 0 1 0 1
+play stop setFont "" "" 1 400
+play stop show
+set dial moved onDial
+ball= RDragableAnim 4201 300 400 10
+play ball show
 play hub startQueue
 wait
+procedure onDial
+[
+get dial position p
+set stop caption p
+]
 procedure birdGo
 [
 if flying=0

@@ -9,9 +9,9 @@ set skip cursor 1924
 # The chime of the title.
 chime= RSound 401 -1
 # While the title shows group 402 loads and three seconds pass.
-# Then the sample player signs in and the script named in the record of
-# the player follows, Hub.mps with the dusk scene 402 for a new player.
-# The queue takes the names of the variables holding its actions.
+# Then the sign-in screen follows, and after it the scene named in the
+# record of the player, the dusk scene 402 in Hub.mps for a new one. The
+# queue takes the names of the variables holding its actions.
 duskLoad= LoadResourceGroupAction 402
 titleWait= DelayAction 3
 play title addToQueueBack 'duskLoad'
@@ -23,8 +23,5 @@ play title startQueue
 wait
 procedure titleDone
 [
-player= PData
-play player SetPlayer 'Amostra'
-get player curScriptName goOn
-relay goOn
+relay signin.mps
 ]

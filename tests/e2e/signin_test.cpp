@@ -1,0 +1,171 @@
+// The sample disc's sign-in screen and hub run headless: typing a name (and
+// Portuguese letters) signs a player in and leads to the hub, "Apagar"
+// deletes a player, held keys do not type, the hub's ball follows a drag
+// and its slider turns.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/process.h"
+#include "e2e/stored_png.h"
+#include "make-sample-disc/sample_disc.h"
+#include "platform/backend.h"
+
+#ifndef BRUMELOS_BIN
+#error "BRUMELOS_BIN must name the game binary"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class SignInTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qxsigninXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        platform::startBackend(platform::BackendKind::Headless);
+        // The disc's scripts, with a first script that loads the dusk scene's
+        // group and goes to the sign-in at once (the title's background load
+        // takes its own time).
+        const fs::path data =
+            fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
+        fs::create_directories(root / "scripts");
+        for (const auto& e : fs::directory_iterator(data)) fs::copy_file(e.path(), root / "scripts" / e.path().filename());
+        std::ofstream(root / "scripts" / "WS401.mps", std::ios::trunc)
+            << "UseResourceGroupFile wscommon.grp\r\nLoadResourceGroup 402\r\nrelay signin.mps\r\n";
+        std::string error;
+        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), (root / "scripts").string(), &error))
+            << error;
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // Runs the disc headless with these events until `until` ms; the player
+    // file goes below the test's folder.
+    int run(const std::string& events, uint32_t until, std::vector<std::string> extra = {}) {
+        std::ofstream(root / "events.txt") << events;
+        std::vector<std::string> args = {"--headless",
+                                         "--settings",
+                                         (root / "disc" / "zebapps.ini").string(),
+                                         "--drive",
+                                         "D=" + (root / "disc" / "cd").string(),
+                                         "--drive",
+                                         "E=" + (root / "disc" / "install").string(),
+                                         "--log",
+                                         (root / "run.log").string(),
+                                         "--events",
+                                         (root / "events.txt").string(),
+                                         "--until",
+                                         std::to_string(until)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        e2e::Process p;
+        EXPECT_TRUE(p.start(BRUMELOS_BIN, args, {"XDG_DATA_HOME=" + (root / "data").string()}));
+        int code = -1;
+        EXPECT_TRUE(p.wait(60000, &code)) << p.output();
+        output = p.output();
+        log = readFile(root / "run.log");
+        return code;
+    }
+    std::string playerFile() const { return readFile(root / "data" / "brumelos" / "kolvex.dat"); }
+    std::string shot(const std::string& name) const { return (root / name).string(); }
+    // Pixels of the rectangle that differ from its top left one.
+    size_t inkIn(const std::string& file, int32_t l, int32_t t, int32_t r, int32_t b) const {
+        int32_t w = 0, h = 0;
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(readFile(file), w, h);
+        if (rgb.empty() || r > w || b > h) return 0;
+        auto at = [&](int32_t x, int32_t y) {
+            const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+            return (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
+        };
+        size_t n = 0;
+        for (int32_t y = t; y < b; ++y)
+            for (int32_t x = l; x < r; ++x) n += at(x, y) != at(l, t);
+        return n;
+    }
+    // RGB of a pixel of a screenshot; -1 when unreadable.
+    int64_t pixel(const std::string& file, int32_t x, int32_t y) const {
+        int32_t w = 0, h = 0;
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(readFile(file), w, h);
+        if (rgb.empty() || x >= w || y >= h) return -1;
+        const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+        return (int64_t(rgb[i]) << 16) | (int64_t(rgb[i + 1]) << 8) | rgb[i + 2];
+    }
+
+    fs::path root;
+    std::string output;
+    std::string log;
+};
+
+// The first script relays to the sign-in screen at once, which stands from
+// about 0.5 s on; the greeting takes about 1.5 s after Enter, and the hub
+// relays to the night 4 s after it showed.
+TEST_F(SignInTest, ATypedNameSignsInAndTheGreetingLeadsToTheHub) {
+    EXPECT_EQ(run("2000 text ana\n2500 key 13\n", 6000,
+                  {"--screenshot", "2300:" + shot("typed.png"), "--screenshot", "5800:" + shot("hub.png")}),
+              3)
+        << output;
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const std::string file = playerFile();
+    EXPECT_NE(file.find("Ana"), std::string::npos);
+    EXPECT_NE(file.find("hub.mps"), std::string::npos) << "the hub's script is the one to resume with";
+    // The typed name stands on the list's band; the hub is another picture.
+    EXPECT_GT(inkIn(shot("typed.png"), 198, 151, 300, 172), 20u) << "ink of the name";
+    EXPECT_NE(pixel(shot("typed.png"), 5, 5), pixel(shot("hub.png"), 5, 5));
+}
+
+TEST_F(SignInTest, PortugueseLettersReachTheNameAsSingleBytes) {
+    EXPECT_EQ(run("2000 text \xC3\xA7 \xC3\xA3 \xC3\xA9\n2600 key 13\n", 5000), 3) << output;
+    EXPECT_NE(playerFile().find("\xE7 \xE3 \xE9"), std::string::npos);
+    EXPECT_EQ(run("2000 char 231\n2100 char a\n2600 key 13\n", 5000), 3) << output;
+    EXPECT_NE(playerFile().find("\xE7" "a"), std::string::npos) << "a character code, and no capital for it";
+}
+
+TEST_F(SignInTest, HeldControlKeysDoNotType) {
+    EXPECT_EQ(run("2000 text bo\n2100 keydown 17\n2200 key 83\n2300 keyup 17\n2400 text b\n2600 key 13\n", 5000),
+              3)
+        << output;
+    EXPECT_NE(playerFile().find("Bob"), std::string::npos);
+    EXPECT_EQ(playerFile().find("BoS"), std::string::npos);
+}
+
+TEST_F(SignInTest, ApagarDeletesTheHighlightedPlayer) {
+    ASSERT_EQ(run("2000 text rui\n2600 key 13\n", 5000), 3) << output;
+    ASSERT_NE(playerFile().find("Rui"), std::string::npos);
+    // Next run: Rui is listed and highlighted; "Apagar" deletes him.
+    EXPECT_EQ(run("2000 click 376 276\n", 3000, {"--screenshot", "1900:" + shot("listed.png")}), 3) << output;
+    EXPECT_EQ(playerFile().find("Rui"), std::string::npos);
+    EXPECT_GT(inkIn(shot("listed.png"), 198, 151, 300, 172), 20u) << "Rui was listed";
+}
+
+TEST_F(SignInTest, TheHubBallFollowsADragAndTheSliderTurns) {
+    const std::string events =
+        "2000 text ze\n2600 key 13\n"
+        // The ball (24 x 24 at 300, 400): pressed at its middle, dragged by (+90, -110).
+        "4700 down 312 412\n4800 move 350 380\n4900 move 402 302\n5000 up 402 302\n"
+        // The slider (centre 485, 415): held at the top for a while.
+        "5200 down 485 380\n6200 up 485 380\n";
+    EXPECT_EQ(run(events, 7000,
+                  {"--screenshot", "4600:" + shot("before.png"), "--screenshot", "6500:" + shot("after.png")}),
+              3)
+        << output;
+    const int64_t ball = pixel(shot("before.png"), 312, 414);
+    EXPECT_NE(ball, pixel(shot("after.png"), 312, 414)) << "the ball left its place";
+    EXPECT_EQ(pixel(shot("after.png"), 402, 304), ball) << "and stands under the pointer's end";
+    // The knob left stop 0 (left of the centre) for the top.
+    EXPECT_NE(pixel(shot("before.png"), 485, 382), pixel(shot("after.png"), 485, 382));
+    EXPECT_NE(pixel(shot("before.png"), 450, 415), pixel(shot("after.png"), 450, 415));
+}
+
+}  // namespace
