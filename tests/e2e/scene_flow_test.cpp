@@ -95,7 +95,7 @@ protected:
         int n = 0;
         for (int32_t y = top; y < b; ++y)
             for (int32_t x = l; x < r; ++x) {
-                if (hub && sampledisc::inMovieParts(x, y)) continue;
+                if (hub && (sampledisc::inMovieParts(x, y) || e2e::coveredByHubControls(x, y))) continue;
                 const size_t i = size_t(y) * 640 + size_t(x);
                 const uint32_t got = (uint32_t(rgb[3 * i]) << 16) | (uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
                 if (got != want[i]) ++n;
@@ -111,11 +111,13 @@ TEST_F(SceneFlowTest, FromTheTitleThroughTheHubToTheMeadowAndBack) {
     const std::string events =
         "600 char 17\n"          // Ctrl-Q on the title: "Não" goes on
         "800 click 300 200\n"    // skips the title's opening
-        "5000 click 48 330\n"    // the signpost
-        "6500 click 80 320\n"    // the meadow's sign back
-        "8000 key 27\n"          // Esc skips the hub's opening
-        "9000 close\n";
-    const std::vector<uint32_t> times{400, 2000, 4600, 6000, 7500, 8500};
+        "2000 text ana\n"        // the sign-in
+        "2500 key 13\n"
+        "9000 click 48 330\n"    // the signpost
+        "10500 click 80 320\n"   // the meadow's sign back
+        "11500 key 27\n"         // Esc skips the hub's opening
+        "13000 close\n";
+    const std::vector<uint32_t> times{400, 5500, 8600, 10000, 11200, 12500};
     ASSERT_EQ(run(times, events, {"--answer", "146=2", "--answer", "146=1"}), 0) << output;
     const std::vector<uint32_t> dusk = e2e::expectedDuskRgb();
     const std::vector<uint32_t> hub = e2e::expectedSceneRgb(sampledisc::duskPalette(), hubWithSignpost());
@@ -126,18 +128,18 @@ TEST_F(SceneFlowTest, FromTheTitleThroughTheHubToTheMeadowAndBack) {
     EXPECT_EQ(differing(400, e2e::expectedTitleRgb()), 0);
     // The opening skipped: the hub long before its three seconds, the
     // signpost not yet up.
-    EXPECT_EQ(differing(2000, dusk, 0, 0, 640, 480, true), 0);
-    EXPECT_EQ(differing(4600, hub, l, t, r, b), 0);
-    EXPECT_GT(differing(4600, dusk, l, t, r, b), 0);
+    EXPECT_EQ(differing(5500, dusk, 0, 0, 640, 480, true), 0);
+    EXPECT_EQ(differing(8600, hub, l, t, r, b), 0);
+    EXPECT_GT(differing(8600, dusk, l, t, r, b), 0);
     // The meadow, but for the satchel standing for the toolkit and the key
     // lying on the grass.
     const int32_t kx = sampledisc::kKitX, ky = sampledisc::kKitY;
-    EXPECT_EQ(differing(6000, meadow) - differing(6000, meadow, kx, ky, kx + sampledisc::kKitW, ky + sampledisc::kKitH) -
-                  differing(6000, meadow, sampledisc::kKeyX, sampledisc::kKeyY, sampledisc::kKeyX + fixgen::kToolArtW,
+    EXPECT_EQ(differing(10000, meadow) - differing(10000, meadow, kx, ky, kx + sampledisc::kKitW, ky + sampledisc::kKitH) -
+                  differing(10000, meadow, sampledisc::kKeyX, sampledisc::kKeyY, sampledisc::kKeyX + fixgen::kToolArtW,
                             sampledisc::kKeyY + fixgen::kToolArtH),
               0);
-    EXPECT_EQ(differing(7500, dusk, 0, 0, 640, 480, true), 0);
-    EXPECT_EQ(differing(8500, hub, l, t, r, b), 0);
+    EXPECT_EQ(differing(11200, dusk, 0, 0, 640, 480, true), 0);
+    EXPECT_EQ(differing(12500, hub, l, t, r, b), 0);
     const std::string log = readFile(root / "run.log");
     EXPECT_NE(log.find("sound 401\n"), std::string::npos) << log;
     const size_t no = log.find("dialog 146 -> 2\n"), yes = log.find("dialog 146 -> 1\n");
@@ -148,15 +150,15 @@ TEST_F(SceneFlowTest, FromTheTitleThroughTheHubToTheMeadowAndBack) {
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
 }
 
-// Without input the title runs its opening and the hub its own.
+// With no input but the sign-in the title runs its opening and the hub its own.
 TEST_F(SceneFlowTest, OpeningsRunToTheirEndWithoutInput) {
-    const std::vector<uint32_t> times{2500, 5500, 12000};
-    ASSERT_EQ(run(times, "12500 close\n", {"--answer", "146=1"}), 0) << output;
+    const std::vector<uint32_t> times{2500, 9000, 16000};
+    ASSERT_EQ(run(times, "6000 text ana\n6500 key 13\n16500 close\n", {"--answer", "146=1"}), 0) << output;
     const std::vector<uint32_t> hub = e2e::expectedSceneRgb(sampledisc::duskPalette(), hubWithSignpost());
     const int32_t l = sampledisc::kSignpostX, t = sampledisc::kSignpostY;
     EXPECT_EQ(differing(2500, e2e::expectedTitleRgb()), 0);
-    EXPECT_EQ(differing(5500, e2e::expectedDuskRgb(), 0, 0, 640, 480, true), 0);
-    EXPECT_EQ(differing(12000, hub, l, t, l + sampledisc::kSignpostW, t + sampledisc::kSignpostH), 0);
+    EXPECT_EQ(differing(9000, e2e::expectedDuskRgb(), 0, 0, 640, 480, true), 0);
+    EXPECT_EQ(differing(16000, hub, l, t, l + sampledisc::kSignpostW, t + sampledisc::kSignpostH), 0);
 }
 
 }  // namespace
