@@ -3,6 +3,7 @@
 ; deletes the highlighted player.
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 410
+; The sign-in runs through its scene object.
 signin= RScene 410
 play signin start
 music= RBackgroundSound 4110
