@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "actions/action.h"
+#include "engine/rvar.h"
 #include "actions/actionqueue.h"
 #include "framework/core/qxlink.h"
 #include "framework/media/qxbackground.h"
@@ -16,11 +17,14 @@
 #include "runtime/mouseblocker.h"
 #include "runtime/playerdb.h"
 #include "runtime/registry.h"
+#include "objects/rchar/rchar.h"
 #include "runtime/released.h"
 #include "scenes/gizmark.h"
 #include "scenes/map.h"
 #include "scenes/mapscene.h"
 #include "scenes/scenebackground.h"
+#include "scenes/tool.h"
+#include "scenes/toolkit.h"
 
 const QXColor kSceneBlack(0, 0, 0, -1);
 
@@ -57,10 +61,14 @@ RScene::~RScene() {
         blackenGameWindow(gameWindow);
         gameWindow->updateEnabled = 0;
     }
-    // The Gizmark goes before the queue.
+    ending_ = true;  // a treasure action halted with the queue drops nothing
+    // The Gizmark, the toolkit and the treasure go before the queue.
     Gizmark* g = gizmark;
     gizmark = nullptr;
     delete g;
+    delete toolkit;
+    toolkit = nullptr;
+    if (treasure) releaseTreasure();
     // The queue may be on the call stack (a "queueFinished" handler that
     // drops the scene): halted here, deleted at the next idle turn.
     queue->setDoneLink(nullptr);
@@ -111,13 +119,28 @@ void RScene::declareMembers() {
     addDataProperty("actionQInterrupt", &setInterrupt, &getInterrupt);
     addDataProperty("clickOff", &setClickOff, &getClickOff);
     addDataProperty("showOnAdd", &setShow, &nothing);
+    const L treasures(this, &RScene::getTreasuresShowing);
+    addDataProperty("treasuresShowing", &nothing, &treasures);
     addDataProperty("queueInterruptible", &setInterruptible, &getInterruptible);
     const L enable(this, &RScene::scriptEnableAsyncLoading), disable(this, &RScene::scriptDisableAsyncLoading);
     addMethodProperty("enableAsynchronousResourceLoading", &enable);
     addMethodProperty("disableAsynchronousResourceLoading", &disable);
+    const L kitZ(this, &RScene::scriptSetToolkitZ), kitCharacter(this, &RScene::scriptSetToolkitCharacter),
+        kitLight(this, &RScene::scriptSetToolkitLightAnim), kitHotspot(this, &RScene::scriptSetToolkitHotspot),
+        openKit(this, &RScene::scriptOpenToolkit), closeKit(this, &RScene::scriptCloseToolkit),
+        toggleKit(this, &RScene::scriptToggleToolkit), drop(this, &RScene::scriptDropTreasure);
+    addMethodProperty("setToolkitZ", &kitZ);
+    addMethodProperty("setToolkitCharacter", &kitCharacter);
+    addMethodProperty("setToolkitLightAnim", &kitLight);
+    addMethodProperty("setToolkitHotspot", &kitHotspot);
+    addMethodProperty("openToolkit", &openKit);
+    addMethodProperty("closeToolkit", &closeKit);
+    addMethodProperty("toggleToolkit", &toggleKit);
+    addMethodProperty("dropTreasure", &drop);
     addEventProperty("queueFinished");
     const L gizmarkOpen(this, &RScene::scriptOpenGizmark);
     addMethodProperty("openGizmark", &gizmarkOpen);
+    addEventProperty("toolTaken");
     addEventProperty("goToSignin");
     addEventProperty("gizmarkClosed");
     addEventProperty("goToMapScene");
@@ -156,8 +179,6 @@ void RScene::setClicksOff(int32_t off) {
     ::setClicksOff(off, &close);
 }
 
-void RScene::closeToolkit() {}
-
 void RScene::fireGoToMapScene() { trigger("goToMapScene"); }
 
 // ---- the Gizmark -----------------------------------------------------------
@@ -186,7 +207,113 @@ void RScene::gizmarkSignOut() {
 
 void RScene::scriptOpenGizmark() { openGizmark(intWord()); }
 
-void RScene::dropTreasure(int16_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+// ---- the toolkit -----------------------------------------------------------
+
+void RScene::openToolkit(int32_t z, int32_t pouch) {
+    if (toolkit) return;
+    const std::shared_ptr<bool> alive = alive_;
+    if (!interruptQueue() || !*alive || toolkit) return;
+    const QXLinkToObj<RScene> closed(this, &RScene::toolkitClosed);
+    toolkit = new Toolkit(z, pouch, &closed);
+    toolkit->open(nullptr);
+}
+
+void RScene::closeToolkit() {
+    if (toolkit) toolkit->close();
+}
+
+void RScene::toolkitClosed() {
+    Toolkit* k = toolkit;
+    toolkit = nullptr;
+    delete k;
+}
+
+void RScene::toggleToolkit(int32_t z, int32_t pouch) {
+    if (!toolkit) openToolkit(z, pouch);
+    else closeToolkit();
+}
+
+// ---- the treasure ----------------------------------------------------------
+
+RCharacter* RScene::liveToolkitCharacter() const {
+    if (!toolkitCharacter || theHeap.objectNamed(toolkitCharacterName_.c_str()) != toolkitCharacter) return nullptr;
+    return dynamic_cast<RCharacter*>(toolkitCharacter);
+}
+
+QXTrinket* RScene::liveToolkitHotspot() const {
+    if (!toolkitHotspot || theHeap.objectNamed(toolkitHotspotName_.c_str()) != toolkitHotspot) return nullptr;
+    return dynamic_cast<QXTrinket*>(toolkitHotspot);
+}
+
+void RScene::releaseTreasure() {
+    Tool* t = treasure;
+    treasure = nullptr;
+    t->hide();
+    t->setDragStartLink(nullptr);
+    t->setDragLink(nullptr);
+    t->setDropLink(nullptr);
+    releaseForDeletion(t);
+}
+
+void RScene::dropTreasure(int16_t animId, int32_t toolId, int32_t x, int32_t y, int32_t z, int32_t count,
+                          int32_t pickupWaveId) {
+    if (ending_) return;
+    if (count < 1) count = 1;
+    if (treasure) {
+        if (toolId == treasureToolId) treasure->add(count);
+        return;
+    }
+    if (x < 0 && y < 0) x = y = 11111;
+    treasure = new Tool(animId, toolId, x, y, z, pickupWaveId, 1);
+    const QXLinkToObj<RScene> start(this, &RScene::treasureDragStart), step(this, &RScene::treasureDragged),
+        drop(this, &RScene::treasureDropped);
+    treasure->setDragStartLink(&start);
+    treasure->setDragLink(&step);
+    treasure->setDropLink(&drop);
+    if (count > 1) treasure->add(count - 1);
+    treasureToolId = toolId;
+    treasureHomeX = treasure->x();
+    treasureHomeY = treasure->y();
+}
+
+void RScene::treasureDragStart() {
+    RCharacter* c = liveToolkitCharacter();
+    if (!c || !toolkitLightAnim) return;
+    c->holdAnim(int16_t(toolkitLightAnim));
+    c->setHeldAnimSequence(1);
+}
+
+void RScene::treasureDragged() {
+    RCharacter* c = liveToolkitCharacter();
+    QXTrinket* spot = liveToolkitHotspot();
+    if (!c || !toolkitLightAnim || !spot || !treasure) return;
+    c->setHeldAnimSequence(treasure->intersects(spot) ? 2 : 1);
+}
+
+void RScene::treasureDropped() {
+    if (!treasure) return;
+    RCharacter* c = liveToolkitCharacter();
+    bool taken = false;
+    if (toolkit && treasure->intersects(toolkit)) {
+        toolkit->addTool(treasureToolId, treasure->count);
+        taken = true;
+    } else if (c && treasure->intersects(c)) {
+        const bool made = !toolkit;
+        if (made) {
+            const QXLinkToObj<RScene> closed(this, &RScene::toolkitClosed);
+            toolkit = new Toolkit(toolkitZ, 0, &closed);
+        }
+        toolkit->addTool(treasureToolId, treasure->count);
+        // Never opened: it reports (and is deleted) once its sound has ended.
+        if (made) toolkit->close();
+        taken = true;
+    } else {
+        treasure->moveTo(treasureHomeX, treasureHomeY);
+    }
+    if (taken) releaseTreasure();
+    if (c && toolkitLightAnim) c->releaseHeldAnim();
+    if (taken) trigger("toolTaken");
+}
 
 // ---- the queue -------------------------------------------------------------
 
@@ -317,6 +444,38 @@ void RScene::getQueueInterruptible(std::intptr_t buffer) { writeInt(buffer, queu
 
 void RScene::scriptEnableAsyncLoading() { gAsyncLoading = 1; }
 void RScene::scriptDisableAsyncLoading() { gAsyncLoading = 0; }
+
+void RScene::getTreasuresShowing(std::intptr_t buffer) { writeInt(buffer, treasure ? treasure->count : 0); }
+
+void RScene::scriptSetToolkitZ() { toolkitZ = intWord(); }
+
+void RScene::scriptSetToolkitCharacter() {
+    toolkitCharacterName_ = nextArg();
+    toolkitCharacter = theHeap.objectNamed(toolkitCharacterName_.c_str());
+}
+
+void RScene::scriptSetToolkitLightAnim() { toolkitLightAnim = intWord(); }
+
+void RScene::scriptSetToolkitHotspot() {
+    toolkitHotspotName_ = nextArg();
+    toolkitHotspot = theHeap.objectNamed(toolkitHotspotName_.c_str());
+}
+
+void RScene::scriptOpenToolkit() {
+    const int32_t z = intWord();
+    openToolkit(z, intWord());
+}
+
+void RScene::scriptToggleToolkit() {
+    const int32_t z = intWord();
+    toggleToolkit(z, intWord());
+}
+
+void RScene::scriptDropTreasure() {
+    int32_t v[7];
+    for (int32_t& w : v) w = intWord();
+    dropTreasure(int16_t(v[0]), v[1], v[2], v[3], v[4], v[5], v[6]);
+}
 
 void RScene::getMapScene(std::intptr_t buffer) {
     std::snprintf(reinterpret_cast<char*>(buffer), kGetBufferSize, "%s", gMapSceneName);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/qxscriptable.h"
 #include "framework/core/qxrect.h"
@@ -20,6 +21,8 @@
 #include "runtime/currentscene.h"
 
 class ActionQueue;
+class QXTrinket;
+class RCharacter;
 class Gizmark;
 class Tool;
 class Toolkit;
@@ -77,6 +80,17 @@ public:
     void gizmarkClosed();
     void gizmarkSignOut();
 
+    // The toolkit: opened only when none exists and the queue lets it; the
+    // scene is never its tool receiver, so a tool dragged out goes back.
+    void openToolkit(int32_t z, int32_t pouch);
+    void toggleToolkit(int32_t z, int32_t pouch);
+    // The toolkit's close link: deletes it (its counts go to the record).
+    void toolkitClosed();
+    // The treasure's drag links.
+    void treasureDragStart();
+    void treasureDragged();
+    void treasureDropped();
+
     // Script member bodies.
     void scriptStart() { start(); }
     void scriptSetPathChar(std::intptr_t which);
@@ -98,6 +112,15 @@ public:
     void getMapScene(std::intptr_t buffer);
     void scriptOpenGizmark();
     void ignoreText(std::intptr_t) {}
+    void getTreasuresShowing(std::intptr_t buffer);
+    void scriptSetToolkitZ();
+    void scriptSetToolkitCharacter();
+    void scriptSetToolkitLightAnim();
+    void scriptSetToolkitHotspot();
+    void scriptOpenToolkit();
+    void scriptCloseToolkit() { closeToolkit(); }
+    void scriptToggleToolkit();
+    void scriptDropTreasure();
 
     int32_t queueInterruptible = 0;
     int32_t showOnAdd = 0;
@@ -124,6 +147,16 @@ private:
     // False once the scene is deleted: calls that raise events keep a copy,
     // since a handler may drop the scene.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The variables the toolkit character and hotspot were named by: an
+    // object is used only while its variable still holds it.
+    bool ending_ = false;
+    std::string toolkitCharacterName_;
+    std::string toolkitHotspotName_;
+    RCharacter* liveToolkitCharacter() const;
+    QXTrinket* liveToolkitHotspot() const;
+    // The treasure leaves the scene: hidden now, deleted next turn (it may
+    // be inside its own drop link).
+    void releaseTreasure();
 };
 
 // The living scripted scene (gCurrentScene as an RScene), or null.

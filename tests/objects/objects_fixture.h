@@ -126,7 +126,7 @@ protected:
         platform::headless::injectFocus(true);
         app->turn();
         app->turn();
-        gameWindow = new QXTrinketWindow(QXRect{0, 0, kW, kH}, nullptr, 0);
+        gameWindow = new QXTrinketWindow(gameWindowRect(), nullptr, 0);
         gameWindow->show();
         gameWindow->activate();
         gameWindow->afterTickHook = new QXLinkToFct(EventQ::drain);
@@ -157,6 +157,9 @@ protected:
         DriveFixture::TearDown();
         platform::headless::reset();
     }
+
+    // The game window's client rectangle (kW x kH unless a fixture needs more).
+    virtual QXRect gameWindowRect() const { return QXRect{0, 0, kW, kH}; }
 
     // The resources in memory: a group file holding them in nested group 1,
     // which is loaded.

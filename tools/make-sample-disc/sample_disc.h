@@ -11,6 +11,8 @@
 //                                  reel and ambient life (disc_movie.h)
 //   <out>/cd/Assets/ws101.grp      the meadow 2800 and the hub's signpost
 //                                  2801 (disc_meadow.h)
+//   <out>/cd/Assets/Toolkit.grp    the toolkit; ws101t.grp the meadow's
+//                                  satchel and treasure (disc_toolkit.h)
 //   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
 //   <out>/cd/Assets/TVR1*.grp      the number-equation pieces and data sets
 //                                  (disc_equations.h)
@@ -19,7 +21,8 @@
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder's fonts: font.dll
-//                                  (disc_signin.h)
+//                                  (disc_signin.h; the toolkit's count
+//                                  font 302 from disc_toolkit.h)
 //   <out>/zebapps.ini              Path1=E:\ CDDrive=D:\ (the runner maps
 //                                  D: to <out>/cd and E: to <out>/install)
 //
@@ -50,6 +53,7 @@
 #include "disc_player.h"
 #include "disc_movie.h"
 #include "disc_puzzle.h"
+#include "disc_toolkit.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
@@ -307,6 +311,8 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Assets" / "wscommon.grp", commonGroupFile()},
         {root / "cd" / "Assets" / kMeadowGroupFile, meadowGroupFile()},
         {root / "cd" / "Assets" / kPuzzleGroupFile, puzzleGroupFile()},
+        {root / "cd" / "Assets" / kToolkitGroupFile, toolkitGroupFile()},
+        {root / "cd" / "Assets" / kMeadowToolkitFile, meadowToolkitGroupFile()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},

@@ -18,6 +18,27 @@ set meadow goToMapScene toMapPlace
 back= RCHotSpot 30 250 150 400 0
 set back cursor 1926
 set back hit toHub
+# The satchel on the grass stands for the toolkit: a click on it opens
+# or closes the toolkit on its first pouch, a treasure carried over it
+# lights it up, and a treasure dropped on it or in the open toolkit is
+# stored there. The opening lays a key on the grass to be found.
+UseResourceGroupFile ws101t.grp
+LoadResourceGroup 2850
+kit= RCharacter 2851 160 420 30
+play kit setAnim 2852 160 420
+play kit showPose
+kitSpot= RCHotSpot 150 410 242 480 0
+set kitSpot cursor 1926
+set kitSpot zOrder 60
+set kitSpot hit kitHit
+play meadow setToolkitCharacter 'kit'
+play meadow setToolkitHotspot 'kitSpot'
+play meadow setToolkitLightAnim 2852
+play meadow setToolkitZ 200
+set meadow toolTaken thanks
+thanksChime= RSound 2854 -1
+gift= TreasureAction 2853 4 300 440 150 2855
+play meadow addToQueueBack 'gift'
 # The puzzle: three word boards to drag onto the basket of their fruit.
 UseResourceGroupFile ws101p.grp
 LoadResourceGroup 2810
@@ -70,7 +91,16 @@ set quiz puzzleSolved solved
 set quiz puzzleWrong wrong
 play quiz play
 play meadow start
+play meadow startQueue
 wait
+procedure kitHit
+[
+play meadow toggleToolkit 200 0
+]
+procedure thanks
+[
+play thanksChime start
+]
 procedure toHub
 [
 relay 'Hub.mps'
