@@ -12,6 +12,7 @@
 #include "objects/rchotspot.h"
 #include "objects/rpbutton.h"
 #include "objects/rsound.h"
+#include "platform/random.h"
 #include "runtime/dialogs.h"
 #include "runtime/eventq.h"
 #include "runtime/playerdb.h"
@@ -118,7 +119,7 @@ void GZMenuScn::buttonHit(std::intptr_t choice) {
 
 void GZMenuScn::playHint() {
     shell::dropSound(hintSound);
-    hintSound = new RSound(kHints[std::rand() % 3], -1);
+    hintSound = new RSound(kHints[platform::nextRandom() % 3], -1);
     const QXLinkToObj<GZMenuScn> done(this, &GZMenuScn::hintDone);
     hintSound->setDoneLink(&done);
     hintSound->play();

@@ -59,6 +59,7 @@ public:
     void dropTreasure(int16_t animId, int32_t toolId, int32_t x, int32_t y, int32_t z, int32_t count,
                       int32_t pickupWaveId) override;
     void setClicksOff(int32_t off) override;
+    int32_t sceneNumber() const override { return sceneId; }
 
     // "start": the picture and palette shown, keys and clicks live.
     void start();

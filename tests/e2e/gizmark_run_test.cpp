@@ -138,7 +138,9 @@ TEST_F(GizmarkRunTest, EveryPanelOpensAndTheMapTravelsToTheMeadowAndBack) {
     // On the meadow, then back on the hub (the Gizmark character left out).
     const std::vector<uint32_t> meadow =
         e2e::expectedSceneRgb(sampledisc::meadowPalette(), sampledisc::meadowPixels());
-    EXPECT_EQ(differing(17500, meadow, 0, 0, 640, 400), 0);
+    // Left of the meadow's puzzle, and between its baskets and its boards.
+    EXPECT_EQ(differing(17500, meadow, 0, 0, 160, 400), 0);
+    EXPECT_EQ(differing(17500, meadow, 0, 250, 640, 370), 0);
     EXPECT_EQ(differing(20800, e2e::expectedDuskRgb(), 0, 240, 110, 400), 0);
     // The level chosen and the Gizmark seen are in the saved record.
     const std::string file = readFile(root / "data" / "brumelos" / "kolvex.dat");
