@@ -135,10 +135,10 @@ TEST_F(GizmarkRunTest, EveryPanelOpensAndTheMapTravelsToTheMeadowAndBack) {
         EXPECT_NE(at, std::string::npos) << id << "\n" << log;
     }
     EXPECT_NE(log.find("dialog 141 -> 2"), std::string::npos) << log;
-    // On the meadow (beside its puzzle), then back on the hub (the Gizmark
-    // character left out).
+    // On the meadow, then back on the hub (the Gizmark character left out).
     const std::vector<uint32_t> meadow =
         e2e::expectedSceneRgb(sampledisc::meadowPalette(), sampledisc::meadowPixels());
+    // Left of the meadow's puzzle, and between its baskets and its boards.
     EXPECT_EQ(differing(17500, meadow, 0, 0, 160, 400), 0);
     EXPECT_EQ(differing(17500, meadow, 0, 250, 640, 370), 0);
     EXPECT_EQ(differing(20800, e2e::expectedDuskRgb(), 0, 240, 110, 400), 0);

@@ -166,8 +166,7 @@ TEST_F(SceneFlowTest, TheHubsSignpostLeadsToTheMeadowAndItsSignBack) {
     EXPECT_EQ(differing(1500, dusk, 0, 0, 640, 240, true), 0);
     EXPECT_EQ(differing(1500, dusk, v.l, v.t, v.r, v.b), 0);
     EXPECT_EQ(differing(2200, hub, v.l, v.t, v.r, v.b), 0);
-    // The meadow above its Gizmark character, the satchel standing for the
-    // toolkit and the key lying on the grass, with its puzzle's baskets,
+    // The meadow above its Gizmark character, with its puzzle's baskets,
     // boards and instruction drawn over it on the right: untouched left of
     // them and between the baskets and the boards.
     EXPECT_EQ(differing(3500, meadow, 0, 0, 160, sampledisc::kGizmarkCharY), 0);
