@@ -16,6 +16,41 @@ ActionQueue::~ActionQueue() {
         if (a->doneLink && a->doneLink->target() == this) a->setDoneLink(nullptr);
         drop(a);
     }
+    while (beside.head) {
+        Action* a = beside.head->item;
+        beside.remove(a);
+        if (a->doneLink && a->doneLink->target() == this) a->setDoneLink(nullptr);
+        drop(a);
+    }
+}
+
+void ActionQueue::startBeside() {
+    if (!current) {
+        start();
+        return;
+    }
+    if (!waiting.head) return;
+    Action* a = waiting.head->item;
+    waiting.remove(a);
+    beside.append(a);
+    const QXLinkToObj<ActionQueue> link(this, &ActionQueue::besideDone, reinterpret_cast<std::intptr_t>(a));
+    a->setDoneLink(&link);
+    a->start();
+}
+
+void ActionQueue::besideDone(std::intptr_t action) {
+    Action* a = reinterpret_cast<Action*>(action);
+    if (!beside.remove(a)) return;
+    drop(a);
+}
+
+void ActionQueue::haltBeside() {
+    while (beside.head) {
+        Action* a = beside.head->item;
+        beside.remove(a);
+        a->halt();
+        drop(a);
+    }
 }
 
 void ActionQueue::addToBack(Action* action) {
@@ -69,6 +104,7 @@ void ActionQueue::takeNext() {
 
 void ActionQueue::halt() {
     halted = 1;
+    haltBeside();
     haltCurrent();
     while (waiting.head) {
         takeNext();
@@ -83,6 +119,7 @@ void ActionQueue::halt() {
 }
 
 void ActionQueue::flush() {
+    haltBeside();
     haltCurrent();
     while (waiting.head) {
         takeNext();
@@ -92,6 +129,8 @@ void ActionQueue::flush() {
 
 int32_t ActionQueue::canInterrupt() {
     if (current && !current->canInterrupt()) return 0;
+    for (QXListElement<Action>* e = beside.head; e; e = e->next)
+        if (!e->item->canInterrupt()) return 0;
     for (QXListElement<Action>* e = waiting.head; e; e = e->next)
         if (!e->item->canInterrupt()) return 0;
     return 1;

@@ -30,11 +30,18 @@ public:
     int32_t canInterrupt() override;
     // The completion of the running action.
     void actionDone();
+    // Starts the first waiting action beside the running one (with none
+    // running: start). The queue goes on from its running action; one
+    // started beside is dropped when it completes, and halts, flushes,
+    // interruption checks and the destructor treat it like the running one.
+    void startBeside();
+    void besideDone(std::intptr_t action);
 
-    bool hasWork() const { return current || waiting.count > 0; }
+    bool hasWork() const { return current || waiting.count > 0 || beside.count > 0; }
 
     QXList<Action> waiting;
     Action* current = nullptr;
+    QXList<Action> beside;  // started by startBeside, still running
     int32_t ownsActions;
     int32_t resumeNextOnHalt = 0;
     int32_t halted = 1;
@@ -43,6 +50,7 @@ private:
     void takeNext();
     void startCurrent();
     void haltCurrent();
+    void haltBeside();
     // Done with an action: released when owning, else let go.
     void drop(Action* action);
 };

@@ -59,6 +59,7 @@ void RSound::play() {
         alertLogged("RSound::play -- No Sound ID Provided!");
         return;
     }
+    gameLog("sound %d", static_cast<int>(resourceId));
     waveSound->play(1);
 }
 

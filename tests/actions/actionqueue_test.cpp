@@ -40,6 +40,60 @@ TEST_F(ActionQueueTest, ActionsThatCompleteInTheirStartsAllRunInOneStart) {
     EXPECT_EQ(joined(), "start a start b start c delete c delete b delete a");
 }
 
+TEST_F(ActionQueueTest, AnActionStartedBesideTheRunningOneRunsAndIsDroppedAtItsEnd) {
+    ActionQueue queue(1);
+    auto* a = new TestAction("a");
+    auto* b = new TestAction("b");
+    auto* c = new TestAction("c");
+    queue.addToBack(a);
+    queue.addToBack(b);
+    queue.addToBack(c);
+    Counter done;
+    const QXLinkToObj<Counter> link = done.link();
+    queue.setDoneLink(&link);
+    queue.startBeside();  // nothing runs: an ordinary start
+    queue.startBeside();
+    EXPECT_EQ(joined(), "start a start b");
+    EXPECT_EQ(queue.current, a);
+    EXPECT_EQ(queue.beside.count, 1);
+    b->completeNow();
+    EXPECT_EQ(queue.beside.count, 0);
+    EXPECT_TRUE(isReleased(b));
+    EXPECT_EQ(queue.current, a);
+    a->completeNow();
+    EXPECT_EQ(queue.current, c);
+    c->completeNow();
+    EXPECT_EQ(done.calls, 1);
+    // Halts, flushes and the destructor reach an action beside the running one.
+    for (int way = 0; way < 3; ++way) {
+        auto* q = new ActionQueue(1);
+        auto* x = new TestAction("x");
+        auto* y = new TestAction("y", TestAction::kLater, way == 0 ? 0 : 1);
+        q->addToBack(x);
+        q->addToBack(y);
+        q->start();
+        q->startBeside();
+        if (way == 0) {
+            EXPECT_EQ(q->canInterrupt(), 0);
+            y->completeNow();
+            EXPECT_EQ(q->canInterrupt(), 1);
+        } else if (way == 1) {
+            q->flush();
+            EXPECT_EQ(y->halts, 1);
+            EXPECT_FALSE(q->hasWork());
+        } else {
+            EXPECT_TRUE(q->hasWork());
+            delete q;
+            q = nullptr;
+            EXPECT_EQ(y->doneLink, nullptr);
+            flushReleasedActions();
+            continue;
+        }
+        delete q;
+        flushReleasedActions();
+    }
+}
+
 TEST_F(ActionQueueTest, EachCompletionStartsTheNext) {
     ActionQueue queue(0);
     TestAction a("a"), b("b");

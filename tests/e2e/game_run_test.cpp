@@ -18,6 +18,7 @@
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "fixgen/smk_writer.h"
+#include "make-sample-disc/disc_meadow.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
@@ -90,13 +91,18 @@ protected:
         int code = -1;
         EXPECT_TRUE(p.wait(30000, &code)) << p.output();
         output = p.output();
-        log = lines(readAll(root / "run.log"));
+        // The "sound N" lines are left to the tests of what a player hears.
+        log.clear();
+        sounds.clear();
+        for (const std::string& l : lines(readAll(root / "run.log")))
+            (l.rfind("sound ", 0) == 0 ? sounds : log).push_back(l);
         return code;
     }
 
     fs::path root;
     std::string output;
     std::vector<std::string> log;
+    std::vector<std::string> sounds;
 };
 
 TEST_F(GameRunTest, EachStartUpFailureShowsItsDialogAndExitsZero) {
@@ -149,6 +155,7 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
               0)
         << output;
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    EXPECT_EQ(sounds, std::vector<std::string>{"sound 401"}) << "the title's chime";
 
     int32_t w = 0, h = 0;
     const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot), w, h);
@@ -197,7 +204,8 @@ TEST_F(GameRunTest, TheTitleMovesOnThroughTheSignInToTheDuskScene) {
         if (rgb.size() != want.size() * 3) return want.size();
         size_t wrong = 0;
         for (size_t i = 0; i < want.size(); ++i)
-            if (!skipControls || !covered(i))
+            if ((!skipControls || !covered(i)) &&
+                !(&file == &dusk && sampledisc::inMovieParts(int32_t(i % 640), int32_t(i / 640))))
                 wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
                          rgb[i * 3 + 2] != uint8_t(want[i]);
         return wrong;
@@ -257,7 +265,8 @@ TEST_F(GameRunTest, ClosingWithNaoKeepsTheGameRunning) {
     writeEvents("300 close\n600 close\n");
     EXPECT_EQ(run({"--answer", "146=2", "--answer", "146=1", "--events", (root / "events.txt").string()}), 0)
         << output;
-    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 2", "dialog 146 -> 1", "exit 0"})) << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 2", "dialog 146 -> 1", "exit 0"}))
+        << output;
 }
 
 TEST_F(GameRunTest, TheShutDownNativeAsksTheSameQuestion) {
@@ -279,7 +288,7 @@ TEST_F(GameRunTest, UntilEndsARunThatNeverCloses) {
     makeDisc();
     EXPECT_EQ(run({"--until", "700", "--tick-ms", "20"}), 3) << output;
     EXPECT_NE(output.find("--until 700"), std::string::npos) << output;
-    EXPECT_EQ(log, std::vector<std::string>{"until 700 reached"}) << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"until 700 reached"})) << output;
 }
 
 TEST_F(GameRunTest, TheWindowSitsWhereTheScreenSizeSays) {
@@ -534,8 +543,10 @@ TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
     std::vector<DuskChange> seen;
     for (const std::string& file : {one, two}) {
         int32_t w = 0, h = 0;
-        // The sky the bird crosses (the reel and the ambient life stand lower).
-        const DuskChange c = changeFromDusk(e2e::readStoredPng(readAll(file), w, h), QXRect{0, 0, 640, 240});
+        // The sky above the signpost, which shows with the bird (the reel and
+        // the ambient life stand lower).
+        const DuskChange c = changeFromDusk(e2e::readStoredPng(readAll(file), w, h),
+                                            QXRect{0, 0, 640, std::min<int32_t>(240, sampledisc::kSignpostY)});
         EXPECT_GT(c.count, 10u) << file;
         EXPECT_EQ(c.colors, std::set<uint32_t>{duskColor(sampledisc::kBirdColor)}) << file;
         EXPECT_LE(c.right - c.left, sampledisc::kBirdW) << file;

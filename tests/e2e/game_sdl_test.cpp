@@ -115,7 +115,8 @@ TEST(GameSdlTest, TitleIsVisibleAndDialog146EndsTheGame) {
     EXPECT_EQ(code, 0);
     std::ifstream in(root / "run.log");
     std::string first;
-    std::getline(in, first);
+    while (std::getline(in, first) && first.rfind("sound ", 0) == 0) {
+    }
     EXPECT_EQ(first, "dialog 146 -> 1");
     close(lock);
     fs::remove_all(root);
@@ -154,11 +155,13 @@ protected:
         env.push_back("SDL_AUDIODRIVER=dummy");
         return game.start(BRUMELOS_BIN, args, env);
     }
+    // The run log without its "sound N" lines.
     std::string runLog() const {
         std::ifstream in(root / "run.log");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        std::string out;
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("sound ", 0) != 0) out += l + "\n";
+        return out;
     }
     fs::path root;
     int lock_ = -1;

@@ -149,7 +149,12 @@ TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
     args.insert(args.end(), {"--answer", "146=1", "--events", (root / "events.txt").string()});
     EXPECT_EQ(run(args), 0) << output;
     EXPECT_EQ(shown("b", 13000), "T?K");
-    EXPECT_EQ(readAll(root / "run.log"), "dialog 146 -> 1\nexit 0\n");
+    // The log without its "sound N" lines.
+    std::string log;
+    std::istringstream lines(readAll(root / "run.log"));
+    for (std::string l; std::getline(lines, l);)
+        if (l.rfind("sound ", 0) != 0) log += l + "\n";
+    EXPECT_EQ(log, "dialog 146 -> 1\nexit 0\n");
     file = playerFile();
     ASSERT_EQ(file.size(), 2910u);
     EXPECT_EQ(fixgen::readText(file, 8 + 20), "talk.mps");

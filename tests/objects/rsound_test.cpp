@@ -86,6 +86,21 @@ TEST_F(RSoundTest, RepeatPlaysAgainThatManySecondsAfterEachEnd) {
     ASSERT_TRUE(turnsUntil([&] { return starts.count == 3; }, 500));
 }
 
+TEST_F(RSoundTest, EachStartOfASoundIsARunLogLine) {
+    const std::string path = ::testing::TempDir() + "rsound_log.txt";
+    ASSERT_TRUE(openGameLog(path));
+    auto* s = static_cast<RSound*>(make("s", "RSound", {"201", "-1"}));
+    ASSERT_NE(s, nullptr);
+    call(s, "start");
+    turns(200);
+    call(s, "start");
+    closeGameLog();
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "sound 201\nsound 201\n");
+    std::remove(path.c_str());
+}
+
 TEST_F(RSoundTest, AFinishedHandlerThatSetsANewDoneLinkLeavesThisEndToTheOldOne) {
     auto* s = static_cast<RSound*>(make("s", "RSound", {"201", "-1"}));
     ASSERT_NE(s, nullptr);

@@ -10,6 +10,8 @@
 //                                  (disc_hub_life.h); group 4030, the film
 //                                  reel and ambient life (disc_movie.h)
 //   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
+//   <out>/cd/Assets/ws101.grp      the meadow 2800 and the hub's signpost
+//                                  2801 (disc_meadow.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder's fonts: font.dll
@@ -39,6 +41,7 @@
 
 #include "disc_actions.h"
 #include "disc_hub_life.h"
+#include "disc_meadow.h"
 #include "disc_player.h"
 #include "disc_movie.h"
 #include "fixgen/aseq_writer.h"
@@ -295,6 +298,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         Bytes bytes;
     } files[] = {
         {root / "cd" / "Assets" / "wscommon.grp", commonGroupFile()},
+        {root / "cd" / "Assets" / kMeadowGroupFile, meadowGroupFile()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},

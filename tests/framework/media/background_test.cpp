@@ -140,4 +140,33 @@ TEST(BackgroundTest, PictureLoadsFromOneSequenceDataInEitherByteOrder) {
     EXPECT_EQ(at(bg.picture, 0, 0), 7);
 }
 
+TEST(BackgroundTest, ASecondPictureIsDrawnOverTheFirstWithoutClearing) {
+    auto dataOf = [](QXMemCanvas* c, uint8_t transparent) {
+        fixgen::AseqSpec s;
+        s.cels = {fixgen::celFromCanvas(c, transparent)};
+        s.sequences = {fixgen::pictureSequence(1)};
+        return fixgen::aseq(s);
+    };
+    QXMemCanvas first(8, 6, 8);
+    pattern(&first, 20);
+    QXMemCanvas second(4, 3, 8);
+    paint(&second, QXRect{0, 0, 4, 3}, 90);
+    at(&second, 1, 1) = 255;  // a transparent hole
+    Bytes one = dataOf(&first, 255), two = dataOf(&second, 255);
+    AOBackground bg(8, 6);
+    bg.loadFromStream(new QXIStreamMem(int32_t(one.size()), one.data()));
+    bg.loadFromStream(new QXIStreamMem(int32_t(two.size()), two.data()));
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+            const bool covered = x < 4 && y < 3 && !(x == 1 && y == 1);
+            EXPECT_EQ(at(bg.picture, x, y), covered ? 90 : at(&first, x, y)) << x << "," << y;
+        }
+    // No stream: nothing drawn; no saved area: unstamp changes nothing.
+    const Bytes before = pixelsOf(bg.picture);
+    bg.loadFromStream(nullptr);
+    bg.unstamp();
+    EXPECT_EQ(pixelsOf(bg.picture), before);
+    EXPECT_EQ(bg.stamps.count, 0);
+}
+
 }  // namespace

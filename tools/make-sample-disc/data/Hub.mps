@@ -1,17 +1,18 @@
-# The dusk scene 402, where a new player starts after the sign-in. Group
-# 401 of the title goes; group 4020 brings a bird that starts its flight a
-# little later, and a hotspot over the sun that makes the sun flare and
-# chime; group 420 a round slider whose stop a text shows and a ball the
-# child drags. After the flight of the bird the talking character follows.
-Scene 402
-hubUnload= UnloadResourceGroupAction 401
-play hubUnload start
+# The dusk scene 402, run through its scene object. Group 4020 brings a
+# bird that sets off when the opening ends, and a hotspot over the sun
+# that makes the sun flare and chime; a film reel, a firefly and a
+# shooting star; a round slider with its stop and a ball to drag. The
+# signpost on the far hill,
+# group 2801 of ws101.grp, leads to the meadow of ws101.mps.
+UseResourceGroupFile wscommon.grp
+UseResourceGroupFile ws101.grp
+LoadResourceGroup 402
 LoadResourceGroup 4020
+LoadResourceGroup 2801
+hub= RScene 402
 bird= RAnimation 4020 -1 -1 20
 play bird addFrameSound 3 4024
-birdWait= RAlarm 3
-set birdWait finished birdGo
-play birdWait start
+post= RAnimation 2801 -1 -1 25
 flare= AnimAction 4021 -1 -1 30 4022
 sunChime= SoundAction 4023
 sunQueue= ActionQueue
@@ -41,6 +42,17 @@ play stop show
 set dial moved onDial
 ball= RDragableAnim 4201 300 400 10
 play ball show
+way= RCHotSpot 396 236 468 332 0
+set way zOrder 40
+set way cursor 1926
+set way hit toMeadow
+# The opening: three seconds before the bird sets off. A click skips it.
+flying= 0
+birdWait= DelayAction 3
+play hub addToQueueBack 'birdWait'
+set hub queueFinished birdGo
+play hub start
+play hub startQueue
 wait
 procedure onDial
 [
@@ -49,15 +61,24 @@ set stop caption p
 ]
 procedure birdGo
 [
+if flying=0
+[
+flying= 1
 play bird show
+play post show
 # After the flight of the bird the talking character of scene 403 follows.
 talkWait= RAlarm 15
 set talkWait finished toTalk
 play talkWait start
 ]
+]
 procedure toTalk
 [
 relay 'Talk.mps'
+]
+procedure toMeadow
+[
+relay 'ws101.mps'
 ]
 procedure sunHit
 [

@@ -1,11 +1,12 @@
-# Scene 403: a talking character. Its art, voice and mouth tracks are group
-# 403 of wscommon.grp. A queue walks the character in from the right, says
-# a greeting and waves; a click on the character while it talks halts the
-# queue, a click while it stands makes it answer. Actions and queues take
-# the names of the variables holding their objects.
+# Scene 403: a talking character, run through its scene object. Its art,
+# voice and mouth tracks are group 403 of wscommon.grp. The scene queue
+# walks the character in from the right, says a greeting and waves. A
+# click on the character while it talks interrupts the queue. A click
+# while it stands makes it answer. Actions take the names of the
+# variables holding them.
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 403
-Scene 403
+talk= RScene 403
 tico= RCharacter 4030 420 190 20
 set tico animateSettled 1
 play tico setBody 4031 420 250
@@ -18,32 +19,37 @@ walk= CharacterAction 'tico' 1
 hello= SpeechAction 'tico' 4037
 wave= CharacterAction 'tico' 8 4035
 play wave addFrameSound 3 4036
-q= ActionQueue
-set q finished Done
-play q addToBack 'walk'
-play q addToBack 'hello'
-play q addToBack 'wave'
+set talk queueFinished Done
+play talk addToQueueBack 'walk'
+play talk addToQueueBack 'hello'
+play talk addToQueueBack 'wave'
 talking= 1
-play q start
+play talk start
+play talk startQueue
 wait
 
+# The queue ended or a click interrupted it. The click that interrupts
+# reaches Pressed right after this, so the character stands still for
+# that click and listens again from the next turn on.
 procedure Done
+[
+settle= RAlarm 0
+set settle finished Settled
+play settle start
+]
+
+procedure Settled
 [
 talking= 0
 ]
 
 procedure Pressed
 [
-if talking
-[
-play q halt
-talking= 0
-]
-else
+if talking=0
 [
 again= SpeechAction 'tico' 4038
-play q addToBack 'again'
+play talk addToQueueBack 'again'
 talking= 1
-play q start
+play talk startQueue
 ]
 ]

@@ -1,0 +1,152 @@
+// The sample disc's scenes run through their scene objects, headless: a
+// click skips the title's opening, Ctrl-Q asks dialog 146, the hub's
+// signpost leads to the meadow 2800 and the meadow's sign back, Esc skips
+// the hub's opening, and every screenshot is the generator's own picture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/process.h"
+#include "e2e/stored_png.h"
+#include "e2e/title_picture.h"
+#include "make-sample-disc/disc_meadow.h"
+#include "make-sample-disc/sample_disc.h"
+#include "platform/backend.h"
+
+#ifndef BRUMELOS_BIN
+#error "BRUMELOS_BIN must name the game binary"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The dusk picture with the signpost standing on its right hill.
+std::vector<uint8_t> hubWithSignpost() {
+    std::vector<uint8_t> px = sampledisc::duskPixels();
+    const std::vector<uint8_t> sign = sampledisc::signpostPixels();
+    for (int32_t y = 0; y < sampledisc::kSignpostH; ++y)
+        for (int32_t x = 0; x < sampledisc::kSignpostW; ++x) {
+            const uint8_t v = sign[size_t(y) * sampledisc::kSignpostW + size_t(x)];
+            if (v) px[size_t(sampledisc::kSignpostY + y) * 640 + size_t(sampledisc::kSignpostX + x)] = v;
+        }
+    return px;
+}
+
+class SceneFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qxflowXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        platform::startBackend(platform::BackendKind::Headless);
+        const fs::path data =
+            fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
+        std::string error;
+        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
+    }
+    void TearDown() override {
+        platform::stopBackend();
+        fs::remove_all(root);
+    }
+
+    int run(const std::vector<uint32_t>& times, const std::string& events, const std::vector<std::string>& more) {
+        std::ofstream(root / "events.txt") << events;
+        std::vector<std::string> args = {"--headless", "--settings", (root / "disc" / "zebapps.ini").string(),
+                                         "--drive",    "D=" + (root / "disc" / "cd").string(),
+                                         "--drive",    "E=" + (root / "disc" / "install").string(),
+                                         "--log",      (root / "run.log").string(),
+                                         "--until",    "30000",
+                                         "--events",   (root / "events.txt").string()};
+        args.insert(args.end(), more.begin(), more.end());
+        for (uint32_t t : times) {
+            args.push_back("--screenshot");
+            args.push_back(std::to_string(t) + ":" + shot(t));
+        }
+        e2e::Process p;
+        EXPECT_TRUE(p.start(BRUMELOS_BIN, args));
+        int code = -1;
+        EXPECT_TRUE(p.wait(60000, &code)) << p.output();
+        output = p.output();
+        return code;
+    }
+    std::string shot(uint32_t t) const { return (root / ("at" + std::to_string(t) + ".png")).string(); }
+
+    // Pixels of the screenshot inside the rectangle that differ from want.
+    int differing(uint32_t t, const std::vector<uint32_t>& want, int32_t l = 0, int32_t top = 0, int32_t r = 640,
+                  int32_t b = 480) const {
+        int32_t w = 0, h = 0;
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(readFile(shot(t)), w, h);
+        if (w != 640 || h != 480) return -1;
+        int n = 0;
+        for (int32_t y = top; y < b; ++y)
+            for (int32_t x = l; x < r; ++x) {
+                const size_t i = size_t(y) * 640 + size_t(x);
+                const uint32_t got = (uint32_t(rgb[3 * i]) << 16) | (uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
+                if (got != want[i]) ++n;
+            }
+        return n;
+    }
+
+    fs::path root;
+    std::string output;
+};
+
+TEST_F(SceneFlowTest, FromTheTitleThroughTheHubToTheMeadowAndBack) {
+    const std::string events =
+        "600 char 17\n"          // Ctrl-Q on the title: "Não" goes on
+        "800 click 300 200\n"    // skips the title's opening
+        "5000 click 430 280\n"   // the signpost
+        "6500 click 80 320\n"    // the meadow's sign back
+        "8000 key 27\n"          // Esc skips the hub's opening
+        "9000 close\n";
+    const std::vector<uint32_t> times{400, 2000, 4600, 6000, 7500, 8500};
+    ASSERT_EQ(run(times, events, {"--answer", "146=2", "--answer", "146=1"}), 0) << output;
+    const std::vector<uint32_t> dusk = e2e::expectedDuskRgb();
+    const std::vector<uint32_t> hub = e2e::expectedSceneRgb(sampledisc::duskPalette(), hubWithSignpost());
+    const std::vector<uint32_t> meadow =
+        e2e::expectedSceneRgb(sampledisc::meadowPalette(), sampledisc::meadowPixels());
+    const int32_t l = sampledisc::kSignpostX, t = sampledisc::kSignpostY;
+    const int32_t r = l + sampledisc::kSignpostW, b = t + sampledisc::kSignpostH;
+    EXPECT_EQ(differing(400, e2e::expectedTitleRgb()), 0);
+    // The opening skipped: the hub long before its three seconds, the
+    // signpost not yet up.
+    EXPECT_EQ(differing(2000, dusk), 0);
+    EXPECT_EQ(differing(4600, hub, l, t, r, b), 0);
+    EXPECT_GT(differing(4600, dusk, l, t, r, b), 0);
+    EXPECT_EQ(differing(6000, meadow), 0);
+    EXPECT_EQ(differing(7500, dusk), 0);
+    EXPECT_EQ(differing(8500, hub, l, t, r, b), 0);
+    const std::string log = readFile(root / "run.log");
+    EXPECT_NE(log.find("sound 401\n"), std::string::npos) << log;
+    const size_t no = log.find("dialog 146 -> 2\n"), yes = log.find("dialog 146 -> 1\n");
+    ASSERT_NE(no, std::string::npos) << log;
+    ASSERT_NE(yes, std::string::npos) << log;
+    EXPECT_LT(no, yes);
+    EXPECT_NE(log.find("exit 0"), std::string::npos) << log;
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+}
+
+// Without input the title runs its opening and the hub its own.
+TEST_F(SceneFlowTest, OpeningsRunToTheirEndWithoutInput) {
+    const std::vector<uint32_t> times{2500, 5500, 12000};
+    ASSERT_EQ(run(times, "12500 close\n", {"--answer", "146=1"}), 0) << output;
+    const std::vector<uint32_t> hub = e2e::expectedSceneRgb(sampledisc::duskPalette(), hubWithSignpost());
+    const int32_t l = sampledisc::kSignpostX, t = sampledisc::kSignpostY;
+    EXPECT_EQ(differing(2500, e2e::expectedTitleRgb()), 0);
+    EXPECT_EQ(differing(5500, e2e::expectedDuskRgb()), 0);
+    EXPECT_EQ(differing(12000, hub, l, t, l + sampledisc::kSignpostW, t + sampledisc::kSignpostH), 0);
+}
+
+}  // namespace
