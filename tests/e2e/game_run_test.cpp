@@ -543,10 +543,9 @@ TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
     std::vector<DuskChange> seen;
     for (const std::string& file : {one, two}) {
         int32_t w = 0, h = 0;
-        // The sky above the signpost, which shows with the bird (the reel and
-        // the ambient life stand lower).
-        const DuskChange c = changeFromDusk(e2e::readStoredPng(readAll(file), w, h),
-                                            QXRect{0, 0, 640, std::min<int32_t>(240, sampledisc::kSignpostY)});
+        // The sky the bird crosses (the reel, the ambient life and the
+        // signpost stand lower).
+        const DuskChange c = changeFromDusk(e2e::readStoredPng(readAll(file), w, h), QXRect{0, 0, 640, 240});
         EXPECT_GT(c.count, 10u) << file;
         EXPECT_EQ(c.colors, std::set<uint32_t>{duskColor(sampledisc::kBirdColor)}) << file;
         EXPECT_LE(c.right - c.left, sampledisc::kBirdW) << file;

@@ -14,6 +14,7 @@
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "make-sample-disc/disc_meadow.h"
+#include "make-sample-disc/disc_movie.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
@@ -83,15 +84,17 @@ protected:
     }
     std::string shot(uint32_t t) const { return (root / ("at" + std::to_string(t) + ".png")).string(); }
 
-    // Pixels of the screenshot inside the rectangle that differ from want.
+    // Pixels of the screenshot inside the rectangle that differ from want;
+    // in the hub, where its moving life may show is left out.
     int differing(uint32_t t, const std::vector<uint32_t>& want, int32_t l = 0, int32_t top = 0, int32_t r = 640,
-                  int32_t b = 480) const {
+                  int32_t b = 480, bool hub = false) const {
         int32_t w = 0, h = 0;
         const std::vector<uint8_t> rgb = e2e::readStoredPng(readFile(shot(t)), w, h);
         if (w != 640 || h != 480) return -1;
         int n = 0;
         for (int32_t y = top; y < b; ++y)
             for (int32_t x = l; x < r; ++x) {
+                if (hub && sampledisc::inMovieParts(x, y)) continue;
                 const size_t i = size_t(y) * 640 + size_t(x);
                 const uint32_t got = (uint32_t(rgb[3 * i]) << 16) | (uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
                 if (got != want[i]) ++n;
@@ -107,7 +110,7 @@ TEST_F(SceneFlowTest, FromTheTitleThroughTheHubToTheMeadowAndBack) {
     const std::string events =
         "600 char 17\n"          // Ctrl-Q on the title: "Não" goes on
         "800 click 300 200\n"    // skips the title's opening
-        "5000 click 430 280\n"   // the signpost
+        "5000 click 48 330\n"    // the signpost
         "6500 click 80 320\n"    // the meadow's sign back
         "8000 key 27\n"          // Esc skips the hub's opening
         "9000 close\n";
@@ -122,11 +125,11 @@ TEST_F(SceneFlowTest, FromTheTitleThroughTheHubToTheMeadowAndBack) {
     EXPECT_EQ(differing(400, e2e::expectedTitleRgb()), 0);
     // The opening skipped: the hub long before its three seconds, the
     // signpost not yet up.
-    EXPECT_EQ(differing(2000, dusk), 0);
+    EXPECT_EQ(differing(2000, dusk, 0, 0, 640, 480, true), 0);
     EXPECT_EQ(differing(4600, hub, l, t, r, b), 0);
     EXPECT_GT(differing(4600, dusk, l, t, r, b), 0);
     EXPECT_EQ(differing(6000, meadow), 0);
-    EXPECT_EQ(differing(7500, dusk), 0);
+    EXPECT_EQ(differing(7500, dusk, 0, 0, 640, 480, true), 0);
     EXPECT_EQ(differing(8500, hub, l, t, r, b), 0);
     const std::string log = readFile(root / "run.log");
     EXPECT_NE(log.find("sound 401\n"), std::string::npos) << log;
@@ -145,7 +148,7 @@ TEST_F(SceneFlowTest, OpeningsRunToTheirEndWithoutInput) {
     const std::vector<uint32_t> hub = e2e::expectedSceneRgb(sampledisc::duskPalette(), hubWithSignpost());
     const int32_t l = sampledisc::kSignpostX, t = sampledisc::kSignpostY;
     EXPECT_EQ(differing(2500, e2e::expectedTitleRgb()), 0);
-    EXPECT_EQ(differing(5500, e2e::expectedDuskRgb()), 0);
+    EXPECT_EQ(differing(5500, e2e::expectedDuskRgb(), 0, 0, 640, 480, true), 0);
     EXPECT_EQ(differing(12000, hub, l, t, l + sampledisc::kSignpostW, t + sampledisc::kSignpostH), 0);
 }
 

@@ -1,7 +1,7 @@
 // The meadow, scene 2800 of the sample disc ("ws101.mps"), with its own
 // group file "ws101.grp": group 2800 holds the meadow's palette and picture
 // (a sky, rolling grass with flowers, a path and a sign pointing back on
-// the left); group 2801 holds the signpost that the hub shows on its far
+// the left); group 2801 holds the signpost that the hub shows on its left
 // hill, pointing to the meadow, drawn in the hub's own colours.
 #pragma once
 
@@ -34,7 +34,7 @@ inline constexpr uint8_t kMeadowArrow = 73;
 // The sign back to the hub: the hotspot's rectangle in the meadow.
 inline constexpr int32_t kBackSignL = 30, kBackSignT = 250, kBackSignR = 150, kBackSignB = 400;
 // The hub's signpost: its place and size (the hotspot's rectangle).
-inline constexpr int32_t kSignpostX = 396, kSignpostY = 236, kSignpostW = 72, kSignpostH = 96;
+inline constexpr int32_t kSignpostX = 12, kSignpostY = 290, kSignpostW = 72, kSignpostH = 96;
 
 inline std::vector<std::array<uint16_t, 3>> meadowPalette() {
     std::vector<std::array<uint16_t, 3>> p(256, {0, 0, 0});

@@ -1,13 +1,13 @@
 # The dusk scene 402, run through its scene object. Group 4020 brings a
 # bird that sets off when the opening ends, and a hotspot over the sun
-# that makes the sun flare and chime; a film reel, a firefly and a
-# shooting star; a round slider with its stop and a ball to drag. The
-# signpost on the far hill,
-# group 2801 of ws101.grp, leads to the meadow of ws101.mps.
+# that makes the sun flare and chime. Group 4030 brings the film reel and
+# the ambient life. The signpost on the left, group 2801 of
+# ws101.grp, leads to the meadow of ws101.mps.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
 LoadResourceGroup 4020
+LoadResourceGroup 4030
 LoadResourceGroup 2801
 hub= RScene 402
 bird= RAnimation 4020 -1 -1 20
@@ -19,11 +19,13 @@ sunQueue= ActionQueue
 sun= RCHotSpot 120 280 220 380 0
 set sun cursor 1926
 set sun hit sunHit
+way= RCHotSpot 12 290 84 386 0
+set way zOrder 40
+set way cursor 1926
+set way hit toMeadow
 # The film reel plays the opening movie, and a click during it asks
 # first. A firefly blinks for ever, a shooting star crosses every 5 s.
-LoadResourceGroup 4030
 reel= RAnimation 4030 -1 -1 40
-play reel show
 film= MovieAction abertura.smk 0 0 0 1
 set film warnOnInterrupt 1
 reelSpot= RCHotSpot 576 400 624 448 0
@@ -31,9 +33,7 @@ set reelSpot cursor 1926
 set reelSpot zOrder 50
 set reelSpot hit reelHit
 firefly= RAmbientAnim 4031 -1 -1 15 0 4033
-play firefly start
 star= RAmbientAnim 4032 -1 -1 15 5 0
-play star start
 LoadResourceGroup 420
 dial= RRoundSlider 440 370 45 12
 stop= RText 440 462 530 472 61 0 "0" 0 1 0 1
@@ -42,16 +42,15 @@ play stop show
 set dial moved onDial
 ball= RDragableAnim 4201 300 400 10
 play ball show
-way= RCHotSpot 396 236 468 332 0
-set way zOrder 40
-set way cursor 1926
-set way hit toMeadow
 # The opening: three seconds before the bird sets off. A click skips it.
 flying= 0
 birdWait= DelayAction 3
 play hub addToQueueBack 'birdWait'
 set hub queueFinished birdGo
 play hub start
+play reel show
+play firefly start
+play star start
 play hub startQueue
 wait
 procedure onDial
