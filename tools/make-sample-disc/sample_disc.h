@@ -44,6 +44,7 @@
 #include "disc_meadow.h"
 #include "disc_player.h"
 #include "disc_movie.h"
+#include "disc_puzzle.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
@@ -299,6 +300,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
     } files[] = {
         {root / "cd" / "Assets" / "wscommon.grp", commonGroupFile()},
         {root / "cd" / "Assets" / kMeadowGroupFile, meadowGroupFile()},
+        {root / "cd" / "Assets" / kPuzzleGroupFile, puzzleGroupFile()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
