@@ -42,6 +42,13 @@ play stop show
 set dial moved onDial
 ball= RDragableAnim 4201 300 400 10
 play ball show
+# Two ways out in the top right corner: the ending and the practice map.
+toEnd= RCHotSpot 480 8 550 58 0
+set toEnd cursor 1926
+set toEnd hit toEnding
+toPractice= RCHotSpot 560 8 630 58 0
+set toPractice cursor 1926
+set toPractice hit toPracticeMap
 # The opening: three seconds before the bird sets off. A click skips it.
 flying= 0
 birdWait= DelayAction 3
@@ -88,4 +95,12 @@ play sunQueue start
 procedure reelHit
 [
 play film start
+]
+procedure toEnding
+[
+relay 'Ending.mps'
+]
+procedure toPracticeMap
+[
+relay 'Practice.mps'
 ]
