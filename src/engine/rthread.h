@@ -185,12 +185,21 @@ public:
     int32_t indexCount = 0;
     int16_t* stack = nullptr;    // block stack while compiling, call stack at run time
     YVariable** words = nullptr; // the variable of each index entry, null for -1
+    // What the run-on form of a cell is (QuickCell::kind).
+    enum QuickKind : uint8_t {
+        kQuickUnseen = 0,      // not looked at yet
+        kQuickNone = 1,        // the general way only
+        kQuickAssign = 2,      // name= numeric expression (assign)
+        kQuickLoopStep = 3,    // counted loop step (counter)
+        kQuickLoopBack = 4,    // jump back to a counted loop step over prepared cells (runLoopBack)
+        kQuickElement = 5,     // name= base.index (element)
+        kQuickCycleCall = 6,   // a call inside such a cycle (runCycleCall)
+        kQuickCondition = 7,   // a condition on a numeric expression (assign, no target)
+        kQuickProperty = 40,   // set / get of a named object's member
+    };
     // Run-on forms of the cells, made on first use while words are bound.
     struct QuickCell {
-        // 0 not looked at, 1 none, 2 assignment, 3 counted loop step, 4 jump
-        // back to a counted loop step over prepared assignments only (and
-        // calls, kCycleCall), 5 element assignment
-        uint8_t kind = 0;
+        uint8_t kind = kQuickUnseen;
         YVariable* counter = nullptr;
         YQuickAssign assign;
         YQuickElement element;
@@ -199,7 +208,7 @@ public:
         struct Call {
             static constexpr int kText = 16;
             static constexpr int kPairs = 8;
-            uint8_t kind = 0;     // 0 not looked at, 1 general path only, 2 quick
+            uint8_t kind = kQuickUnseen;  // or kQuickNone, or kQuickAssign: the target is kept
             int8_t textLength = -1;
             int8_t pairCount = -1;  // -1: the header is run by its own cell
             char text[kText] = {};
@@ -214,9 +223,6 @@ public:
         YVariable* operand = nullptr;  // value (set) or target (get)
         int32_t memberId = 0;          // interned member text, 0 until found
     };
-    static constexpr uint8_t kQuickProperty = 40;
-    // A call cell in a cycle that runLoopBack runs (see runCycleCall).
-    static constexpr uint8_t kCycleCall = 6;
     std::vector<QuickCell> quick;
     int32_t sp = 0;
     int32_t pc = 0;
@@ -246,6 +252,8 @@ public:
     int32_t idleCount = 0;
     int32_t scheduleCount = 0;
     int32_t loaded = 0;
+    // The full call stack was reported since the script was loaded.
+    bool stackFullReported = false;
     // Set by a step that refused its event because events were suspended.
     int32_t refused = 0;
     // Set by a step that could not advance (waiting, or at the end of the
@@ -287,6 +295,9 @@ public:
     // Ends the program after a load failure (exit unless replaced). When it
     // returns, the load counts as failed and the thread stays unloaded.
     static void (*exitProgram)(int code);
+    // Reports a fault of a running script that would otherwise pass
+    // unseen (a call on a full call stack); shows the alert unless replaced.
+    static void (*scriptFault)(const char* text);
     // Ends the run loop after the current turn ("quit").
     static void (*quitApplication)();
     // True for a thread that exists (links check this before calling).
@@ -410,6 +421,10 @@ private:
     void execSay(int32_t a, char* detail, int32_t detailSize);
     void execReturn(char* detail, int32_t detailSize, int32_t* opcodeShown);
     void execAssignment(int32_t a, char* detail, int32_t detailSize);
+    // The statements that step runs the same way in every mode (say,
+    // assignment, drop, native commands, timers, set, get, play, ...): false
+    // for any other opcode (nothing done).
+    bool execStatement(int32_t opcode, int32_t a, char* detail, int32_t detailSize);
     // Run-on without trace: runs the cells from pc on that only move pc,
     // loop rows and numbers, as step would one by one. The count run.
     int32_t runPlainCells();
@@ -417,6 +432,11 @@ private:
     // The quick form of the assignment cell with word list `list`.
     void prepareAssignment(QuickCell* q, int32_t list);
     void prepareLoopStep(QuickCell* q, int32_t list);
+    // The quick form of a condition cell (or a loop on a condition word).
+    void prepareCondition(QuickCell* q, int32_t list);
+    // The condition of the word at list as execCheckCondition sets it,
+    // through the cell's quick form when it has one (q may be null).
+    int32_t quickCondition(QuickCell* q, int32_t list);
     // execReturn from a procedure without trace; false (nothing changed) in
     // an event handler or without a return address.
     bool quickReturn();

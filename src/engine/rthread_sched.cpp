@@ -92,6 +92,7 @@ bool YThread::pauseSet = false;
 char YThread::sayBuffer[256] = {};
 uint32_t (*YThread::clock)() = defaultClock;
 int (*YThread::alert)(const char*) = defaultAlert;
+void (*YThread::scriptFault)(const char*) = [](const char* text) { YThread::alert(text); };
 void (*YThread::exitProgram)(int) = defaultExit;
 void (*YThread::quitApplication)() = defaultQuit;
 
@@ -180,6 +181,7 @@ YThread::~YThread() {
 
 void YThread::resetFields() {
     blocked = inEvent = waiting = running = tracing = 0;
+    stackFullReported = false;
     idleCount = idleSeconds = scheduleSeconds = scheduleCount = 0;
     idleHandler = scheduleHandler = 0;
     condition = 1;

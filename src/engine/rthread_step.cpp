@@ -56,6 +56,13 @@ const char* textOf(YVariable* v, int32_t* length = nullptr) {
 
 YVariable* resolve(YVariable* v) { return v ? v->resolved() : nullptr; }
 
+// The raw value text of a word into buffer (kYBufferSize bytes), an element
+// giving its element variable's; its length.
+int32_t rawValue(YVariable* v, char* buffer) {
+    int32_t r = v->evaluate(buffer);
+    return r < 0 ? -r : static_cast<int32_t>(std::strlen(buffer));
+}
+
 // Removes and deletes the first event record of an object.
 void dropRecordOf(QXScriptableObject* object) {
     if (!object) return;
@@ -260,11 +267,27 @@ void YThread::step(eventRecord* event) {
         break;
     case kOpEndBlock:
         break;
-    case kOpSay:
-        execSay(a, d, ds);
-        break;
     case kOpReturn:
         execReturn(d, ds, &opcode);
+        break;
+    default:
+        if (execStatement(opcode, a, d, ds)) break;
+        // End of program (or an unknown opcode): stay on this cell; the turn
+        // always ends here.
+        --pc;
+        status = kStatusTurnOver;
+        stalled = 1;
+        clearPendingScriptError();
+        return;
+    }
+    if (scriptError) clearPendingScriptError();
+    if (tracing) finishStep(opcode, detail);
+}
+
+bool YThread::execStatement(int32_t opcode, int32_t a, char* d, int32_t ds) {
+    switch (opcode) {
+    case kOpSay:
+        execSay(a, d, ds);
         break;
     case kOpAssignment:
         execAssignment(a, d, ds);
@@ -331,16 +354,9 @@ void YThread::step(eventRecord* event) {
         pendingThread = this;
         break;
     default:
-        // End of program (or an unknown opcode): stay on this cell; the turn
-        // always ends here.
-        --pc;
-        status = kStatusTurnOver;
-        stalled = 1;
-        clearPendingScriptError();
-        return;
+        return false;
     }
-    if (scriptError) clearPendingScriptError();
-    if (tracing) finishStep(opcode, detail);
+    return true;
 }
 
 void YThread::finishStep(int32_t opcode, const char* detail) {
@@ -360,8 +376,9 @@ void YThread::execCall(int32_t a, char* d, int32_t ds) {
     int32_t index = wordIndex(a);
     YVariable* v = theHeap.at(index);
     if (!v) return;
-    int32_t length = 0;
-    const char* t = v->resolvedText(&length);
+    // Raw value texts, as they stand (quotes kept).
+    char t[kYBufferSize];
+    int32_t length = rawValue(v, t);
     // Follow names: a text naming another variable moves there. (A text
     // starting with "+" can only name a literal with that very text.)
     for (int guard = 0; guard < 256 && !(length > 0 && t[0] == '+'); ++guard) {
@@ -371,10 +388,18 @@ void YThread::execCall(int32_t a, char* d, int32_t ds) {
         if (!nv) break;
         index = next;
         v = nv;
-        t = v->resolvedText(&length);
+        length = rawValue(v, t);
     }
     if (length > 0 && t[0] == '+') {
-        if (sp >= kMaxStack) {
+        if (!stack || sp >= kMaxStack) {
+            // The call is not made; said once, or a runaway recursion would
+            // ask for an answer at every call.
+            if (!stackFullReported && scriptFault) {
+                stackFullReported = true;
+                std::string text = std::string("call ") + nameOf(v) + ": the call stack is full (" +
+                                   std::to_string(kMaxStack) + " entries); the call is not made";
+                scriptFault(text.c_str());
+            }
             if (tracing) addDetail(d, ds, "stack full");
             return;
         }
@@ -517,8 +542,7 @@ void YThread::execCheckCondition(int32_t a, char* d, int32_t ds) {
         if (tracing) addDetail(d, ds, "eternal loop");
         return;
     }
-    const char* t = v->resolvedText();
-    condition = t[0] == '0' ? 0 : 1;
+    condition = v->isTrue() ? 1 : 0;
     if (tracing) addDetail(d, ds, "condition [%s] is %s", nameOf(v), condition ? "true" : "false");
 }
 
@@ -617,11 +641,11 @@ static void createInto(YVariable* target, const char* className, const YThread* 
 }
 
 bool YThread::prepareCall(QuickCell::Call& q, int32_t a) {
-    if (q.kind == 0) {
+    if (q.kind == kQuickUnseen) {
         q.word = theHeap.at(wordIndex(a));
-        q.kind = q.word ? 2 : 1;
+        q.kind = q.word ? kQuickAssign : kQuickNone;
     }
-    if (q.kind != 2) return false;
+    if (q.kind != kQuickAssign) return false;
     // A plain name's text, as execCall reads it; names are not followed from
     // a text starting with "+".
     int32_t length = 0;
@@ -655,7 +679,7 @@ bool YThread::prepareCall(QuickCell::Call& q, int32_t a) {
 inline bool YThread::quickCall(QuickCell::Call& q, int32_t a) {
     // The cached target while the word holds the text it was taken from.
     int32_t length = 0;
-    const char* t = q.kind == 2 ? q.word->procedureText(&length) : nullptr;
+    const char* t = q.kind == kQuickAssign ? q.word->procedureText(&length) : nullptr;
     bool same = t && length == q.textLength;
     for (int32_t i = 0; same && i < length; ++i) same = t[i] == q.text[i];  // length > 0
     if (!same && !prepareCall(q, a)) return false;
@@ -702,18 +726,18 @@ int32_t YThread::runPlainCells() {
         switch (cell.opcode) {
         case kOpAssignment: {
             QuickCell* q = table ? table + pc : nullptr;
-            if (q && q->kind == 0) prepareAssignment(q, a);
-            if (!(q && q->kind == 2 && YVariable::runPrepared(q->assign)) &&
-                !(q && q->kind == 5 && YVariable::runElement(q->element)) && !plainAssignment(a))
-                goto out;
+            if (q && q->kind == kQuickUnseen) prepareAssignment(q, a);
+            if (!(q && q->kind == kQuickAssign && YVariable::runPrepared(q->assign)) &&
+                !(q && q->kind == kQuickElement && YVariable::runElement(q->element)) && !plainAssignment(a))
+                goto general;
             ++pc;
             break;
         }
         case kOpJump:
             if (table) {
                 QuickCell* const back = table + pc;
-                if (back->kind == 0) back->kind = prepareLoopBack(table, pc, a) ? 4 : 1;
-                if (back->kind == 4 && loopTop >= 0 && a != loops[loopTop].exitPc) {
+                if (back->kind == kQuickUnseen) back->kind = prepareLoopBack(table, pc, a) ? kQuickLoopBack : kQuickNone;
+                if (back->kind == kQuickLoopBack && loopTop >= 0 && a != loops[loopTop].exitPc) {
                     done += runLoopBack(table, a, pc);
                     break;
                 }
@@ -723,9 +747,11 @@ int32_t YThread::runPlainCells() {
             if (code[pc].opcode == kOpLoopIteration && code[pc + 1].opcode == kOpBranchIfFalse) {
                 const int32_t list = code[pc].argument;
                 QuickCell* q = table ? table + pc : nullptr;
-                if (q && q->kind == 0) prepareLoopStep(q, list);
-                if (q && q->kind == 3 && loopTop >= 0) {
+                if (q && q->kind == kQuickUnseen) prepareLoopStep(q, list);
+                if (q && q->kind == kQuickLoopStep && loopTop >= 0) {
                     advanceLoop(q->counter);  // execLoopIteration without trace
+                } else if (q && (q->kind == kQuickCondition || wordIndex(list) < 0 || wordIndex(list + 1) < 0)) {
+                    condition = quickCondition(q, list);  // a loop on a condition word
                 } else {
                     execLoopIteration(list, none, 1);
                 }
@@ -733,14 +759,32 @@ int32_t YThread::runPlainCells() {
                 if (condition == 0) jump(code[pc - 1].argument);
             }
             break;
+        case kOpCheckCondition:
+            ++pc;
+            condition = quickCondition(table ? table + pc - 1 : nullptr, a);
+            if (code[pc].opcode == kOpBranchIfFalse) {
+                // The branch that follows every "if" reads only the condition.
+                if (scriptError) clearPendingScriptError();
+                ++done;
+                ++pc;
+                if (condition == 0) jump(code[pc - 1].argument);
+            }
+            break;
         case kOpLoopIteration:
-            if (wordIndex(a) < 0 || wordIndex(a + 1) < 0) goto out;
+            if (wordIndex(a) < 0 || wordIndex(a + 1) < 0) {
+                // A loop on a condition word.
+                ++pc;
+                QuickCell* q = table ? table + pc - 1 : nullptr;
+                if (q && q->kind == kQuickUnseen) prepareLoopStep(q, a);
+                condition = quickCondition(q, a);
+                break;
+            }
             if (table && loopTop >= 0 && pc != loops[loopTop].exitPc && code[pc + 1].opcode == kOpBranchIfFalse) {
                 // A loop entered from its header: the cycle its closing jump
                 // runs, from this first step on.
                 const int32_t close = code[pc + 1].argument - 1;
                 if (close > pc + 1 && close < count && code[close].opcode == kOpJump && code[close].argument == pc &&
-                    table[close].kind == 4) {
+                    table[close].kind == kQuickLoopBack) {
                     done += runLoopBack(table, pc, close);
                     break;
                 }
@@ -787,16 +831,32 @@ int32_t YThread::runPlainCells() {
             break;
         case kOpSet:
         case kOpGet: {
-            if (!table) goto out;
+            if (!table) goto general;
             int32_t r = quickProperty(cell.opcode, table[pc]);
-            if (r == 0) goto out;
+            if (r == 0) goto general;
             if (scriptError) clearPendingScriptError();
             ++done;
             if (r == 2) return done;  // as after step: refused and stalled stay
             break;
         }
         default:
-            goto out;
+        general:
+            // The general way of the statement, as step takes it; the run
+            // goes on only while nothing it relies on changed.
+            if (cell.opcode == kOpEnd) goto out;
+            ++pc;
+            refused = 0;
+            stalled = 0;
+            if (!execStatement(cell.opcode, a, none, 1)) {
+                --pc;
+                goto out;
+            }
+            if (scriptError) clearPendingScriptError();
+            ++done;
+            if (pendingThread || stalled || refused || status != kStatusRunOn || tracing || !running || blocked ||
+                pauseSet || waiting || cells != code)
+                return done;
+            continue;
         }
         // Each step ends with the expression error of its statement cleared.
         if (scriptError) clearPendingScriptError();
@@ -812,14 +872,31 @@ out:
 }
 
 void YThread::prepareAssignment(QuickCell* q, int32_t list) {
-    q->kind = YVariable::prepareQuick(wordAt(list), wordAt(list + 1), &q->assign)        ? 2
-              : YVariable::prepareElement(wordAt(list), wordAt(list + 1), &q->element) ? 5
-                                                                                     : 1;
+    q->kind = YVariable::prepareQuick(wordAt(list), wordAt(list + 1), &q->assign)        ? kQuickAssign
+              : YVariable::prepareElement(wordAt(list), wordAt(list + 1), &q->element) ? kQuickElement
+                                                                                     : kQuickNone;
 }
 
 void YThread::prepareLoopStep(QuickCell* q, int32_t list) {
     q->counter = wordAt(list);
-    q->kind = q->counter && wordIndex(list) >= 0 && wordIndex(list + 1) >= 0 ? 3 : 1;
+    q->kind = q->counter && wordIndex(list) >= 0 && wordIndex(list + 1) >= 0 ? kQuickLoopStep : kQuickNone;
+    if (q->kind == kQuickNone && wordIndex(list) >= 0) prepareCondition(q, list);  // a loop on a condition word
+}
+
+void YThread::prepareCondition(QuickCell* q, int32_t list) {
+    q->kind = wordIndex(list) >= 0 && YVariable::prepareExpression(wordAt(list), &q->assign) ? kQuickCondition
+                                                                                            : kQuickNone;
+}
+
+inline int32_t YThread::quickCondition(QuickCell* q, int32_t list) {
+    // execCheckCondition without trace.
+    if (q) {
+        if (q->kind == kQuickUnseen) prepareCondition(q, list);
+        int32_t c;
+        if (q->kind == kQuickCondition && YVariable::conditionOf(q->assign, &c)) return c;
+    }
+    YVariable* v = wordAt(list);
+    return !v || v->isTrue() ? 1 : 0;
 }
 
 bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) {
@@ -829,18 +906,18 @@ bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) 
         cells[target + 1].opcode != kOpBranchIfFalse)
         return false;
     QuickCell* step = table + target;
-    if (step->kind == 0) prepareLoopStep(step, cells[target].argument);
-    if (step->kind != 3) return false;
+    if (step->kind == kQuickUnseen) prepareLoopStep(step, cells[target].argument);
+    if (step->kind != kQuickLoopStep) return false;
     for (int32_t c = target + 2; c < jumpPc; ++c) {
         QuickCell* q = table + c;
         if (cells[c].opcode == kOpCall) {
-            q->kind = kCycleCall;  // its procedure is looked at on each call
+            q->kind = kQuickCycleCall;  // its procedure is looked at on each call
             continue;
         }
         if (cells[c].opcode != kOpAssignment) return false;
         const int32_t list = cells[c].argument;
-        if (q->kind == 0) prepareAssignment(q, list);
-        if (q->kind != 2 && q->kind != 5) return false;
+        if (q->kind == kQuickUnseen) prepareAssignment(q, list);
+        if (q->kind != kQuickAssign && q->kind != kQuickElement) return false;
     }
     return true;
 }
@@ -870,7 +947,7 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
     bool reads = true;
     for (int32_t c = first; reads && c < jumpPc; ++c) {
         const YVariable* t = table[c].element.target;
-        reads = table[c].kind == 5 && t != counter;
+        reads = table[c].kind == kQuickElement && t != counter;
         for (int32_t d = first; reads && d < jumpPc; ++d)
             reads = table[d].element.element != t && table[d].element.element != counter;
     }
@@ -907,12 +984,12 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
         // runPrepared, noting whether every cell went the inline way.
         bool sums = true;
         for (; c < jumpPc; ++c, ++done) {
-            if (table[c].kind == kCycleCall) {
+            if (table[c].kind == kQuickCycleCall) {
                 sums = false;
                 if (!runCycleCall(table, c, done)) return done;
                 continue;
             }
-            if (table[c].kind == 5) {
+            if (table[c].kind == kQuickElement) {
                 sums = false;
                 if (!YVariable::runElement(table[c].element)) {
                     pc = c;
@@ -951,7 +1028,8 @@ bool YThread::runCycleCall(QuickCell* table, int32_t c, int32_t& done) {
         const YCell& cell = cells[pc];
         if (cell.opcode == kOpAssignment) {
             const QuickCell& q = table[pc];
-            if (!(q.kind == 2 ? YVariable::runPrepared(q.assign) : q.kind == 5 && YVariable::runElement(q.element)))
+            if (!(q.kind == kQuickAssign ? YVariable::runPrepared(q.assign)
+                                         : q.kind == kQuickElement && YVariable::runElement(q.element)))
                 return false;
         } else if (cell.opcode == kOpReturn && quickReturn()) {
             if (scriptError) clearPendingScriptError();
@@ -988,7 +1066,7 @@ bool YThread::plainAssignment(int32_t a) {
     }
     if ((type == kYName || type == kYLiteral) && value->mode() != kYAlias &&
         (value->valueType() == kYInteger || value->valueType() == kYDouble)) {
-        if (target != value) target->setTextOf(value);
+        if (target != value && !target->copyNumberQuick(value)) target->setTextOf(value);
         return true;
     }
     return false;
@@ -1009,7 +1087,9 @@ void YThread::execAssignment(int32_t a, char* d, int32_t ds) {
     YVariable* const valueWord = value;
     if (value->type() == kYElement) value = value->resolved();
     const int32_t valueType = value->type();
-    const bool plainTarget = target->mode() != kYAlias;
+    // A named reference keeps no text: its value word's text may still name
+    // a class, so it goes the general way.
+    const bool plainTarget = target->mode() == kYOwner;
     if (valueType == kYExpression && plainTarget) {
         // An expression gives a text or a number, never an object: store it
         // without a detour through its text, then look for a class name.
@@ -1285,8 +1365,8 @@ void storeGotText(YVariable* target, const char* text) {
 }  // namespace
 
 int32_t YThread::quickProperty(int32_t opcode, QuickCell& q) {
-    if (q.kind == 0) {
-        q.kind = 1;
+    if (q.kind == kQuickUnseen) {
+        q.kind = kQuickNone;
         int32_t a = cells[pc].argument;
         int32_t words = 0;
         while (wordIndex(a + words) >= 0) ++words;
@@ -1311,7 +1391,7 @@ int32_t YThread::quickProperty(int32_t opcode, QuickCell& q) {
         copyText(text, textOf(member));
         // "get o name v" asks for the name, not a property.
         if (opcode == kOpGet && std::strcmp(text, "name") == 0) {
-            q.kind = 1;
+            q.kind = kQuickNone;
             return 0;
         }
         q.memberId = qxsFindNameId(text, std::strlen(text));

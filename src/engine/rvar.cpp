@@ -231,7 +231,7 @@ YVariable::YVariable() {
 }
 
 YVariable::~YVariable() {
-  delete[] elementCache_;
+  elements_ = nullptr;  // the table's
   releaseObject();
   std::free(name_);
   std::free(strippedName_);
@@ -651,7 +651,7 @@ void YVariable::assign(YVariable* source) {
   if (src == this) return;
   if (src->valueType_ == kYObject && src->value_.object) {
     QXScriptableObject* object = src->value_.object;
-    if (mode_ == kYOwner && src->owns_) {
+    if (mode_ == kYOwner && src->mode_ == kYOwner) {
       QXScriptableObject* copy = object->clone();
       if (copy) {
         setObject(copy);
@@ -686,6 +686,47 @@ void YVariable::assign(YVariable* source) {
 bool YVariable::isDefined() {
   if (mode_ == kYAlias && link_ != 0) return true;
   return valueType_ != kYUndefined;
+}
+
+bool YVariable::isTrue() {
+  YVariable* v = target();
+  if (v->type_ == kYElement) {
+    YVariable* e = v->elementVariable();
+    if (!e || e == v || e->type_ != kYName) {
+      char buffer[kYBufferSize];
+      evaluate(buffer);
+      return buffer[0] != '0';
+    }
+    v = e->target();
+  }
+  switch (v->type_) {
+    case kYName:
+      switch (v->valueType_) {
+        case kYUndefined: return !v->name_ || v->name_[0] != '0';
+        case kYObject: return true;
+        default:
+          if (v->lazyText_ && v->valueType_ == kYInteger) return v->value_.integer != 0;
+          if (v->lazyText_) v->materialize();
+          return !v->text_ || v->text_[0] != '0';
+      }
+    case kYLiteral: {
+      if (v->nameLength_ <= 0) return true;
+      const char c = v->name_[0];
+      if (c == '?') break;  // a new random digit
+      if (c == '\'' || c == '"') return v->size_ <= 2 || v->name_[1] != '0';
+      return c != '0';
+    }
+    case kYExpression: {
+      double value;
+      if (v->mode_ != kYAlias && v->numericResult(&value)) return numberIsTrue(value);
+      break;
+    }
+    default:
+      break;
+  }
+  char buffer[kYBufferSize];
+  v->evaluate(buffer);
+  return buffer[0] != '0';
 }
 
 int32_t YVariable::length() {
@@ -884,7 +925,7 @@ void YVariable::textInto(char* buffer) {
 YVariable* YVariable::resolved() {
   YVariable* v = target();
   if (v->type_ == kYElement) {
-    YVariable* e = theHeap.at(v->elementIndex());
+    YVariable* e = v->elementVariable();
     if (e && e->type_ != kYElement) return e;
   }
   return this;
@@ -897,7 +938,7 @@ QXScriptableObject* YVariable::object() {
   YVariable* v = target();
   if (v->type_ == kYName) return v->valueType_ == kYObject ? v->value_.object : nullptr;
   if (v->type_ == kYElement) {
-    YVariable* e = theHeap.at(v->elementIndex());
+    YVariable* e = v->elementVariable();
     if (e && e != v && e->type_ == kYName && e->valueType_ == kYObject) return e->value_.object;
   }
   return nullptr;
@@ -943,17 +984,17 @@ int32_t YVariable::elementIndex() {
   DepthGuard guard;
   if (!guard.ok || type_ != kYElement) return 0;
   // a.i with i an integer: the same value always names the same variable
-  // (names are never removed), so the last answer is kept.
+  // (names are never removed), so the answer is kept in the base's table.
   YVariable* single = nullptr;
+  const char* dot = static_cast<const char*>(std::memchr(name_, '.', static_cast<size_t>(nameLength_)));
   if (size_ == 1 && indexCount_ >= 1) {
     YVariable* part = theHeap.at(indices_[0]);
     YVariable* pv = part ? part->target() : nullptr;
     if (pv && pv->type_ == kYName && pv->valueType_ == kYInteger && pv->lazyText_) {
       single = pv;
-      if (elementCache_) {
-        const ElementSlot& slot = elementCache_[static_cast<uint32_t>(pv->value_.integer) & (kElementCache - 1)];
-        if (slot.index > 0 && slot.value == pv->value_.integer) return slot.index;
-      }
+      if (!elements_ && dot) elements_ = theHeap.elementTable(name_, static_cast<int32_t>(dot - name_));
+      if (elements_)
+        if (YVariable* e = elements_->at(pv->value_.integer); e && e->tableIndex_ > 0) return e->tableIndex_;
     }
   }
   char small[kYBufferSize];
@@ -976,7 +1017,6 @@ int32_t YVariable::elementIndex() {
     std::memcpy(out + len, s, static_cast<size_t>(n));
     len += n;
   };
-  const char* dot = static_cast<const char*>(std::memchr(name_, '.', static_cast<size_t>(nameLength_)));
   put(name_, dot ? static_cast<int32_t>(dot - name_) : nameLength_);
   for (int32_t i = 0; i < indexCount_ && i < size_; ++i) {
     YVariable* part = theHeap.at(indices_[i]);
@@ -996,14 +1036,8 @@ int32_t YVariable::elementIndex() {
     put(t, n);
   }
   int32_t index = theHeap.intern(out, len, kYName);
-  YVariable* variable = single && index > 0 ? theHeap.at(index) : nullptr;
-  if (variable) {
-    if (!elementCache_) elementCache_ = new ElementSlot[kElementCache]();
-    ElementSlot& slot = elementCache_[static_cast<uint32_t>(single->value_.integer) & (kElementCache - 1)];
-    slot.value = single->value_.integer;
-    slot.index = index;
-    slot.variable = variable;
-  }
+  YVariable* variable = single && index > 0 && elements_ ? theHeap.at(index) : nullptr;
+  if (variable && variable->tableIndex_ == index) YHeap::keepElement(elements_, single->value_.integer, variable);
   return index;
 }
 
@@ -1027,7 +1061,7 @@ void YVariable::setTextOf(YVariable* source) {
   if (!source) return;
   YVariable* src = source->target();
   if (src->type_ == kYElement) {
-    YVariable* e = theHeap.at(src->elementIndex());
+    YVariable* e = src->elementVariable();
     if (!e || e == src || e->type_ == kYElement) {
       setText("", 0);
       return;

@@ -13,6 +13,15 @@ class QXScriptableObject;
 class YHeap;
 class YVariable;
 
+// The element variables base.N of one base for 0 <= N < count, null where
+// not looked up yet.
+struct YElementTable {
+  static constexpr int32_t kLimit = 1 << 22;  // larger N are looked up by name
+  YVariable** slots = nullptr;
+  int32_t count = 0;
+  YVariable* at(int32_t n) const { return static_cast<uint32_t>(n) < static_cast<uint32_t>(count) ? slots[n] : nullptr; }
+};
+
 // ---------------------------------------------------------------------------
 // Engine error code (0 none). Expression compilation sets 1, 2, 3; evaluation
 // sets 2, 4, 5, 7; the statement compiler's word scanner sets 6. Defined in
@@ -80,6 +89,8 @@ struct YQuickAssign {
   // (the steps are not used then). 0: not such a chain.
   int32_t chainCount = 0;
   char chainOps[kTerms] = {};
+  // A chain of three terms with + - * only (the one storeChain runs).
+  bool chainPlain = false;
   // The power of ten of this assignment's last rounding (a guess).
   mutable int32_t scale = 14;
 };
@@ -136,9 +147,9 @@ class YVariable {
     value_.integer = value;
   }
   void normalizeNumber();
-  // The assignment of one variable to another: owner to owner copies the
-  // object (clone), an alias destination aliases the source, otherwise the
-  // object is shared without ownership; texts are copied.
+  // The assignment of one variable to another: owner to owner (by mode)
+  // copies the object (clone), an alias destination aliases the source,
+  // otherwise the object is shared without ownership; texts are copied.
   void assign(YVariable* source);
   // Deletes an owned object; always stops holding it. valueType is left to
   // the caller.
@@ -148,7 +159,7 @@ class YVariable {
   // Value as text for display and comparison, quotes removed (unless an
   // expression error is pending). Never null. Evaluated texts live in
   // rotating static buffers: the results of several consecutive calls stay
-  // valid together (at least two, as the original).
+  // valid together (at least two).
   const char* text(int32_t* length = nullptr);
   // Raw value text into a caller buffer of kYBufferSize bytes. 0: the buffer
   // holds the text; -n: it holds a text of n characters ("?" literal);
@@ -174,8 +185,17 @@ class YVariable {
   int32_t length();
   bool isDefined();
   bool isUndefined() { return !isDefined(); }
+  // A condition's judgement of the word: false exactly when the first
+  // character of its raw value text (evaluate, elements resolved) is '0'.
+  // Numbers are judged without making their text where that is sure.
+  bool isTrue();
   // Table index of the variable an element reference currently stands for.
   int32_t elementIndex();
+  // theHeap.at(elementIndex()), at once when the index is an integer whose
+  // element variable the base's table already holds.
+  inline YVariable* elementVariable();
+  // That element variable when the table holds it, else null.
+  inline YVariable* tabledElement() const;
 
   // ---- expressions --------------------------------------------------------
   // Runs this expression variable's code; writes the raw result into buffer
@@ -190,6 +210,40 @@ class YVariable {
   // True when word= value is a name given an expression of terms and
   // numeric operators (the YQuickAssign is filled in).
   static bool prepareQuick(YVariable* word, YVariable* value, YQuickAssign* out);
+  // The expression part of prepareQuick (the target stays null): true when
+  // value is an expression of terms and numeric operators.
+  static bool prepareExpression(YVariable* value, YQuickAssign* out);
+  // A condition on a prepared expression (prepareExpression) as
+  // isTrue judges it, when every part reads as a number now: true with the
+  // condition (1 or 0); false (nothing changed) otherwise.
+  static bool runCondition(const YQuickAssign& q, int32_t* condition);
+  // runCondition with a comparison of two integers as they are inline.
+  static bool conditionOf(const YQuickAssign& q, int32_t* condition) {
+    if (!q.op) return runCondition(q, condition);
+    // Elements of an integer index stand for their element variables.
+    const YVariable* l = q.left->type_ == kYElement ? q.left->tabledElement() : q.left;
+    const YVariable* r = q.right->type_ == kYElement ? q.right->tabledElement() : q.right;
+    if (l && r && l->valueType_ == kYInteger && r->valueType_ == kYInteger && l->numberAsIs() && r->numberAsIs() &&
+        q.expression->mode_ != kYAlias && codeStands(q)) {
+      const int64_t a = l->value_.integer, b = r->value_.integer;
+      switch (q.op) {
+        case '<': *condition = a < b; break;
+        case '>': *condition = a > b; break;
+        case '=': *condition = a == b; break;
+        case '#': *condition = a != b; break;
+        case '+': *condition = a + b != 0; break;
+        case '-': *condition = a != b; break;
+        case '%':
+          if (b == 0) return runCondition(q, condition);
+          *condition = a % b != 0;
+          break;
+        default: return runCondition(q, condition);
+      }
+      scriptError = 0;
+      return true;
+    }
+    return runCondition(q, condition);
+  }
   // Runs a prepared assignment as setTextOf would when every part reads as
   // a number now; false (nothing changed) otherwise.
   static bool runQuick(const YQuickAssign& q);
@@ -518,15 +572,10 @@ class YVariable {
   // Holders of one object, linked through the object.
   YVariable* holderPrev_ = nullptr;
   YVariable* holderNext_ = nullptr;
-  // a.i with i an integer: the element variable of a value, by value, made
-  // on first use (variables live as long as the table).
-  struct ElementSlot {
-    int32_t value;
-    int32_t index;  // 0: empty
-    YVariable* variable;
-  };
-  static constexpr int kElementCache = 32;
-  ElementSlot* elementCache_ = nullptr;
+  // a.i with i an integer: the element variables of the base a, by value,
+  // shared by every such word of that base and owned by the table (found
+  // on first use; variables live as long as the table).
+  YElementTable* elements_ = nullptr;
   char* stripped_ = nullptr;      // value text without its quotes
   char* strippedName_ = nullptr;  // word without its quotes
   char inline_[kInline];
@@ -576,6 +625,12 @@ class YHeap {
   // text() of the variable of that name (created when absent); null when not
   // ready.
   const char* textOf(const char* name);
+
+  // The element table of a base (the text before the first "."); null when
+  // not ready.
+  YElementTable* elementTable(const char* base, int32_t length);
+  // Keeps base.n in the table (0 <= n < YElementTable::kLimit).
+  static void keepElement(YElementTable* table, int32_t n, YVariable* variable);
 
   // Arrays: base.1, base.2, ...
   int32_t appendElement(int32_t base);
@@ -639,3 +694,17 @@ class YHeap {
 };
 
 extern YHeap theHeap;
+
+inline YVariable* YVariable::tabledElement() const {
+  if (elements_ && size_ == 1 && indexCount_ >= 1) {
+    const YVariable* part = theHeap.at(indices_[0]);
+    if (part && part->mode_ != kYAlias && part->type_ == kYName && part->valueType_ == kYInteger && part->lazyText_)
+      return elements_->at(part->value_.integer);
+  }
+  return nullptr;
+}
+
+inline YVariable* YVariable::elementVariable() {
+  if (YVariable* e = tabledElement()) return e;
+  return theHeap.at(elementIndex());
+}

@@ -303,9 +303,22 @@ struct YEval {
     }
   }
   static bool termNumber(YVariable* term, double* out);
+  // The text a term gives an operator when it reads as a plain text (not a
+  // number, no quote to remove, shorter than a working value's buffer);
+  // false otherwise.
+  static bool termText(YVariable* term, const char** text, int32_t* length);
+  // l op r for a comparison of two such texts: true with the result.
+  static bool compareTexts(YVariable* l, YVariable* r, char op, double* out);
   // runQuick of a longer expression (op 0).
   static bool runSteps(const YQuickAssign& q);
   [[gnu::noinline]] static bool runAnySteps(const YQuickAssign& q);
+  // The number of a prepared longer expression (op 0) whose terms read as
+  // numbers now; false (nothing changed) otherwise.
+  static bool quickValue(const YQuickAssign& q, double* out);
+  // The same on integers only (see integerOperator); false (nothing
+  // changed) when a term or a step leaves the integers.
+  static bool integerValue(const YQuickAssign& q, int64_t* out);
+  static int64_t integerOf(const YVariable* v) { return v->value_.integer; }
   static bool lazyExact(YVariable* v) { return v->lazyText_ && v->textExact_; }
   static bool literalCopyable(YVariable* src) {
     return (src->valueType_ == kYInteger || src->valueType_ == kYDouble) && src->nameLength_ < kYBufferSize &&
@@ -322,7 +335,7 @@ struct YEval {
     YVariable* src = term->target();
     switch (src->type_) {
       case kYElement: {
-        YVariable* e = theHeap.at(src->elementIndex());
+        YVariable* e = src->elementVariable();
         if (!e || e == src || e->type_ == kYElement) {
           w.setText("", 0);
           return;
@@ -336,6 +349,7 @@ struct YEval {
           copyNumber(w, et);
           return;
         }
+        if (et->lazyText_) et->materialize();
         int32_t n;
         const char* t = e->text(&n);
         w.setText(t, n);
@@ -350,6 +364,7 @@ struct YEval {
           copyNumber(w, src);
           return;
         }
+        if (src->lazyText_) src->materialize();  // a number whose text reads back differently
         if (src->valueType_ == kYUndefined) w.setText(src->nameOrEmpty(), src->nameLength_);
         else if (src->text_) w.setText(src->text_, src->textLength_);
         else w.setText("", 0);
@@ -607,10 +622,55 @@ bool YEval::termNumber(YVariable* term, double* out) {
     if (!YEval::numberCopyable(src)) return false;
   } else if (type == kYLiteral) {
     if (!YEval::literalCopyable(src)) return false;
+  } else if (type == kYElement) {
+    // As assignFrom: the element variable's number.
+    YVariable* e = src->elementVariable();
+    if (!e || e == src || e->type_ == kYElement) return false;
+    src = e->target();
+    if (src->type_ != kYName || !YEval::numberCopyable(src)) return false;
   } else {
     return false;
   }
   *out = YEval::numberOf(src);
+  return true;
+}
+
+bool YEval::termText(YVariable* term, const char** text, int32_t* length) {
+  YVariable* src = term->mode_ == kYAlias ? term->target() : term;
+  if (src->type_ == kYElement) {
+    YVariable* e = src->elementVariable();
+    if (!e || e == src || e->type_ == kYElement) return false;
+    src = e->target();
+  }
+  const char* t;
+  int32_t n;
+  if (src->type_ == kYName && src->valueType_ == kYText && src->text_ && !src->lazyText_) {
+    t = src->text_;
+    n = src->textLength_;
+  } else if (src->type_ == kYName && src->valueType_ == kYUndefined && src->name_) {
+    t = src->name_;
+    n = src->nameLength_;
+  } else if (src->type_ == kYLiteral && src->valueType_ == kYText && src->name_ && src->size_ == src->nameLength_ &&
+             src->nameLength_ >= 2 && (src->name_[0] == '\'' || src->name_[0] == '"')) {
+    t = src->name_ + 1;  // as evaluate gives it
+    n = src->nameLength_ - 2;
+  } else {
+    return false;
+  }
+  if (n >= kYBufferSize || (n > 0 && (t[0] == '\'' || t[0] == '"' || t[0] == '`' || isNumberStart(t[0])))) return false;
+  *text = t;
+  *length = n;
+  return true;
+}
+
+bool YEval::compareTexts(YVariable* l, YVariable* r, char op, double* out) {
+  if (op != '<' && op != '>' && op != '=' && op != '#') return false;
+  const char *lt, *rt;
+  int32_t ln, rn;
+  if (!termText(r, &rt, &rn) || !termText(l, &lt, &ln)) return false;
+  int c = std::memcmp(lt, rt, static_cast<size_t>(std::min(ln, rn)));
+  if (c == 0) c = ln < rn ? -1 : (ln > rn ? 1 : 0);
+  *out = op == '<' ? c < 0 : op == '>' ? c > 0 : op == '=' ? c == 0 : c != 0;
   return true;
 }
 
@@ -733,7 +793,13 @@ bool postfixSteps(const char*& p, const char* end, int32_t& remaining, char* ste
 }  // namespace
 
 bool YVariable::prepareQuick(YVariable* word, YVariable* value, YQuickAssign* out) {
-  if (!word || !value || word->type_ != kYName || value->type_ != kYExpression || !value->text_) return false;
+  if (!word || word->type_ != kYName || !prepareExpression(value, out)) return false;
+  out->target = word;
+  return true;
+}
+
+bool YVariable::prepareExpression(YVariable* value, YQuickAssign* out) {
+  if (!value || value->type_ != kYExpression || !value->text_) return false;
   const char* code = value->text_;
   const int32_t n = value->textLength_;
   const int32_t terms = std::min(value->size_, value->indexCount_);
@@ -748,7 +814,6 @@ bool YVariable::prepareQuick(YVariable* word, YVariable* value, YQuickAssign* ou
     }
   }
   YQuickAssign q;
-  q.target = word;
   q.expression = value;
   q.termCount = terms;
   for (int32_t i = 0; i < terms; ++i)
@@ -772,6 +837,9 @@ bool YVariable::prepareQuick(YVariable* word, YVariable* value, YQuickAssign* ou
         q.chainOps[q.chainCount++] = i == 0 ? 0 : q.steps[i];
       }
       for (int32_t i = 0; i < q.chainCount; ++i) q.terms[i] = inOrder[i];
+      q.chainPlain = q.chainCount == 3;
+      for (int32_t i = 1; i < q.chainCount; ++i)
+        if (q.chainOps[i] != '+' && q.chainOps[i] != '-' && q.chainOps[i] != '*') q.chainPlain = false;
     }
   }
   *out = q;
@@ -801,7 +869,15 @@ inline bool quickTerm(YVariable* v, double* out) {
   for (int32_t i = 0; i < q.stepCount; ++i) {
     const char s = q.steps[i];
     if (s < YQuickAssign::kTerms) {
-      if (!quickTerm(q.terms[static_cast<int>(s)], &stack[top])) return false;
+      if (!quickTerm(q.terms[static_cast<int>(s)], &stack[top])) {
+        // Two terms compared as texts.
+        const char s2 = i + 2 < q.stepCount ? q.steps[i + 1] : 'z';
+        if (s2 >= YQuickAssign::kTerms ||
+            !YEval::compareTexts(q.terms[static_cast<int>(s)], q.terms[static_cast<int>(s2)], q.steps[i + 2],
+                                 &stack[top]))
+          return false;
+        i += 2;
+      }
       ++top;
     } else if (s == 'z') {
       stack[top++] = 0.0;
@@ -819,8 +895,150 @@ inline bool quickTerm(YVariable* v, double* out) {
 bool YEval::runSteps(const YQuickAssign& q) {
   // The usual case, a*b+c of numbers as they are giving a number with a
   // fraction for a name without a kept text, on a way without calls.
-  if (YVariable::chainReady(q) && YVariable::storeChain(q)) return true;
+  if (q.chainPlain && YVariable::chainReady(q)) {
+    // chainReady holds the target's and the expression's checks.
+    int64_t w;
+    if (integerValue(q, &w) && w >= -2000000000 && w <= 2000000000) {
+      scriptError = 0;
+      q.target->storeIntegerText(static_cast<int32_t>(w));
+      return true;
+    }
+    if (YVariable::storeChain(q)) return true;
+  }
   return runAnySteps(q);
+}
+
+namespace {
+// One operator on two integers as applyNumeric gives it on their doubles,
+// while every value stays an exact double (below 2^53) and the operands of
+// % and \ are 32-bit; false otherwise (also for / and ^).
+inline bool integerOperator(char op, int64_t l, int64_t r, int64_t* out) {
+  constexpr int64_t kExact = int64_t{1} << 53;
+  switch (op) {
+    case '+': *out = l + r; break;
+    case '-': *out = l - r; break;
+    case '*':
+      if (l > INT32_MAX || l < INT32_MIN || r > INT32_MAX || r < INT32_MIN) return false;
+      *out = l * r;
+      break;
+    case '<': *out = l < r; break;
+    case '>': *out = l > r; break;
+    case '=': *out = l == r; break;
+    case '#': *out = l != r; break;
+    case '!': *out = 0; break;
+    case '%':
+    case '\\':
+      if (r == 0 || l > INT32_MAX || l < INT32_MIN || r > INT32_MAX || r < INT32_MIN) return false;
+      *out = op == '%' ? l % r : l / r;
+      break;
+    default:
+      return false;
+  }
+  return *out < kExact && *out > -kExact;
+}
+
+// The term's integer when it holds one as it is.
+inline bool integerTerm(const YVariable* v, int64_t* out);
+}  // namespace
+
+bool YEval::integerValue(const YQuickAssign& q, int64_t* out) {
+  int64_t v, right;
+  if (q.chainCount) {
+    if (!integerTerm(q.terms[0], &v)) return false;
+    for (int32_t i = 1; i < q.chainCount; ++i)
+      if (!integerTerm(q.terms[i], &right) || !integerOperator(q.chainOps[i], v, right, &v)) return false;
+    *out = v;
+    return true;
+  }
+  if (!q.stepCount) return false;
+  int64_t stack[YQuickAssign::kSteps];
+  int32_t top = 0;
+  for (int32_t i = 0; i < q.stepCount; ++i) {
+    const char s = q.steps[i];
+    if (s < YQuickAssign::kTerms) {
+      if (!integerTerm(q.terms[static_cast<int>(s)], &stack[top])) return false;
+      ++top;
+    } else if (s == 'z') {
+      stack[top++] = 0;
+    } else {
+      --top;
+      if (!integerOperator(s, stack[top - 1], stack[top], &stack[top - 1])) return false;
+    }
+  }
+  *out = stack[0];
+  return true;
+}
+
+namespace {
+inline bool integerTerm(const YVariable* v, int64_t* out) {
+  if (!v->numberAsIs() || v->valueType() != kYInteger) return false;
+  *out = YEval::integerOf(v);
+  return true;
+}
+}  // namespace
+
+bool YEval::quickValue(const YQuickAssign& q, double* out) {
+  if (!q.chainCount) return stepsNumber(q, out);
+  double v, right;
+  if (!quickTerm(q.terms[0], &v)) return false;
+  for (int32_t i = 1; i < q.chainCount; ++i)
+    if (!quickTerm(q.terms[i], &right) || !applyNumeric(q.chainOps[i], v, right, &v)) return false;
+  *out = v;
+  return true;
+}
+
+bool YVariable::runCondition(const YQuickAssign& q, int32_t* condition) {
+  if (q.expression->mode_ == kYAlias || !codeStands(q)) return false;
+  double v;
+  if (q.op) {
+    YVariable* const l = q.left;
+    YVariable* const r = q.right;
+    if (l->numberAsIs() && r->numberAsIs() && l->valueType_ == kYInteger && r->valueType_ == kYInteger) {
+      // Integers give an integer whose text begins with '0' only when it is 0.
+      const int64_t a = l->value_.integer, b = r->value_.integer;
+      int64_t w;
+      switch (q.op) {
+        case '<': w = a < b; break;
+        case '>': w = a > b; break;
+        case '=': w = a == b; break;
+        case '#': w = a != b; break;
+        case '+': w = a + b; break;
+        case '-': w = a - b; break;
+        case '*': w = a * b; break;
+        case '%':
+          if (b == 0) return false;
+          w = a % b;
+          break;
+        case '\\':
+          if (b == 0) return false;
+          w = a / b;
+          break;
+        default: goto numbers;
+      }
+      scriptError = 0;
+      *condition = w != 0;
+      return true;
+    }
+  numbers:
+    double lv, rv;
+    if (!YEval::termNumber(r, &rv) || !YEval::termNumber(l, &lv)) {
+      if (!YEval::compareTexts(l, r, q.op, &v)) return false;
+    } else if (!applyNumeric(q.op, lv, rv, &v)) {
+      return false;
+    }
+  } else {
+    int64_t w;
+    if (YEval::integerValue(q, &w)) {
+      scriptError = 0;
+      *condition = w != 0;
+      return true;
+    }
+    if (!YEval::quickValue(q, &v)) return false;
+  }
+  if (!std::isfinite(v)) return false;
+  scriptError = 0;
+  *condition = numberIsTrue(v);
+  return true;
 }
 
 bool YEval::runAnySteps(const YQuickAssign& q) {
@@ -828,14 +1046,14 @@ bool YEval::runAnySteps(const YQuickAssign& q) {
   if (t->mode_ != kYOwner || t->valueType_ == kYObject || q.expression->mode_ == kYAlias ||
       !YVariable::codeStands(q))
     return false;
-  double v, right;
-  if (q.chainCount) {
-    if (!quickTerm(q.terms[0], &v)) return false;
-    for (int32_t i = 1; i < q.chainCount; ++i)
-      if (!quickTerm(q.terms[i], &right) || !applyNumeric(q.chainOps[i], v, right, &v)) return false;
-  } else if (!stepsNumber(q, &v)) {
-    return false;
+  int64_t w;
+  if (integerValue(q, &w) && w >= -2000000000 && w <= 2000000000) {
+    scriptError = 0;
+    t->storeIntegerText(static_cast<int32_t>(w));
+    return true;
   }
+  double v;
+  if (!quickValue(q, &v)) return false;
   // storeNumberResult for the usual result, a number with a fraction
   // (which is finite).
   double shown;
@@ -883,6 +1101,12 @@ bool YVariable::runQuickPair(const YQuickAssign& q) {
       case '>': w = a > b; break;
       case '=': w = a == b; break;
       case '#': w = a != b; break;
+      case '*': w = a * b; break;
+      case '%':
+      case '\\':
+        if (b == 0) goto real;
+        w = q.op == '%' ? a % b : a / b;
+        break;
       default: goto real;
     }
     if (w >= -2000000000 && w <= 2000000000) {

@@ -1,4 +1,5 @@
 // The variable table (YHeap) and the compiled-script variable records.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -28,10 +29,13 @@ struct YHeap::Index {
   FlatIndex byName;
   FlatIndex byType;
   std::unordered_map<std::string, BaseInfo, rvar::NameHash, std::equal_to<>> bases;
+  std::unordered_map<std::string, YElementTable, rvar::NameHash, std::equal_to<>> elements;
   void clear() {
     byName.clear();
     byType.clear();
     bases.clear();
+    for (auto& [base, table] : elements) std::free(table.slots);
+    elements.clear();
   }
 };
 
@@ -76,9 +80,31 @@ void YHeap::clear() {
   clearing_ = false;
 }
 
+YElementTable* YHeap::elementTable(const char* base, int32_t length) {
+  if (!ready_ || !index_) return nullptr;
+  std::string_view key(base, static_cast<size_t>(length));
+  auto it = index_->elements.find(key);
+  if (it == index_->elements.end()) it = index_->elements.emplace(std::string(key), YElementTable{}).first;
+  return &it->second;  // node-based: stays where it is
+}
+
+void YHeap::keepElement(YElementTable* table, int32_t n, YVariable* variable) {
+  if (!table || n < 0 || n >= YElementTable::kLimit) return;
+  if (n >= table->count) {
+    int32_t count = std::max(n + 1, std::min(YElementTable::kLimit, table->count + table->count / 2 + 16));
+    void* p = std::realloc(table->slots, sizeof(YVariable*) * static_cast<size_t>(count));
+    if (!p) return;
+    table->slots = static_cast<YVariable**>(p);
+    std::memset(table->slots + table->count, 0, sizeof(YVariable*) * static_cast<size_t>(count - table->count));
+    table->count = count;
+  }
+  table->slots[n] = variable;
+}
+
 void YHeap::grow() {
   if (count_ < capacity_) return;
-  int32_t cap = capacity_ + 128;
+  // Geometric growth: appending many elements stays linear.
+  int32_t cap = capacity_ + std::max(128, capacity_ / 2);
   void* p = std::realloc(items_, sizeof(YVariable*) * static_cast<size_t>(cap));
   if (!p) std::abort();
   items_ = static_cast<YVariable**>(p);
@@ -453,8 +479,7 @@ bool YVariable::readRecord(void* readerPtr) {
   type_ = type;
   valueType_ = valueType;
   value_.object = nullptr;
-  delete[] elementCache_;
-  elementCache_ = nullptr;
+  elements_ = nullptr;
   if (valueType == kYInteger) value_.integer = integer;
   if (valueType == kYDouble) value_.real = real;
   elementCount_ = elementCount;

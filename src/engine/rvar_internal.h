@@ -128,6 +128,17 @@ struct DepthGuard {
   ~DepthGuard() { --depth; }
 };
 
+// The judgement of an expression's number by the first character of its
+// text: "%ld" of an integer, "%.15g" of any other double (0.5 is false,
+// 1e-05 true).
+inline bool numberIsTrue(double value) {
+  int32_t k;
+  if (doubleToInt(value, &k)) return k != 0;
+  char buf[32];
+  formatDouble(buf, value);
+  return buf[0] != '0';
+}
+
 void assertionFailed(const char* condition, const char* file, int line);
 
 // Name hash (type mixes in; -1 for the untyped name index).

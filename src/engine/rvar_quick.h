@@ -30,14 +30,13 @@ inline bool YVariable::runElement(const YQuickElement& q) {
   YVariable* const t = q.target;
   YVariable* const w = q.element;
   YVariable* const i = q.index;
-  const ElementSlot* const cache = w->elementCache_;
-  if (!cache) return false;
+  const YElementTable* const table = w->elements_;
+  if (!table) return false;
   // Tests joined without branches between them: fewer branches to predict.
   if ((i->mode_ == kYAlias) | (i->type_ != kYName) | (i->valueType_ != kYInteger) | !i->lazyText_) return false;
   const int32_t n = i->value_.integer;
-  const ElementSlot& slot = cache[static_cast<uint32_t>(n) & (kElementCache - 1)];
-  YVariable* const e = slot.variable;  // null: an empty slot
-  if (!e || slot.value != n) return false;
+  YVariable* const e = table->at(n);  // null: not looked up yet
+  if (!e) return false;
   if (!settled) {
     if (t->type_ != kYName || t->mode_ != kYOwner || t->valueType_ == kYObject) return false;
     if (w->mode_ == kYAlias || w->size_ != 1 || rvar::DepthGuard::depth >= 400) return false;

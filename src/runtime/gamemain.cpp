@@ -62,6 +62,7 @@ int gameExitCode = 0;
 namespace {
 
 int (*engineAlert)(const char*) = nullptr;
+void (*engineFault)(const char*) = nullptr;
 void (*engineExit)(int) = nullptr;
 
 // The script loader's exit (a script that cannot be loaded) ends the run
@@ -188,6 +189,8 @@ void gameMain() {
     QXIStreamDLL16::keepLibraryOpen = true;
     engineAlert = YThread::alert;
     YThread::alert = loggedAlert;
+    engineFault = YThread::scriptFault;
+    YThread::scriptFault = [](const char* text) { reportScriptError("%s", text); };
     engineExit = YThread::exitProgram;
     YThread::exitProgram = endRunWithCode;
     registerSceneNatives();
@@ -284,6 +287,7 @@ void gameMain() {
     call(gameServices.deleteWorldMem);
     delete theApp;
     YThread::alert = engineAlert;
+    YThread::scriptFault = engineFault;
     YThread::exitProgram = engineExit;
     forgetReleasedActions();
     while (gSafeDropList.head) gSafeDropList.remove(gSafeDropList.head->item);

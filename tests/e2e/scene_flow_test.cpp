@@ -1,7 +1,8 @@
 // The sample disc's scenes run through their scene objects, headless: a
 // click skips the title's opening, Ctrl-Q asks dialog 146, the hub's
-// signpost leads to the meadow 2800 and the meadow's sign back, Esc skips
-// the hub's opening, and every screenshot is the generator's own picture.
+// signpost leads to the meadow 2800 and the meadow's sign back, Esc and a
+// press skip the hub's opening, and the screenshots show the generator's
+// own pictures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,8 +53,19 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
         platform::startBackend(platform::BackendKind::Headless);
-        const fs::path data =
+    }
+    // The disc's own scripts; with `first`, a first script that relays to
+    // that script at once (past the title and the sign-in).
+    void makeDisc(const std::string& first = "") {
+        const fs::path own =
             fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
+        fs::path data = own;
+        if (!first.empty()) {
+            data = root / "data";
+            fs::create_directories(data);
+            for (const auto& entry : fs::directory_iterator(own)) fs::copy_file(entry.path(), data / entry.path().filename());
+            std::ofstream(data / "WS401.mps", std::ios::trunc) << "relay '" << first << "'\r\n";
+        }
         std::string error;
         ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
     }
@@ -106,31 +118,16 @@ protected:
     std::string output;
 };
 
-TEST_F(SceneFlowTest, FromTheTitleThroughTheHubToTheMeadowAndBack) {
+TEST_F(SceneFlowTest, ACtrlQIsAskedAndAClickSkipsTheTitlesOpening) {
+    makeDisc();
     const std::string events =
-        "600 char 17\n"          // Ctrl-Q on the title: "Não" goes on
-        "800 click 300 200\n"    // skips the title's opening
-        "5000 click 48 330\n"    // the signpost
-        "6500 click 80 320\n"    // the meadow's sign back
-        "8000 key 27\n"          // Esc skips the hub's opening
-        "9000 close\n";
-    const std::vector<uint32_t> times{400, 2000, 4600, 6000, 7500, 8500};
-    ASSERT_EQ(run(times, events, {"--answer", "146=2", "--answer", "146=1"}), 0) << output;
-    const std::vector<uint32_t> dusk = e2e::expectedDuskRgb();
-    const std::vector<uint32_t> hub = e2e::expectedSceneRgb(sampledisc::duskPalette(), hubWithSignpost());
-    const std::vector<uint32_t> meadow =
-        e2e::expectedSceneRgb(sampledisc::meadowPalette(), sampledisc::meadowPixels());
-    const int32_t l = sampledisc::kSignpostX, t = sampledisc::kSignpostY;
-    const int32_t r = l + sampledisc::kSignpostW, b = t + sampledisc::kSignpostH;
+        "600 char 17\n"        // Ctrl-Q on the title: "Nao" goes on
+        "800 click 300 200\n"  // skips the opening: the sign-in follows
+        "3000 close\n";
+    ASSERT_EQ(run({400, 2000}, events, {"--answer", "146=2", "--answer", "146=1"}), 0) << output;
     EXPECT_EQ(differing(400, e2e::expectedTitleRgb()), 0);
-    // The opening skipped: the hub long before its three seconds, the
-    // signpost not yet up.
-    EXPECT_EQ(differing(2000, dusk, 0, 0, 640, 480, true), 0);
-    EXPECT_EQ(differing(4600, hub, l, t, r, b), 0);
-    EXPECT_GT(differing(4600, dusk, l, t, r, b), 0);
-    EXPECT_EQ(differing(6000, meadow), 0);
-    EXPECT_EQ(differing(7500, dusk, 0, 0, 640, 480, true), 0);
-    EXPECT_EQ(differing(8500, hub, l, t, r, b), 0);
+    // Long before the three seconds of the opening the title is gone.
+    EXPECT_GT(differing(2000, e2e::expectedTitleRgb()), 300000);
     const std::string log = readFile(root / "run.log");
     EXPECT_NE(log.find("sound 401\n"), std::string::npos) << log;
     const size_t no = log.find("dialog 146 -> 2\n"), yes = log.find("dialog 146 -> 1\n");
@@ -141,15 +138,48 @@ TEST_F(SceneFlowTest, FromTheTitleThroughTheHubToTheMeadowAndBack) {
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
 }
 
-// Without input the title runs its opening and the hub its own.
-TEST_F(SceneFlowTest, OpeningsRunToTheirEndWithoutInput) {
-    const std::vector<uint32_t> times{2500, 5500, 12000};
-    ASSERT_EQ(run(times, "12500 close\n", {"--answer", "146=1"}), 0) << output;
+// The hub's sky and the signpost's place (the hub's other objects stand
+// elsewhere, the shooting star is left out).
+struct HubView {
+    int32_t l = sampledisc::kSignpostX, t = sampledisc::kSignpostY;
+    int32_t r = l + sampledisc::kSignpostW, b = t + sampledisc::kSignpostH;
+};
+
+TEST_F(SceneFlowTest, TheHubsSignpostLeadsToTheMeadowAndItsSignBack) {
+    makeDisc("Hub.mps");
+    const std::string events =
+        "2000 key 27\n"         // Esc skips the hub's opening
+        "2500 click 48 330\n"   // the signpost leads to the meadow
+        "4000 click 80 320\n"   // the meadow's sign back
+        "5500 click 170 320\n"  // a press on the sun skips the opening too
+        "6500 close\n";
+    const std::vector<uint32_t> times{1500, 2200, 3500, 5000, 6000};
+    ASSERT_EQ(run(times, events, {"--answer", "146=1"}), 0) << output;
+    const std::vector<uint32_t> dusk = e2e::expectedDuskRgb();
     const std::vector<uint32_t> hub = e2e::expectedSceneRgb(sampledisc::duskPalette(), hubWithSignpost());
-    const int32_t l = sampledisc::kSignpostX, t = sampledisc::kSignpostY;
-    EXPECT_EQ(differing(2500, e2e::expectedTitleRgb()), 0);
-    EXPECT_EQ(differing(5500, e2e::expectedDuskRgb(), 0, 0, 640, 480, true), 0);
-    EXPECT_EQ(differing(12000, hub, l, t, l + sampledisc::kSignpostW, t + sampledisc::kSignpostH), 0);
+    const std::vector<uint32_t> meadow =
+        e2e::expectedSceneRgb(sampledisc::meadowPalette(), sampledisc::meadowPixels());
+    const HubView v;
+    // The opening runs: the hub without the bird and the signpost.
+    EXPECT_EQ(differing(1500, dusk, 0, 0, 640, 240, true), 0);
+    EXPECT_EQ(differing(1500, dusk, v.l, v.t, v.r, v.b), 0);
+    EXPECT_EQ(differing(2200, hub, v.l, v.t, v.r, v.b), 0);
+    EXPECT_EQ(differing(3500, meadow), 0);
+    EXPECT_EQ(differing(5000, dusk, v.l, v.t, v.r, v.b), 0);
+    EXPECT_EQ(differing(6000, hub, v.l, v.t, v.r, v.b), 0);
+    const std::string log = readFile(root / "run.log");
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+}
+
+// Without input the hub's opening runs its three seconds.
+TEST_F(SceneFlowTest, TheHubsOpeningRunsToItsEndWithoutInput) {
+    makeDisc("Hub.mps");
+    ASSERT_EQ(run({3000, 4000}, "4500 close\n", {"--answer", "146=1"}), 0) << output;
+    const std::vector<uint32_t> dusk = e2e::expectedDuskRgb();
+    const std::vector<uint32_t> hub = e2e::expectedSceneRgb(sampledisc::duskPalette(), hubWithSignpost());
+    const HubView v;
+    EXPECT_EQ(differing(3000, dusk, v.l, v.t, v.r, v.b), 0);
+    EXPECT_EQ(differing(4000, hub, v.l, v.t, v.r, v.b), 0);
 }
 
 }  // namespace

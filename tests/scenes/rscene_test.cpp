@@ -345,6 +345,27 @@ TEST_F(RSceneTest, AClickWhileANonInterruptibleBlockWaitsSkipsToTheActionAfterIt
     EXPECT_EQ(actiontest::joined(), "start a halt a start b");
 }
 
+TEST_F(RSceneTest, APressWhileTheStartOfABlockWaitsSkipsToTheActionAfterItWithTheMouseOff) {
+    RScene* scene = makeScene("1");
+    auto* spot = static_cast<RCHotSpot*>(make("spot", "RCHotSpot", {"0", "0", "20", "20", "0"}));
+    spot->show();
+    objtest::EventCount hit(spot, "hit"), finished(scene, "queueFinished");
+    TestAction* a = step("a");
+    make("block", "StartNIBAction");
+    TestAction* b = step("b");
+    for (const char* n : {"a", "block", "b"}) call(scene, "addToQueueBack", {n});
+    call(scene, "start");
+    call(scene, "startQueue");
+    ASSERT_TRUE(mouseOn());
+    pressAt(5, 5);
+    EXPECT_EQ(hit.count, 0);
+    EXPECT_EQ(finished.count, 0);
+    EXPECT_EQ(a->halts, 1);
+    EXPECT_EQ(b->starts, 1);
+    EXPECT_EQ(scene->queue->current, b);
+    EXPECT_TRUE(mouseOff());
+}
+
 TEST_F(RSceneTest, EscFlushesAnInterruptibleQueueOnly) {
     RScene* scene = makeScene("1");
     objtest::EventCount finished(scene, "queueFinished");

@@ -16,6 +16,8 @@
 //   <out>/cd/Assets/Practice.grp   the practice map's art (disc_practice.h);
 //                                  stand-in scripts for the practice places
 //                                  the disc lacks join the scripts
+//   <out>/cd/Assets/TVR1*.grp      the number-equation pieces and data sets
+//                                  (disc_equations.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder's fonts: font.dll
@@ -55,6 +57,7 @@
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxcanvas.h"
 #include "make-sample-disc/disc_talk.h"
+#include "make-sample-disc/disc_equations.h"
 
 namespace sampledisc {
 
@@ -323,6 +326,11 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
             if (error) *error = "cannot write " + f.path.string();
             return false;
         }
+    }
+    for (const auto& [name, bytes] : equations::assetFiles()) {
+        if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
+        if (error) *error = "cannot write " + name;
+        return false;
     }
     return true;
 }

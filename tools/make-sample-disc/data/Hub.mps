@@ -1,13 +1,18 @@
-# The dusk scene 402, run through its scene object. Group 4020 brings a
-# bird that sets off when the opening ends, and a hotspot over the sun
-# that makes the sun flare and chime. Group 4030 brings the film reel and
-# the ambient life. The signpost on the left, group 2801 of
-# ws101.grp, leads to the meadow of ws101.mps.
+# The dusk scene 402, where a new player starts after the sign-in, run
+# through its scene object. Group 4020 brings a bird that sets off when
+# the opening ends, and a hotspot over the sun that makes the sun flare
+# and chime. Group 4030 brings the film reel and the ambient life, group
+# 420 a round slider whose stop a text shows and a ball the child drags.
+# The signpost on the left, group 2801 of ws101.grp, leads to the meadow
+# of ws101.mps. After the flight of the bird the talking character follows.
+# Two hotspots in the top right corner lead to the ending and the
+# practice map.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
 LoadResourceGroup 4020
 LoadResourceGroup 4030
+LoadResourceGroup 420
 LoadResourceGroup 2801
 hub= RScene 402
 bird= RAnimation 4020 -1 -1 20
@@ -34,14 +39,11 @@ set reelSpot zOrder 50
 set reelSpot hit reelHit
 firefly= RAmbientAnim 4031 -1 -1 15 0 4033
 star= RAmbientAnim 4032 -1 -1 15 5 0
-LoadResourceGroup 420
 dial= RRoundSlider 440 370 45 12
 stop= RText 440 462 530 472 61 0 "0" 0 1 0 1
 play stop setFont "" "" 1 400
-play stop show
 set dial moved onDial
 ball= RDragableAnim 4201 300 400 10
-play ball show
 # Two ways out in the top right corner: the ending and the practice map.
 toEnd= RCHotSpot 480 8 550 58 0
 set toEnd cursor 1926
@@ -58,6 +60,8 @@ play hub start
 play reel show
 play firefly start
 play star start
+play stop show
+play ball show
 play hub startQueue
 wait
 procedure onDial

@@ -3,7 +3,9 @@
 ; deletes the highlighted player.
 UseResourceGroupFile wscommon.grp
 LoadResourceGroup 410
-Scene 410
+; The sign-in runs through its scene object.
+signin= RScene 410
+play signin start
 music= RBackgroundSound 4110
 play music start
 title= RText 0 60 640 100 85 30 "Olá! Quem é você?" 1 0 Arial 1

@@ -1,0 +1,126 @@
+// Random programs mixing conditions, element reads and writes with computed
+// indices, texts and their operators, calls with an if inside, recursion,
+// counted and while loops: run on, they must say the same and leave the same
+// variables as stepped one cell at a time.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "engine/rthread.h"
+#include "engine/rvar.h"
+#include "engine/support/script_driver.h"
+
+namespace {
+
+const char* const kNames[] = {"a", "b", "c", "i", "t", "u"};
+const char* const kValues[] = {"0",   "1",    "-1",  "7",    "2.5", "0.5", "007",  "'0'",  "'`0'", "abc",
+                               "'b'", "1999999999", "12345678901", "1/100000", "'x'+3", "e.2", "-7"};
+const char* const kOps[] = {"+", "-", "*", "%", "\\", "<", ">", "=", "#", "/", "@", "|"};
+
+std::string pick(std::mt19937& rng, const char* const* list, size_t n) { return list[rng() % n]; }
+#define PICK(list) pick(rng, list, sizeof list / sizeof *list)
+
+std::string term(std::mt19937& rng) {
+    switch (rng() % 9) {
+        case 0: return "e.i";
+        case 1: return "e.k";
+        case 2: return "w.i";
+        case 3: return "k";
+        case 4: case 5: return PICK(kNames);
+        default: return PICK(kValues);
+    }
+}
+
+std::string expression(std::mt19937& rng) {
+    std::string e = term(rng);
+    for (int n = static_cast<int>(rng() % 3); n > 0; --n) {
+        std::string op = PICK(kOps);
+        if (op == "|") return e.find_first_of("+-*%\\<>=#/@|") == std::string::npos ? e + "|2|3" : e;
+        e += op + term(rng);
+    }
+    if (rng() % 8 == 0) e = "~" + e;
+    return e;
+}
+
+std::string statement(std::mt19937& rng, int depth);
+
+std::string block(std::mt19937& rng, int depth) {
+    std::string s = "[\n";
+    for (int n = 1 + static_cast<int>(rng() % 3); n > 0; --n) s += statement(rng, depth + 1);
+    return s + "]\n";
+}
+
+std::string statement(std::mt19937& rng, int depth) {
+    const unsigned kind = static_cast<unsigned>(rng() % (depth > 2 ? 8 : 14));
+    switch (kind) {
+        case 0: return "e.i= " + expression(rng) + "\n";
+        case 1: return "i= (k+" + PICK(kNames) + ")%7\n";
+        case 2: return "t= t+" + term(rng) + "\nt= t|2\n";
+        case 3: return "say " + expression(rng) + " " + term(rng) + "\n";
+        case 4: return "call p " + term(rng) + " " + expression(rng) + " " + term(rng) + "\n";
+        case 5: return "w.k= " + term(rng) + "\n";
+        case 6: case 7: return PICK(kNames) + std::string("= ") + expression(rng) + "\n";
+        case 8: case 9: {
+            const std::string condition = rng() % 2 ? expression(rng) : PICK(kNames) + std::string(PICK(kOps)) + PICK(kNames);
+            std::string s = "if " + condition + "\n" + block(rng, depth);
+            if (rng() % 2) s += "else\n" + block(rng, depth);
+            return s;
+        }
+        case 10:
+            if (depth > 0) return "k= k\n";  // one counted loop at a time: k is its counter
+        {
+            const int from = static_cast<int>(rng() % 3);  // up to a limit not below: no 16-bit wrap
+            return "for k " + std::to_string(from) + " " + std::to_string(from + static_cast<int>(rng() % 5)) + "\n" +
+                   block(rng, depth);
+        }
+        case 11: return "n= " + std::to_string(rng() % 5) + "\nfor n\n[\nn= n-1\n" + statement(rng, depth + 1) + "]\n";
+        case 12: return "r= " + std::to_string(rng() % 6) + "\ncall q\n";
+        default: return "if " + expression(rng) + "\nbreak\n";
+    }
+}
+
+std::string program(std::mt19937& rng) {
+    std::string text = "e=[ 3 0 abc 2.5 -1 007 'q'\nw=[ pear fig 0 apple\nk= 1\nt= 'x'\n";
+    for (const char* name : {"a", "b", "c", "u"})
+        if (rng() % 4) text += std::string(name) + "= " + (rng() % 3 ? std::to_string(static_cast<int>(rng() % 9) - 2) + "+0" : PICK(kValues)) + "\n";
+    for (int n = 2 + static_cast<int>(rng() % 5); n > 0; --n) text += statement(rng, 0);
+    text += "say a b c i t u n r k\n";
+    // A procedure of three arguments with an if inside, and one calling itself.
+    text += "procedure p x y z\n[\nif x<y\n[\na= a+1\n" + statement(rng, 3) + "]\nelse\n[\nb= " + expression(rng) +
+            "\n]\nc= z\n]\n";
+    text += "procedure q\n[\nif r\n[\nr= r-1\nu= u+r\ncall q\n]\n]\n";
+    return text;
+}
+
+std::string runIn(bool runOn, const std::string& script) {
+    scripttest::ScriptDriver d;
+    YThread* t = d.run(script, runOn);
+    if (!t || !t->loaded) return "";
+    d.runToEnd(400000);
+    std::string result = d.sayText() + "|pc=" + std::to_string(t->pc) + " sp=" + std::to_string(t->sp) +
+                         " loops=" + std::to_string(t->loopTop);
+    for (const char* name : {"a", "b", "c", "i", "t", "u", "n", "r", "k", "x", "y", "z", "e.1", "e.2", "e.3", "e.4",
+                             "e.5", "e.6", "e.0", "w.1", "w.2", "w.0", "w.5"}) {
+        result += ' ';
+        result += scripttest::variableState(name);
+    }
+    return result;
+}
+
+TEST(RandomProgramsTest, RunOnAsStepped) {
+    std::mt19937 rng(20261227);
+    int compared = 0;
+    for (int round = 0; round < 300; ++round) {
+        const std::string text = program(rng);
+        const std::string stepped = runIn(false, text);
+        if (stepped.empty()) continue;  // a program the compiler refused
+        ++compared;
+        const std::string runOn = runIn(true, text);
+        ASSERT_EQ(runOn.substr(0, 2000), stepped.substr(0, 2000)) << text;
+        ASSERT_EQ(runOn, stepped) << text;
+    }
+    EXPECT_GT(compared, 200);
+}
+
+}  // namespace
