@@ -273,6 +273,19 @@ TEST_F(PracticeMapTest, OnlyCtrlQDoesAnythingAndItsFirstButtonQuits) {
     EXPECT_EQ(app->running, 0);
 }
 
+TEST_F(PracticeMapTest, AClickOnTheBareBackgroundDoesNothing) {
+    make(1);
+    ASSERT_NE(gameWindow->background, nullptr);
+    EXPECT_EQ(gameWindow->background->mouseDownLink, nullptr);
+    sounds();
+    click(630, 300);
+    wait(300);
+    EXPECT_TRUE(events.lines.empty());
+    EXPECT_TRUE(sounds().empty());
+    EXPECT_EQ(shownIcons(), 22);
+    EXPECT_EQ(gameWindow->updateEnabled, 1);
+}
+
 TEST_F(PracticeMapTest, SettingMapSceneChangesNothing) {
     make(1);
     EXPECT_EQ(get(map, "mapScene"), "");
