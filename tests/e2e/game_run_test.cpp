@@ -204,8 +204,7 @@ TEST_F(GameRunTest, TheTitleMovesOnThroughTheSignInToTheDuskScene) {
         if (rgb.size() != want.size() * 3) return want.size();
         size_t wrong = 0;
         for (size_t i = 0; i < want.size(); ++i)
-            if ((!skipControls || !covered(i)) &&
-                !(&file == &dusk && sampledisc::inMovieParts(int32_t(i % 640), int32_t(i / 640))))
+            if (!skipControls || !covered(i))
                 wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
                          rgb[i * 3 + 2] != uint8_t(want[i]);
         return wrong;

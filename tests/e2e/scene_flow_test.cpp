@@ -14,6 +14,7 @@
 #include "e2e/process.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
+#include "make-sample-disc/disc_gizmark.h"
 #include "make-sample-disc/disc_meadow.h"
 #include "make-sample-disc/disc_movie.h"
 #include "make-sample-disc/sample_disc.h"
@@ -164,7 +165,8 @@ TEST_F(SceneFlowTest, TheHubsSignpostLeadsToTheMeadowAndItsSignBack) {
     EXPECT_EQ(differing(1500, dusk, 0, 0, 640, 240, true), 0);
     EXPECT_EQ(differing(1500, dusk, v.l, v.t, v.r, v.b), 0);
     EXPECT_EQ(differing(2200, hub, v.l, v.t, v.r, v.b), 0);
-    EXPECT_EQ(differing(3500, meadow), 0);
+    // The meadow above its Gizmark character.
+    EXPECT_EQ(differing(3500, meadow, 0, 0, 640, sampledisc::kGizmarkCharY), 0);
     EXPECT_EQ(differing(5000, dusk, v.l, v.t, v.r, v.b), 0);
     EXPECT_EQ(differing(6000, hub, v.l, v.t, v.r, v.b), 0);
     const std::string log = readFile(root / "run.log");

@@ -18,6 +18,8 @@
 //                                  the disc lacks join the scripts
 //   <out>/cd/Assets/TVR1*.grp      the number-equation pieces and data sets
 //                                  (disc_equations.h)
+//   <out>/cd/Assets/Gizmark.grp    the Gizmark and its panels' group files
+//                                  (disc_gizmark.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder's fonts: font.dll
@@ -47,6 +49,7 @@
 
 #include "disc_actions.h"
 #include "disc_hub_life.h"
+#include "disc_gizmark.h"
 #include "disc_meadow.h"
 #include "disc_player.h"
 #include "disc_movie.h"
@@ -332,6 +335,11 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         if (error) *error = "cannot write " + name;
         return false;
     }
+    for (const auto& [name, bytes] : shellGroupFiles())  // disc_gizmark.h
+        if (!writeBytes(root / "cd" / "Assets" / name, bytes)) {
+            if (error) *error = "cannot write " + name;
+            return false;
+        }
     return true;
 }
 
