@@ -139,23 +139,24 @@ TEST_F(EndingPracticeRunTest, TheQuitPictureEndsTheGame) {
 }
 
 TEST_F(EndingPracticeRunTest, PracticeLevelsThenMapThenAStandInAndBack) {
-    using sampledisc::plain;
-    const int32_t ws103 = sampledisc::practiceIconX(3) + 10, iconY = sampledisc::practiceIconY(3) + 10;
+    int32_t x = 0, y = 0;
+    sampledisc::mapIconPlace(3, x, y);  // "ws103.mps"
+    ASSERT_STREQ(MapLocationTable[3].script, "ws103.mps");
+    const int32_t ws103 = x + 10, iconY = y + 10;
     const std::string events = "14000 click 600 30\n"                   // the hub's way to practice
                                "17000 click 570 440\n"                  // the level selection is done
                                "20000 click " + std::to_string(ws103) + " " + std::to_string(iconY) + "\n"
                                "24000 click 320 400\n";                 // the stand-in leads back
     ASSERT_EQ(run(events, {16000, 19000, 22000, 26000}), 3) << output;
     const std::vector<int> s = sounds();
-    EXPECT_EQ(count(s, 14125), 1);                 // the level selection's opening
+    EXPECT_EQ(count(s, 14125), 1);                     // the level selection's opening
     EXPECT_EQ(count(s, int(kPracticeIntroSound)), 1);  // once per run, not again on the way back
-    // The map: the field and the ws103 icon; the hidden ws101 beside it.
-    EXPECT_EQ(at(19000, 320, 440), practiceColour(plain(0)));
-    EXPECT_EQ(at(19000, ws103, iconY), practiceColour(plain(3)));
-    EXPECT_EQ(at(19000, sampledisc::practiceIconX(2) + 10, iconY), practiceColour(plain(0)));
-    // The stand-in of "ws103p.mps", then the map again.
-    EXPECT_EQ(at(22000, 320, 400), practiceColour(plain(12)));
-    EXPECT_EQ(at(26000, ws103, iconY), practiceColour(plain(3)));
+    // The map with the ws103 icon; the stand-in of "ws103p.mps"; the same
+    // map again.
+    EXPECT_NE(at(19000, ws103, iconY), at(19000, 320, 460));
+    EXPECT_EQ(at(22000, 320, 400), practiceColour(sampledisc::plain(12)));
+    EXPECT_EQ(at(26000, ws103, iconY), at(19000, ws103, iconY));
+    EXPECT_EQ(at(26000, 320, 460), at(19000, 320, 460));
     EXPECT_EQ(otherLines(), "until 30000 reached\n");
 }
 

@@ -1,8 +1,10 @@
-// The practice map of the sample disc: "Practice.grp" with the map's
-// background 20814, its Gizmark and sign-out buttons 20815 and 20816, the
-// 37 place icons, the three stage menus (backgrounds 9230, 13798, 15029
-// with their palettes, back buttons 9236, 13804, 15048, stage pictures),
-// the click sound 14109, the intro 14130 and the stand-in scene 20817.
+// The practice map of the sample disc: "Practice.grp" with its Gizmark and
+// sign-out buttons 20815 and 20816, the three stage menus (backgrounds
+// 9230, 13798, 15029 with their palettes, back buttons 9236, 13804, 15048,
+// stage pictures), the intro 14130 and the stand-in scene 20817. The icons
+// and the click sound 14109 come from the shell's "map.grp", the
+// background 20814 and the level selection from its "Ls.grp"
+// (disc_gizmark.h).
 // "Practice.mps" runs the map; every practice destination the disc lacks
 // gets a generated stand-in script naming the place, whose click goes back
 // to the practice map.
@@ -23,14 +25,12 @@ namespace sampledisc {
 inline constexpr uint32_t kPracticeStandIn = 20817;
 inline constexpr int32_t kPracticeButtonY = 420;
 inline constexpr int32_t kPracticeGizmarkX = 20, kPracticeSignOutX = 560;
-inline int32_t practiceIconX(int row) { return 24 + (row % 9) * 68; }
-inline int32_t practiceIconY(int row) { return 80 + (row / 9) * 68; }
 inline int32_t practiceStageX(int stage) { return 30 + stage * 120; }
 inline constexpr int32_t kPracticeStageY = 200;
 
-// The map's colours: plain(0) the field, plain(1) its band, plain(2..6) the
-// worlds' icons, plain(7) and plain(8) the buttons, plain(9..11) the stage
-// menus, plain(12) their pictures and the stand-in scene.
+// The colours: plain(1) the bands, plain(7) and plain(8) the buttons,
+// plain(9..11) the stage menus, plain(12) their pictures and the stand-in
+// scene.
 inline std::vector<std::array<uint16_t, 3>> practicePalette() {
     return plainPalette({{50, 110, 70},
                          {230, 210, 120},
@@ -53,43 +53,13 @@ inline fixgen::Bytes practiceButton(int32_t x, int32_t y, uint8_t fill) {
     return sequenceAt(x, y, 10, {0, kPauseEntry, 1, 1, 1}, {boxCel(60, 40, fill, kPlainWhite), boxCel(60, 40, kPlainWhite, fill)});
 }
 
-// A push button of three pictures (up, down, disabled), each followed by
-// a pause entry, at (x, y), w x h.
-inline fixgen::Bytes pushButton(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t up, uint8_t down, uint8_t off) {
-    return sequenceAt(x, y, 10, {0, kPauseEntry, 1, kPauseEntry, 2, kPauseEntry},
-                      {boxCel(w, h, up, kPlainWhite), boxCel(w, h, down, kPlainWhite), boxCel(w, h, off, 0)});
-}
-
-// A plain level selection for the first entry into practice mode, used
-// until the shell's own "Ls.grp" is on the disc (which, opened later, is
-// searched first): its panel, practice sign, done button, level buttons
-// and speeches.
-inline void addLevelSelectionStandIn(std::vector<fixgen::GroupResource>& r) {
-    r.push_back({"ASEQ", 14115, sequenceAt(0, 0, 10, {0, kPauseEntry}, {boxCel(640, 480, plain(9), 0)})});
-    r.push_back({"ASEQ", 20813, sequenceAt(20, 20, 10, {0, kPauseEntry}, {boxCel(200, 60, plain(6), kPlainWhite)})});
-    r.push_back({"ASEQ", 14120, pushButton(540, 430, 80, 36, plain(7), plain(8), plain(1))});
-    for (int c = 0; c < 4; ++c)
-        r.push_back({"ASEQ", uint32_t(14116 + c), pushButton(0, 0, 50, 40, plain(2 + c), kPlainWhite, plain(12))});
-    r.push_back({"WAVE", 14125, tune({{440, 300}, {523, 300}})});
-    r.push_back({"WAVE", 14106, tune({{660, 80}})});
-    r.push_back({"WAVE", 14126, tune({{523, 300}, {440, 300}})});
-}
-
 inline std::vector<fixgen::GroupResource> practiceResources() {
     std::vector<fixgen::GroupResource> r;
     const fixgen::Bytes palette = fixgen::rrgb(practicePalette());
-    r.push_back({"RRGB", uint32_t(kPracticeBackground), palette});
-    r.push_back({"ASEQ", uint32_t(kPracticeBackground), backdrop(640, 480, plain(0), plain(1))});
     r.push_back({"RRGB", kPracticeStandIn, palette});
     r.push_back({"ASEQ", kPracticeStandIn, backdrop(640, 480, plain(12), plain(1))});
     r.push_back({"ASEQ", uint32_t(uint16_t(kPracticeGizmarkButton)), practiceButton(kPracticeGizmarkX, kPracticeButtonY, plain(7))});
     r.push_back({"ASEQ", uint32_t(uint16_t(kPracticeSignOutButton)), practiceButton(kPracticeSignOutX, kPracticeButtonY, plain(8))});
-    for (int row = 0; MapLocationTable[row].icon != 0; ++row) {
-        const uint8_t c = plain(2 + int(MapLocationTable[row].world % 5));
-        r.push_back({"ASEQ", MapLocationTable[row].icon,
-                     sequenceAt(practiceIconX(row), practiceIconY(row), 10, {0, 1, kPauseEntry},
-                                {boxCel(50, 40, c, 0), boxCel(50, 40, c, kPlainWhite)})});
-    }
     for (int e = 0; e < kPracticeSubmenus; ++e) {
         const PracticeSubmenu& m = PracticeSubmenuTable[e];
         r.push_back({"RRGB", m.background, palette});
@@ -100,9 +70,7 @@ inline std::vector<fixgen::GroupResource> practiceResources() {
                          sequenceAt(practiceStageX(s), kPracticeStageY, 10, {0, kPauseEntry},
                                     {boxCel(100, 80 - 8 * s, plain(12), kPlainWhite)})});
     }
-    r.push_back({"WAVE", uint32_t(kPracticeClickSound), tune({{880, 60}})});
     r.push_back({"WAVE", uint32_t(kPracticeIntroSound), tune({{392, 200}, {440, 200}, {494, 200}, {523, 300}})});
-    addLevelSelectionStandIn(r);
     return r;
 }
 
