@@ -56,13 +56,6 @@ stop= RText 440 462 530 472 61 0 "0" 0 1 0 1
 play stop setFont "" "" 1 400
 set dial moved onDial
 ball= RDragableAnim 4201 300 400 10
-# Two ways out in the top right corner: the ending and the practice map.
-toEnd= RCHotSpot 480 8 550 58 0
-set toEnd cursor 1926
-set toEnd hit toEnding
-toPractice= RCHotSpot 560 8 630 58 0
-set toPractice cursor 1926
-set toPractice hit toPracticeMap
 # The opening: three seconds before the bird sets off. A click skips it.
 flying= 0
 birdWait= DelayAction 3
@@ -75,6 +68,13 @@ play star start
 play stop show
 play ball show
 play hub startQueue
+# Two ways out in the top right corner: the ending and the practice map.
+toEnd= RCHotSpot 480 8 550 58 0
+set toEnd cursor 1926
+set toEnd hit toEnding
+toPractice= RCHotSpot 560 8 630 58 0
+set toPractice cursor 1926
+set toPractice hit toPracticeMap
 wait
 procedure onDial
 [
