@@ -19,6 +19,8 @@
 #include "runtime/registry.h"
 #include "objects/rchar/rchar.h"
 #include "runtime/released.h"
+#include "scenes/gizmark.h"
+#include "scenes/map.h"
 #include "scenes/mapscene.h"
 #include "scenes/scenebackground.h"
 #include "scenes/tool.h"
@@ -63,6 +65,10 @@ RScene::~RScene() {
     delete toolkit;
     toolkit = nullptr;
     if (treasure) releaseTreasure();
+    // The Gizmark goes before the queue.
+    Gizmark* g = gizmark;
+    gizmark = nullptr;
+    delete g;
     // The queue may be on the call stack (a "queueFinished" handler that
     // drops the scene): halted here, deleted at the next idle turn.
     queue->setDoneLink(nullptr);
@@ -133,7 +139,10 @@ void RScene::declareMembers() {
     addMethodProperty("dropTreasure", &drop);
     addEventProperty("queueFinished");
     addEventProperty("toolTaken");
+    const L gizmarkOpen(this, &RScene::scriptOpenGizmark);
+    addMethodProperty("openGizmark", &gizmarkOpen);
     addEventProperty("goToSignin");
+    addEventProperty("gizmarkClosed");
     addEventProperty("goToMapScene");
     const L mapScene(this, &RScene::getMapScene);
     addDataProperty("mapScene", &nothing, &mapScene);
@@ -279,6 +288,31 @@ void RScene::treasureDropped() {
     if (c && toolkitLightAnim) c->releaseHeldAnim();
     if (taken) trigger("toolTaken");
 }
+// ---- the Gizmark -----------------------------------------------------------
+
+void RScene::openGizmark(int32_t z) {
+    // One at a time: a second would orphan the first with its live buttons.
+    if (gizmark) return;
+    const QXLinkToObj<RScene> closed(this, &RScene::gizmarkClosed), signOut(this, &RScene::gizmarkSignOut),
+        mapped(this, &RScene::fireGoToMapScene);
+    gizmark = new Gizmark(z, &closed, &signOut, &mapped, 0);
+}
+
+void RScene::gizmarkClosed() {
+    Gizmark* g = gizmark;
+    gizmark = nullptr;
+    delete g;
+    trigger("gizmarkClosed");
+}
+
+void RScene::gizmarkSignOut() {
+    Gizmark* g = gizmark;
+    gizmark = nullptr;
+    delete g;
+    trigger("goToSignin");
+}
+
+void RScene::scriptOpenGizmark() { openGizmark(intWord()); }
 
 // ---- the queue -------------------------------------------------------------
 
@@ -348,6 +382,10 @@ void RScene::keyPressed() {
     switch (currentEventChar()) {
     case 0x11:
         confirmQuit();
+        break;
+    case 'O':
+    case 'o':
+        if (gCurrentMap) gCurrentMap->markAllReachable();
         break;
     case 0x9B:
         flushQueue();

@@ -72,6 +72,12 @@ public:
     // The background's click; closes the toolkit when there is one.
     void closeToolkit();
     void fireGoToMapScene();
+    // The Gizmark over this scene (nothing while one is open); its close and
+    // sign-out links delete it and raise "gizmarkClosed" or "goToSignin",
+    // its map link raises "goToMapScene".
+    void openGizmark(int32_t z);
+    void gizmarkClosed();
+    void gizmarkSignOut();
 
     // The toolkit: opened only when none exists and the queue lets it; the
     // scene is never its tool receiver, so a tool dragged out goes back.
@@ -103,6 +109,7 @@ public:
     void scriptEnableAsyncLoading();
     void scriptDisableAsyncLoading();
     void getMapScene(std::intptr_t buffer);
+    void scriptOpenGizmark();
     void ignoreText(std::intptr_t) {}
     void getTreasuresShowing(std::intptr_t buffer);
     void scriptSetToolkitZ();

@@ -14,9 +14,9 @@
 #include "e2e/process.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
+#include "make-sample-disc/disc_gizmark.h"
 #include "make-sample-disc/disc_meadow.h"
 #include "make-sample-disc/disc_movie.h"
-#include "make-sample-disc/disc_toolkit.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
@@ -165,13 +165,8 @@ TEST_F(SceneFlowTest, TheHubsSignpostLeadsToTheMeadowAndItsSignBack) {
     EXPECT_EQ(differing(1500, dusk, 0, 0, 640, 240, true), 0);
     EXPECT_EQ(differing(1500, dusk, v.l, v.t, v.r, v.b), 0);
     EXPECT_EQ(differing(2200, hub, v.l, v.t, v.r, v.b), 0);
-    // The meadow, but for the satchel standing for the toolkit and the key
-    // lying on the grass.
-    const int32_t kx = sampledisc::kKitX, ky = sampledisc::kKitY;
-    EXPECT_EQ(differing(3500, meadow) - differing(3500, meadow, kx, ky, kx + sampledisc::kKitW, ky + sampledisc::kKitH) -
-                  differing(3500, meadow, sampledisc::kKeyX, sampledisc::kKeyY, sampledisc::kKeyX + fixgen::kToolArtW,
-                            sampledisc::kKeyY + fixgen::kToolArtH),
-              0);
+    // The meadow above its Gizmark character, the toolkit's satchel and the key.
+    EXPECT_EQ(differing(3500, meadow, 0, 0, 640, sampledisc::kGizmarkCharY), 0);
     EXPECT_EQ(differing(5000, dusk, v.l, v.t, v.r, v.b), 0);
     EXPECT_EQ(differing(6000, hub, v.l, v.t, v.r, v.b), 0);
     const std::string log = readFile(root / "run.log");

@@ -14,6 +14,10 @@
 //   <out>/cd/Assets/Toolkit.grp    the toolkit; ws101t.grp the meadow's
 //                                  satchel and treasure (disc_toolkit.h)
 //   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
+//   <out>/cd/Assets/TVR1*.grp      the number-equation pieces and data sets
+//                                  (disc_equations.h)
+//   <out>/cd/Assets/Gizmark.grp    the Gizmark and its panels' group files
+//                                  (disc_gizmark.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder's fonts: font.dll
@@ -44,6 +48,7 @@
 
 #include "disc_actions.h"
 #include "disc_hub_life.h"
+#include "disc_gizmark.h"
 #include "disc_meadow.h"
 #include "disc_player.h"
 #include "disc_movie.h"
@@ -53,6 +58,7 @@
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxcanvas.h"
 #include "make-sample-disc/disc_talk.h"
+#include "make-sample-disc/disc_equations.h"
 
 namespace sampledisc {
 
@@ -316,6 +322,16 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
             return false;
         }
     }
+    for (const auto& [name, bytes] : equations::assetFiles()) {
+        if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
+        if (error) *error = "cannot write " + name;
+        return false;
+    }
+    for (const auto& [name, bytes] : shellGroupFiles())  // disc_gizmark.h
+        if (!writeBytes(root / "cd" / "Assets" / name, bytes)) {
+            if (error) *error = "cannot write " + name;
+            return false;
+        }
     return true;
 }
 

@@ -22,6 +22,18 @@ sunQueue= ActionQueue
 sun= RCHotSpot 120 280 220 380 0
 set sun cursor 1926
 set sun hit sunHit
+# The Gizmark character opens the Gizmark; the world memory knows this
+# place is the hub.
+UseResourceGroupFile Gizmark.grp
+where= RWorldPort
+set where currentScene 402
+set where intVariable 100 1
+gizmo= RAnimation 14101 -1 -1 60
+set gizmo cursor 1926
+play gizmo show
+set gizmo clicked openGizmo
+set hub goToSignin toSignIn
+set hub goToMapScene toMapPlace
 way= RCHotSpot 12 290 84 386 0
 set way zOrder 40
 set way cursor 1926
@@ -90,4 +102,17 @@ play sunQueue start
 procedure reelHit
 [
 play film start
+]
+procedure openGizmo
+[
+play hub openGizmark 200
+]
+procedure toSignIn
+[
+relay 'signin.mps'
+]
+procedure toMapPlace
+[
+get hub mapScene place
+relay place
 ]

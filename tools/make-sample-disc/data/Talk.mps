@@ -26,7 +26,16 @@ play talk addToQueueBack 'wave'
 talking= 1
 play talk start
 play talk startQueue
+# Eyes peering out of the grass lead to the number-equation demo.
+UseResourceGroupFile TVR1.grp
+peeper= RAnimation 9991 20 420 30
+play peeper show
+set peeper clicked toEquations
 wait
+procedure toEquations
+[
+relay 'Equacao.mps'
+]
 
 # The queue ended or a click interrupted it. The click that interrupts
 # reaches Pressed right after this, so the character stands still for
