@@ -62,13 +62,13 @@ RScene::~RScene() {
         gameWindow->updateEnabled = 0;
     }
     ending_ = true;  // a treasure action halted with the queue drops nothing
-    delete toolkit;
-    toolkit = nullptr;
-    if (treasure) releaseTreasure();
-    // The Gizmark goes before the queue.
+    // The Gizmark, the toolkit and the treasure go before the queue.
     Gizmark* g = gizmark;
     gizmark = nullptr;
     delete g;
+    delete toolkit;
+    toolkit = nullptr;
+    if (treasure) releaseTreasure();
     // The queue may be on the call stack (a "queueFinished" handler that
     // drops the scene): halted here, deleted at the next idle turn.
     queue->setDoneLink(nullptr);
@@ -181,6 +181,32 @@ void RScene::setClicksOff(int32_t off) {
 
 void RScene::fireGoToMapScene() { trigger("goToMapScene"); }
 
+// ---- the Gizmark -----------------------------------------------------------
+
+void RScene::openGizmark(int32_t z) {
+    // One at a time: a second would orphan the first with its live buttons.
+    if (gizmark) return;
+    const QXLinkToObj<RScene> closed(this, &RScene::gizmarkClosed), signOut(this, &RScene::gizmarkSignOut),
+        mapped(this, &RScene::fireGoToMapScene);
+    gizmark = new Gizmark(z, &closed, &signOut, &mapped, 0);
+}
+
+void RScene::gizmarkClosed() {
+    Gizmark* g = gizmark;
+    gizmark = nullptr;
+    delete g;
+    trigger("gizmarkClosed");
+}
+
+void RScene::gizmarkSignOut() {
+    Gizmark* g = gizmark;
+    gizmark = nullptr;
+    delete g;
+    trigger("goToSignin");
+}
+
+void RScene::scriptOpenGizmark() { openGizmark(intWord()); }
+
 // ---- the toolkit -----------------------------------------------------------
 
 void RScene::openToolkit(int32_t z, int32_t pouch) {
@@ -288,31 +314,6 @@ void RScene::treasureDropped() {
     if (c && toolkitLightAnim) c->releaseHeldAnim();
     if (taken) trigger("toolTaken");
 }
-// ---- the Gizmark -----------------------------------------------------------
-
-void RScene::openGizmark(int32_t z) {
-    // One at a time: a second would orphan the first with its live buttons.
-    if (gizmark) return;
-    const QXLinkToObj<RScene> closed(this, &RScene::gizmarkClosed), signOut(this, &RScene::gizmarkSignOut),
-        mapped(this, &RScene::fireGoToMapScene);
-    gizmark = new Gizmark(z, &closed, &signOut, &mapped, 0);
-}
-
-void RScene::gizmarkClosed() {
-    Gizmark* g = gizmark;
-    gizmark = nullptr;
-    delete g;
-    trigger("gizmarkClosed");
-}
-
-void RScene::gizmarkSignOut() {
-    Gizmark* g = gizmark;
-    gizmark = nullptr;
-    delete g;
-    trigger("goToSignin");
-}
-
-void RScene::scriptOpenGizmark() { openGizmark(intWord()); }
 
 // ---- the queue -------------------------------------------------------------
 

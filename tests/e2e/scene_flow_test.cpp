@@ -17,6 +17,7 @@
 #include "make-sample-disc/disc_gizmark.h"
 #include "make-sample-disc/disc_meadow.h"
 #include "make-sample-disc/disc_movie.h"
+#include "make-sample-disc/disc_toolkit.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
@@ -165,7 +166,8 @@ TEST_F(SceneFlowTest, TheHubsSignpostLeadsToTheMeadowAndItsSignBack) {
     EXPECT_EQ(differing(1500, dusk, 0, 0, 640, 240, true), 0);
     EXPECT_EQ(differing(1500, dusk, v.l, v.t, v.r, v.b), 0);
     EXPECT_EQ(differing(2200, hub, v.l, v.t, v.r, v.b), 0);
-    // The meadow above its Gizmark character, the toolkit's satchel and the key.
+    // The meadow above its Gizmark character, the satchel standing for the
+    // toolkit and the key lying on the grass.
     EXPECT_EQ(differing(3500, meadow, 0, 0, 640, sampledisc::kGizmarkCharY), 0);
     EXPECT_EQ(differing(5000, dusk, v.l, v.t, v.r, v.b), 0);
     EXPECT_EQ(differing(6000, hub, v.l, v.t, v.r, v.b), 0);
