@@ -138,9 +138,9 @@ void RScene::declareMembers() {
     addMethodProperty("toggleToolkit", &toggleKit);
     addMethodProperty("dropTreasure", &drop);
     addEventProperty("queueFinished");
+    addEventProperty("toolTaken");
     const L gizmarkOpen(this, &RScene::scriptOpenGizmark);
     addMethodProperty("openGizmark", &gizmarkOpen);
-    addEventProperty("toolTaken");
     addEventProperty("goToSignin");
     addEventProperty("gizmarkClosed");
     addEventProperty("goToMapScene");

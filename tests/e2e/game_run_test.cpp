@@ -18,6 +18,7 @@
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "fixgen/smk_writer.h"
+#include "make-sample-disc/disc_meadow.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 

@@ -89,15 +89,15 @@ TEST_F(ToolkitRunTest, AKeyCarriedToTheSatchelIsStoredAndShowsInTheOpenToolkit) 
         "9500 text ana\n"       // signs in on the sign-in screen
         "10000 key 13\n"
         "12000 click 48 330\n"  // the hub's signpost: the meadow
-        "14000 down 305 445\n"  // the key on the grass
+        "14000 down 335 445\n"  // the key on the grass
         "14050 move 280 445\n"
-        "14100 move 240 447\n"
-        "14150 move 210 448\n"
-        "14200 move 200 448\n"
-        "14250 move 198 448\n"
-        "14300 up 198 448\n"    // dropped on the satchel
-        "15500 click 200 450\n" // the satchel opens the toolkit
-        "19000 click 200 450\n" // and closes it
+        "14100 move 200 447\n"
+        "14150 move 120 448\n"
+        "14200 move 80 448\n"
+        "14250 move 78 448\n"
+        "14300 up 78 448\n"     // dropped on the satchel
+        "15500 click 80 450\n"  // the satchel opens the toolkit
+        "19000 click 80 450\n"  // and closes it
         "21500 close\n";
     ASSERT_EQ(run({13900, 14220, 17000, 20500}, events), 0) << output;
     const std::string log = readFile(root / "run.log");

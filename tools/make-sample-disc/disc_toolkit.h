@@ -24,8 +24,8 @@ inline constexpr int16_t kKitGlow = 2852;       // its light action
 inline constexpr int16_t kTreasureKey = 2853;   // the treasure's picture (tool 4)
 inline constexpr int16_t kThanksSound = 2854;
 inline constexpr int16_t kKeyPickupSound = 2855;
-inline constexpr int32_t kKitX = 160, kKitY = 420;  // where the satchel stands
-inline constexpr int32_t kKeyX = 300, kKeyY = 440;  // where the key is laid
+inline constexpr int32_t kKitX = 40, kKitY = 420;  // where the satchel stands
+inline constexpr int32_t kKeyX = 330, kKeyY = 440;  // where the key is laid
 inline constexpr int32_t kKitW = 72, kKitH = 56;
 
 inline fixgen::ToolkitArt discToolkitArt() {

@@ -14,6 +14,10 @@
 //   <out>/cd/Assets/Toolkit.grp    the toolkit; ws101t.grp the meadow's
 //                                  satchel and treasure (disc_toolkit.h)
 //   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
+//   <out>/cd/Assets/Ending.grp     the ending, group 14100 (disc_ending.h)
+//   <out>/cd/Assets/Practice.grp   the practice map's art (disc_practice.h);
+//                                  stand-in scripts for the practice places
+//                                  the disc lacks join the scripts
 //   <out>/cd/Assets/TVR1*.grp      the number-equation pieces and data sets
 //                                  (disc_equations.h)
 //   <out>/cd/Assets/Gizmark.grp    the Gizmark and its panels' group files
@@ -54,6 +58,7 @@
 #include "disc_movie.h"
 #include "disc_toolkit.h"
 #include "disc_puzzle.h"
+#include "disc_practice.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
@@ -280,12 +285,17 @@ inline Bytes scriptsGroupFile(const std::string& dataFolder, std::string* error)
         if (error) *error = "no scripts in " + dataFolder;
         return {};
     }
+    const std::map<std::string, std::string> standIns = practiceStandIns({names.begin(), names.end()});
+    for (const auto& [name, text] : standIns) names.push_back(name);
     std::string index = "# The scripts of the sample disc: number and file name.\r\n";
     std::vector<fixgen::GroupResource> resources;
     for (const auto& [name, number] : scriptNumbers(names)) {
         const bool blank = name.find_first_of(" \t") != std::string::npos;
         index += std::to_string(number) + (blank ? " \"" + name + "\"" : " " + name) + "\r\n";
-        resources.push_back({"MPS ", number, readText((fs::path(dataFolder) / name).string())});
+        const auto standIn = standIns.find(name);
+        resources.push_back({"MPS ", number,
+                             standIn != standIns.end() ? Bytes(standIn->second.begin(), standIn->second.end())
+                                                       : readText((fs::path(dataFolder) / name).string())});
     }
     resources.push_back({"ScIx", 0, Bytes(index.begin(), index.end())});
     return fixgen::groupImage(resources);
@@ -313,6 +323,8 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Assets" / kToolkitGroupFile, toolkitGroupFile()},
         {root / "cd" / "Assets" / kMeadowToolkitFile, meadowToolkitGroupFile()},
         {root / "cd" / "Assets" / kPuzzleGroupFile, puzzleGroupFile()},
+        {root / "cd" / "Assets" / kEndingGroupFile, endingGroupFile()},
+        {root / "cd" / "Assets" / kPracticeGroupFile, practiceGroupFile()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},

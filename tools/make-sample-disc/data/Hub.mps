@@ -5,6 +5,8 @@
 # 420 a round slider whose stop a text shows and a ball the child drags.
 # The signpost on the left, group 2801 of ws101.grp, leads to the meadow
 # of ws101.mps. After the flight of the bird the talking character follows.
+# Two hotspots in the top right corner lead to the ending and the
+# practice map.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
@@ -66,6 +68,13 @@ play star start
 play stop show
 play ball show
 play hub startQueue
+# Two ways out in the top right corner: the ending and the practice map.
+toEnd= RCHotSpot 480 8 550 58 0
+set toEnd cursor 1926
+set toEnd hit toEnding
+toPractice= RCHotSpot 560 8 630 58 0
+set toPractice cursor 1926
+set toPractice hit toPracticeMap
 wait
 procedure onDial
 [
@@ -102,6 +111,14 @@ play sunQueue start
 procedure reelHit
 [
 play film start
+]
+procedure toEnding
+[
+relay 'Ending.mps'
+]
+procedure toPracticeMap
+[
+relay 'Practice.mps'
 ]
 procedure openGizmo
 [

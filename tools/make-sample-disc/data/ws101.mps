@@ -24,10 +24,10 @@ set back hit toHub
 # stored there. The opening lays a key on the grass to be found.
 UseResourceGroupFile ws101t.grp
 LoadResourceGroup 2850
-kit= RCharacter 2851 160 420 30
-play kit setAnim 2852 160 420
+kit= RCharacter 2851 40 420 30
+play kit setAnim 2852 40 420
 play kit showPose
-kitSpot= RCHotSpot 150 410 242 480 0
+kitSpot= RCHotSpot 30 410 122 480 0
 set kitSpot cursor 1926
 set kitSpot zOrder 60
 set kitSpot hit kitHit
@@ -37,7 +37,7 @@ play meadow setToolkitLightAnim 2852
 play meadow setToolkitZ 200
 set meadow toolTaken thanks
 thanksChime= RSound 2854 -1
-gift= TreasureAction 2853 4 300 440 150 2855
+gift= TreasureAction 2853 4 330 440 150 2855
 play meadow addToQueueBack 'gift'
 # The puzzle: three word boards to drag onto the basket of their fruit.
 UseResourceGroupFile ws101p.grp

@@ -1,0 +1,9 @@
+# The end of the game: a picture to leave and one to go on while a tune
+# loops. Going on returns to the hub; leaving ends the game.
+ending= EndingScene
+set ending goForward goOn
+wait
+procedure goOn
+[
+relay 'Hub.mps'
+]
