@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/diskfile.h"
+
 namespace tvr1stage {
 
 namespace {
@@ -95,6 +97,12 @@ std::string dataSetCode(int32_t stage, int32_t level, int32_t visit) {
     char text[48];
     std::snprintf(text, sizeof text, "DS%d%d%d", int(stage), int(level), int(visit));
     return text;
+}
+
+bool writeDataSetCodeFile(const char* fileName, const std::string& code) {
+    if (!fileName || !*fileName) return false;
+    DiskFile file(fileName, true, true);
+    return file.isOpen() && file.writeLine(code.c_str());
 }
 
 }  // namespace tvr1stage

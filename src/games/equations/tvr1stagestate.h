@@ -79,5 +79,8 @@ bool cameFromFurther(int32_t priorScene, int32_t stageIndex);
 
 // "DS" with stage, level and visit.
 std::string dataSetCode(int32_t stage, int32_t level, int32_t visit);
+// The code written anew as one line ending in CR LF; false when the file
+// could not be written (nothing else is affected).
+bool writeDataSetCodeFile(const char* fileName, const std::string& code);
 
 }  // namespace tvr1stage

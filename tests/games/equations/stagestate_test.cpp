@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +146,18 @@ TEST(StageTables, CameFromFurtherOnlyFromLaterStagesOrTheFigureGame) {
         SCOPED_TRACE(testing::Message() << c.prior << " " << c.stageIndex);
         EXPECT_EQ(cameFromFurther(c.prior, c.stageIndex), c.further);
     }
+}
+
+TEST_F(StageStateTest, DataSetCodeFileIsWrittenAnew) {
+    ASSERT_TRUE(writeDataSetCodeFile("D:\\tvr1.txt", dataSetCode(5, 1, 1)));
+    ASSERT_TRUE(writeDataSetCodeFile("D:\\tvr1.txt", dataSetCode(3, 2, 4)));
+    std::ifstream in(host("tvr1.txt"), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "DS324\r\n");
+    EXPECT_FALSE(writeDataSetCodeFile("D:\\no folder\\tvr1.txt", "DS111"));
+    EXPECT_FALSE(writeDataSetCodeFile("", "DS111"));
+    EXPECT_FALSE(writeDataSetCodeFile(nullptr, "DS111"));
 }
 
 TEST_F(StageStateTest, RestoredMarksBurnOrTurnWithTheirLetter) {
