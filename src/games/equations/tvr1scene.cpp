@@ -4,8 +4,10 @@
 #include <cstdlib>
 
 #include "engine/qxscriptable.h"
+#include "games/equations/tvr1equation.h"
 #include "games/equations/tvr1shared.h"
 #include "games/equations/tvr1stagestate.h"
+#include "games/equations/tvr1stoneguy.h"
 #include "objects/bgsound.h"
 #include "objects/ranimation.h"
 #include "framework/media/qxtwindow.h"
@@ -71,7 +73,20 @@ TVR1Scene::TVR1Scene(int16_t stageWord) {
         berries = block->berries;
     }
 
+    stoneGuy = new TVR1StoneGuy(9, 12);
+    QXScriptableObject::setClass(stoneGuy, "TVR1StoneGuy");
+    stoneGuy->showPose();
+    const QXRect guy = stoneGuy->rect;
+    equation = new TVR1MagicEquation(QXRect{guy.left + 24, guy.top + 17, guy.left + 140, guy.top + 35},
+                                     QXRect{guy.left + 39, guy.top + 110, guy.left + 120, guy.top + 128}, 11,
+                                     dataSet->operatorSymbols);
+    QXScriptableObject::setClass(equation, "TVR1MagicEquation");
+
     hasProblem = tvr1stage::chooseProblem(*dataSet, *table, problem);
+    if (hasProblem) {
+        equation->setNextEquation(TVR1Equation{problem.a, problem.b, problem.op, 0});
+        equation->applyNextEquation();
+    }
 
     if (solvedAtEntry) state = 3;
     if (!practising) {
@@ -93,6 +108,10 @@ TVR1Scene::~TVR1Scene() {
     dataSet = nullptr;
     delete table;
     table = nullptr;
+    delete equation;
+    equation = nullptr;
+    delete stoneGuy;
+    stoneGuy = nullptr;
     delete hitLandingAnim;
     delete otherOpLandingAnim;
     delete missLandingAnim_;
@@ -122,6 +141,29 @@ void TVR1Scene::numberPicked(int16_t) {
         closeToolkit(nullptr);
         return;
     }
+}
+
+void TVR1Scene::gizmarkHotspotClicked() {
+    levelAtGizmarkOpen = equationLevel();
+    SScene::gizmarkHotspotClicked();
+}
+
+void TVR1Scene::gizmarkClosed() {
+    SScene::gizmarkClosed();
+    if (equationLevel() != levelAtGizmarkOpen) reloadDataSet();
+}
+
+void TVR1Scene::reloadDataSet() {
+    delete dataSet;
+    dataSet = new TVR1DataSet(int16_t(stageIndex + 1), visit);
+    table->setBase(dataSet->tableBase());
+    hasProblem = tvr1stage::chooseProblem(*dataSet, *table, problem);
+    if (hasProblem) {
+        equation->setNextEquation(TVR1Equation{problem.a, problem.b, problem.op, 0});
+        equation->bindEvent("transitionFinished", nullptr, nullptr);
+        equation->startTransition();
+    }
+    writeDataSetDebug();
 }
 
 void TVR1Scene::writeDataSetDebug() {

@@ -2,8 +2,8 @@
 // script makes it with one creation word, the stage; the constructor builds
 // the stage: its group files and background, the data set of stage, level
 // and visit, the landing animations and the number table with the marks
-// restored from the stage block of the player record, and the first
-// problem whose answer is unmarked. The destructor saves the stage block
+// restored from the stage block of the player record, the stone guy with
+// the equation on him, and the first problem whose answer is unmarked. The destructor saves the stage block
 // (not while practising) and takes everything down.
 #pragma once
 
@@ -15,6 +15,8 @@
 
 class RAnimation;
 class RText;
+class TVR1MagicEquation;
+class TVR1StoneGuy;
 
 class TVR1Scene : public SScene, public TVR1TableOwner {
 public:
@@ -29,6 +31,11 @@ public:
     RAnimation* missLandingAnim() override { return missLandingAnim_; }
     void numberPicked(int16_t n) override;
 
+    void gizmarkHotspotClicked() override;
+    void gizmarkClosed() override;
+
+    // A new data set for the current level; the table keeps its marks.
+    void reloadDataSet();
     void writeDataSetDebug();
     void saveStageState();
     bool cameFromFurther() const;
@@ -46,6 +53,8 @@ public:
     RAnimation* otherOpLandingAnim = nullptr;  // owned
     RAnimation* missLandingAnim_ = nullptr;    // owned
     RAnimation* turnedTileAnim_ = nullptr;     // owned
+    TVR1StoneGuy* stoneGuy = nullptr;          // owned
+    TVR1MagicEquation* equation = nullptr;     // owned
     TVR1Problem problem;
     bool hasProblem = false;  // a problem whose answer is unmarked is shown
     int32_t hasThrown = 0;

@@ -11,7 +11,9 @@
 
 #include "actions/test_actions.h"
 #include "games/equations/equations_fixture.h"
+#include "games/equations/tvr1equation.h"
 #include "games/equations/tvr1scene.h"
+#include "games/equations/tvr1stoneguy.h"
 #include "games/equations/tvr1stagestate.h"
 #include "objects/rtext.h"
 #include "platform/files.h"
@@ -28,6 +30,8 @@ using namespace eqtest;
 // Letter 'L' on 12 (base 1), 20 revealed with letter 'E'; problems (8, 2, 6),
 // (4, 2, 2), (9, 3, 12).
 const std::string kSceneSet = "12 L\r\n20 E\r\n.\r\n20\r\n.\r\n8 2 6\r\n4 2 2\r\n9 3 12\r\n.\r\n+-x/\r\n.\r\n";
+// Level 2's sets: base 101, the answer 106 first, then (105, 1, 104).
+const std::string kLevelTwoSet = "112 L\r\n.\r\n130\r\n.\r\n108 2 106\r\n105 1 104\r\n.\r\n+-x/\r\n.\r\n";
 
 class EquationSceneTest : public EquationFixture {
 protected:
@@ -79,14 +83,17 @@ protected:
         write(name, fixgen::groupImage({GroupResource{"RGrp", uint32_t(art.stageGroup), fixgen::groupImage(resources)},
                                         GroupResource{"RGrp", uint32_t(art.entryGroup), fixgen::groupImage(entry)}}));
     }
-    // "TVR1.grp": the data sets of stages 2 and 5 (every level and visit).
+    // "TVR1.grp": the pieces' art and the data sets of stages 2 and 5 (every
+    // level and visit).
     void writeSharedFile(bool withSets) {
-        std::vector<GroupResource> sets;
+        std::vector<GroupResource> sets = pieceResources();
         if (withSets)
             for (int stage : {2, 5})
                 for (int level = 1; level <= 4; ++level)
-                    for (int v = 1; v <= 5; ++v)
-                        sets.push_back({"M1DS", uint32_t(stage * 100 + level * 10 + v), Bytes(kSceneSet.begin(), kSceneSet.end())});
+                    for (int v = 1; v <= 5; ++v) {
+                        const std::string& text = level == 2 ? kLevelTwoSet : kSceneSet;
+                        sets.push_back({"M1DS", uint32_t(stage * 100 + level * 10 + v), Bytes(text.begin(), text.end())});
+                    }
         sets.push_back({"WAVE", 9999, wave()});
         write("TVR1.grp", fixgen::groupImage(sets));
     }
@@ -129,6 +136,13 @@ TEST_F(EquationSceneTest, BuildsTheStageFromRecordAndDataSet) {
     EXPECT_TRUE(scene->hasProblem);
     EXPECT_EQ(scene->problem.c, 6);
     EXPECT_EQ(scene->turnedTileAnim(), scene->turnedTileAnim_);
+    // The equation shows it on the stone guy (body at (400, 100)).
+    ASSERT_NE(scene->equation, nullptr);
+    EXPECT_EQ(scene->equation->currentEquation.a, 8);
+    EXPECT_EQ(scene->equation->currentEquation.b, 2);
+    EXPECT_EQ(scene->equation->currentEquation.op, '-');
+    EXPECT_EQ(scene->equation->rect.left, scene->stoneGuy->rect.left + 24);
+    EXPECT_EQ(scene->equation->rect.top, scene->stoneGuy->rect.top + 17);
     EXPECT_EQ(scene->hitLandingAnim->visible, 0);
     EXPECT_EQ(scene->hitLandingAnim->z, 22);
     EXPECT_EQ(scene->turnedTileAnim_->z, 7);
@@ -262,6 +276,44 @@ TEST_F(EquationSceneTest, MissingDataSetShowsNoProblemAndKeepsWorking) {
     scene->numberPicked(5);
     scene.reset();
     EXPECT_EQ(int(stageBlock(1).markedNumbers[0]), 0);
+}
+
+TEST_F(EquationSceneTest, LevelChangedInTheGizmarkReloadsTheDataSet) {
+    setLevel(1);
+    playerDB->current.tvr1Visit = 2;
+    const int16_t saved[] = {6, 0};
+    std::memcpy(stageBlock(1).markedNumbers, saved, sizeof saved);
+    build(2);
+    EXPECT_EQ(scene->problem.c, 2);
+    const TVR1DataSet* first = scene->dataSet;
+
+    // Open and close without a change: nothing reloads.
+    scene->gizmarkHotspotClicked();
+    scene->gizmarkClosed();
+    EXPECT_EQ(scene->dataSet, first);
+    EXPECT_EQ(scene->equation->transitionAnim->visible, 0);
+
+    scene->gizmarkHotspotClicked();
+    setLevel(2);
+    scene->gizmarkClosed();
+    EXPECT_EQ(scene->dataSet->resourceNumber(2), 222);
+    EXPECT_EQ(scene->table->baseNumber, 101);
+    // The marks stay at their cells; the new set's revealed 130 is not turned.
+    ASSERT_EQ(scene->table->markCount(), 2);
+    EXPECT_EQ(scene->table->marks[0].number, 120);
+    EXPECT_EQ(scene->table->marks[1].number, 106);
+    EXPECT_EQ(scene->table->tileState(130), TVR1Table::kUnmarked);
+    // 106 is marked: (105, 1, 104) comes in through a transition.
+    EXPECT_EQ(scene->problem.c, 104);
+    EXPECT_EQ(scene->equation->pendingEquation.a, 105);
+    EXPECT_EQ(scene->equation->pendingEquation.op, '-');
+    EXPECT_EQ(scene->equation->transitionAnim->visible, 1);
+    EXPECT_EQ(scene->equation->currentEquation.a, 4);
+    // The transition brings the new equation in; no play step follows it.
+    EXPECT_TRUE(turnsUntil([&] { return scene->equation->currentEquation.a == 105; }, 300));
+    EXPECT_TRUE(turnsUntil([&] { return scene->equation->transitionAnim->visible == 0; }, 300));
+    EXPECT_EQ(scene->action, nullptr);
+    scene.reset();
 }
 
 TEST_F(EquationSceneTest, EveryAnswerMarkedShowsNoProblem) {
