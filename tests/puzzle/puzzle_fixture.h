@@ -75,15 +75,15 @@ protected:
         gPuzzleTextFont = PuzzleFontSettings{};
         using objtest::anim;
         auto big = [](const std::vector<std::vector<fixgen::AseqEntry>>& seqs) {
-            fixgen::AseqSpec spec;
-            spec.frameRate = 10;
+            fixgen::AseqSpec layout;
+            layout.frameRate = 10;
             for (const auto& s : seqs) {
                 fixgen::AseqSequence seq;
                 seq.entries = s;
-                spec.sequences.push_back(seq);
+                layout.sequences.push_back(seq);
             }
-            for (int i = 0; i < 8; ++i) spec.cels.push_back(objtest::solidCel(i, 8, 6));
-            return fixgen::aseq(spec);
+            for (int i = 0; i < 8; ++i) layout.cels.push_back(objtest::solidCel(i, 8, 6));
+            return fixgen::aseq(layout);
         };
         resourcesInMemory({
             {"ASEQ", kTile, big({{pic(0), kPause, pic(1), pic(2), kPause, kLoop, kEnd}})},

@@ -20,17 +20,17 @@ using shelltest::ShellFixture;
 // A press animation at (x, y): `frames` pictures, then a pause entry, then
 // back to the first (picture 1 stands first).
 fixgen::Bytes pressPicture(int x, int y, int frames) {
-    fixgen::AseqSpec spec;
-    spec.frameRate = 20;
+    fixgen::AseqSpec layout;
+    layout.frameRate = 20;
     fixgen::AseqSequence seq;
     for (int i = 0; i < frames; ++i) seq.entries.push_back({0, 0, int16_t(i), 0});
     seq.entries.push_back({0, 0, kAnimPause, 0});
     seq.entries.push_back({0, 0, kAnimLoop, 0});
     seq.entries.push_back({0, 0, kAnimEnd, 0});
     seq.registration = fixgen::regRecord(x, y, 5);
-    spec.sequences.push_back(seq);
-    for (int i = 0; i < frames; ++i) spec.cels.push_back(shelltest::block(60, 40, uint8_t(60 + i)));
-    return fixgen::aseq(spec);
+    layout.sequences.push_back(seq);
+    for (int i = 0; i < frames; ++i) layout.cels.push_back(shelltest::block(60, 40, uint8_t(60 + i)));
+    return fixgen::aseq(layout);
 }
 
 constexpr int kQuitX = 100, kGoOnX = 400, kPicY = 300;

@@ -44,8 +44,8 @@ inline Bytes block(int w, int h, uint8_t colour) {
 // n pictures of w x h at the stored position (x, y); with pauses, a pause
 // entry follows every picture and the sequence loops.
 inline Bytes pictures(int n, int x, int y, int w, int h, bool pauses) {
-    fixgen::AseqSpec spec;
-    spec.frameRate = 20;
+    fixgen::AseqSpec layout;
+    layout.frameRate = 20;
     fixgen::AseqSequence seq;
     for (int i = 0; i < n; ++i) {
         seq.entries.push_back({0, 0, int16_t(i), 0});
@@ -54,9 +54,9 @@ inline Bytes pictures(int n, int x, int y, int w, int h, bool pauses) {
     if (pauses) seq.entries.push_back({0, 0, kAnimLoop, 0});
     seq.entries.push_back({0, 0, kAnimEnd, 0});
     seq.registration = fixgen::regRecord(x, y, 0);
-    spec.sequences.push_back(seq);
-    for (int i = 0; i < n; ++i) spec.cels.push_back(block(w, h, uint8_t(40 + i % 100)));
-    return fixgen::aseq(spec);
+    layout.sequences.push_back(seq);
+    for (int i = 0; i < n; ++i) layout.cels.push_back(block(w, h, uint8_t(40 + i % 100)));
+    return fixgen::aseq(layout);
 }
 
 struct Spot {

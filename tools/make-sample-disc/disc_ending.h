@@ -52,25 +52,25 @@ inline fixgen::Bytes backdrop(int32_t w, int32_t h, uint8_t fill, uint8_t band) 
     std::vector<uint8_t> px(size_t(w) * size_t(h), fill);
     for (int32_t y = 0; y < h / 8; ++y)
         for (int32_t x = 0; x < w; ++x) px[size_t(y) * size_t(w) + size_t(x)] = band;
-    fixgen::AseqSpec spec;
-    spec.sequences = {fixgen::pictureSequence(1)};
-    spec.cels = {celOfPixels(px, w, h)};
-    return fixgen::aseq(spec);
+    fixgen::AseqSpec layout;
+    layout.sequences = {fixgen::pictureSequence(1)};
+    layout.cels = {celOfPixels(px, w, h)};
+    return fixgen::aseq(layout);
 }
 
 // Entries of cels then a pause entry, then the loop and end entries.
 inline fixgen::Bytes sequenceAt(int32_t x, int32_t y, uint8_t z, const std::vector<int16_t>& cels,
                                 std::vector<fixgen::Bytes> pictures, int8_t rate = 10) {
-    fixgen::AseqSpec spec;
-    spec.frameRate = rate;
+    fixgen::AseqSpec layout;
+    layout.frameRate = rate;
     fixgen::AseqSequence seq;
     for (int16_t c : cels) seq.entries.push_back({0, 0, c, 0});
     seq.entries.push_back({0, 0, -2, 0});
     seq.entries.push_back({0, 0, -1, 0});
     seq.registration = fixgen::regRecord(x, y, z);
-    spec.sequences.push_back(seq);
-    spec.cels = std::move(pictures);
-    return fixgen::aseq(spec);
+    layout.sequences.push_back(seq);
+    layout.cels = std::move(pictures);
+    return fixgen::aseq(layout);
 }
 inline constexpr int16_t kPauseEntry = -4;
 

@@ -131,15 +131,15 @@ inline constexpr fixgen::AseqEntry kSpecial{0, 0, -500, 0};
 // position.
 inline Bytes animation(std::vector<Bytes> cels, std::vector<AseqEntry> entries, int8_t rate, int32_t x = -1,
                        int32_t y = -1) {
-    fixgen::AseqSpec spec;
-    spec.frameRate = rate;
-    spec.cels = std::move(cels);
+    fixgen::AseqSpec layout;
+    layout.frameRate = rate;
+    layout.cels = std::move(cels);
     fixgen::AseqSequence s;
     s.entries = std::move(entries);
     s.entries.push_back(kEnd);
     if (x >= 0) s.registration = fixgen::regRecord(x, y, 0);
-    spec.sequences.push_back(s);
-    return fixgen::aseq(spec);
+    layout.sequences.push_back(s);
+    return fixgen::aseq(layout);
 }
 
 // Pictures 0..n-2, a pause, then the last picture: the shape of every
@@ -354,10 +354,10 @@ inline Bytes demoBackground() {
             if (v == kWater && (x * 3 + y * 7) % 97 == 0) v = kSky;
             canvas.pixels[size_t(y) * size_t(canvas.rowBytes) + size_t(x)] = v;
         }
-    fixgen::AseqSpec spec;
-    spec.sequences.push_back(fixgen::pictureSequence(1));
-    spec.cels.push_back(fixgen::celFromCanvas(&canvas, kClear));
-    return fixgen::aseq(spec);
+    fixgen::AseqSpec layout;
+    layout.sequences.push_back(fixgen::pictureSequence(1));
+    layout.cels.push_back(fixgen::celFromCanvas(&canvas, kClear));
+    return fixgen::aseq(layout);
 }
 
 // ---- data sets -------------------------------------------------------------------

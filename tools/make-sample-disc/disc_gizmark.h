@@ -42,22 +42,22 @@ inline std::vector<uint8_t> panelPixels(int32_t w, int32_t h, uint8_t fill, uint
 // pause follows every picture when `pauses`, and the sequence loops.
 inline fixgen::Bytes shellAnimation(const std::vector<std::vector<uint8_t>>& pictures, int32_t w, int32_t h, int32_t x,
                                     int32_t y, bool pauses) {
-    fixgen::AseqSpec spec;
-    spec.frameRate = 12;
+    fixgen::AseqSpec layout;
+    layout.frameRate = 12;
     fixgen::AseqSequence seq;
     for (size_t i = 0; i < pictures.size(); ++i) {
         QXMemCanvas canvas(w, h, 8);
         for (int32_t r = 0; r < h; ++r)
             std::copy(pictures[i].begin() + r * w, pictures[i].begin() + (r + 1) * w, canvas.pixels + r * canvas.rowBytes);
-        spec.cels.push_back(fixgen::celFromCanvas(&canvas, 0));
+        layout.cels.push_back(fixgen::celFromCanvas(&canvas, 0));
         seq.entries.push_back({0, 0, int16_t(i), 0});
         if (pauses) seq.entries.push_back({0, 0, -4, 0});
     }
     seq.entries.push_back({0, 0, -2, 0});
     seq.entries.push_back({0, 0, -1, 0});
     seq.registration = fixgen::regRecord(x, y, 0);
-    spec.sequences.push_back(seq);
-    return fixgen::aseq(spec);
+    layout.sequences.push_back(seq);
+    return fixgen::aseq(layout);
 }
 
 // A still picture (one picture, looping so that it stays).

@@ -105,13 +105,13 @@ inline std::vector<uint8_t> basketPixels(int k) {
 
 inline fixgen::Bytes puzzleAnimation(const std::vector<std::vector<uint8_t>>& cels, int32_t w, int32_t h,
                                      const std::vector<fixgen::AseqEntry>& entries, int8_t rate = 8) {
-    fixgen::AseqSpec spec;
-    spec.frameRate = rate;
+    fixgen::AseqSpec layout;
+    layout.frameRate = rate;
     fixgen::AseqSequence seq;
     seq.entries = entries;
-    spec.sequences.push_back(seq);
-    for (const auto& c : cels) spec.cels.push_back(celOfPixels(c, w, h));
-    return fixgen::aseq(spec);
+    layout.sequences.push_back(seq);
+    for (const auto& c : cels) layout.cels.push_back(celOfPixels(c, w, h));
+    return fixgen::aseq(layout);
 }
 
 // A rising or falling sweep of `ms` milliseconds.

@@ -63,14 +63,14 @@ inline Bytes block(int w, int h, uint8_t colour) {
 }
 
 inline Bytes artOf(const std::vector<AseqEntry>& entries, const std::vector<Bytes>& cels, int x = -1, int y = -1) {
-    fixgen::AseqSpec spec;
-    spec.frameRate = 10;
+    fixgen::AseqSpec layout;
+    layout.frameRate = 10;
     fixgen::AseqSequence seq;
     seq.entries = entries;
     if (x >= 0) seq.registration = fixgen::regRecord(x, y, 0);
-    spec.sequences.push_back(seq);
-    spec.cels = cels;
-    return fixgen::aseq(spec);
+    layout.sequences.push_back(seq);
+    layout.cels = cels;
+    return fixgen::aseq(layout);
 }
 
 inline const AseqEntry kSpecial{0, 0, -500, 0};

@@ -154,10 +154,10 @@ TEST_F(TableTest, EncodingOfArtLongerThanItsPixels) {
     fixgen::AseqSequence seq;
     seq.entries = {pic(0), kEnd};
     seq.registration = fixgen::regRecord(10, 10, 0);
-    fixgen::AseqSpec spec;
-    spec.sequences = {seq};
-    spec.cels = {fixgen::celFromCanvas(&board, 255)};
-    resourcesInFile({{"ASEQ", 9102, fixgen::aseq(spec)}});
+    fixgen::AseqSpec layout;
+    layout.sequences = {seq};
+    layout.cels = {fixgen::celFromCanvas(&board, 255)};
+    resourcesInFile({{"ASEQ", 9102, fixgen::aseq(layout)}});
     TVR1Table small(9102, 6, 1, owner.get());
     EXPECT_GT(small.image.size(), size_t(209 * 209));
     fixgen::CelImage got;
