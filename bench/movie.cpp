@@ -121,15 +121,15 @@ void BM_UpdatePass20AmbientAnimations(benchmark::State& state) {
     // A 16 x 16 sprite moving a pixel per picture, looping.
     QXMemCanvas sprite(16, 16, 8);
     for (int32_t i = 0; i < 16 * 16; ++i) sprite.pixels[i] = uint8_t(i % 5 == 0 ? 255 : 40 + i % 7);
-    fixgen::AseqSpec spec;
-    spec.frameRate = 10;
+    fixgen::AseqSpec layout;
+    layout.frameRate = 10;
     fixgen::AseqSequence seq;
     for (int16_t k = 0; k < 8; ++k) seq.entries.push_back({k, 0, 0, 0});
     seq.entries.push_back({0, 0, -2, 0});
     seq.entries.push_back({0, 0, -1, 0});
-    spec.sequences.push_back(seq);
-    spec.cels.push_back(fixgen::celFromCanvas(&sprite, 0));
-    w.write("amb.grp", fixgen::groupImage({{"ASEQ", 700, fixgen::aseq(spec)}}));
+    layout.sequences.push_back(seq);
+    layout.cels.push_back(fixgen::celFromCanvas(&sprite, 0));
+    w.write("amb.grp", fixgen::groupImage({{"ASEQ", 700, fixgen::aseq(layout)}}));
     ResourceRegistry::openGroupFile("Q:\\amb.grp");
     std::vector<RAmbientAnim*> anims;
     for (int i = 0; i < 20; ++i) {

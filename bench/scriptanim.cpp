@@ -45,15 +45,15 @@ fixgen::Bytes spriteCel(int i) {
 
 // Six pictures moving a pixel each, looping for ever, at 12 frames a second.
 fixgen::Bytes animationData() {
-    fixgen::AseqSpec spec;
-    spec.frameRate = 12;
+    fixgen::AseqSpec layout;
+    layout.frameRate = 12;
     fixgen::AseqSequence seq;
     for (int16_t i = 0; i < 6; ++i) seq.entries.push_back({i, 0, i, 0});
     seq.entries.push_back({0, 0, -2, 0});
     seq.entries.push_back({0, 0, -1, 0});
-    spec.sequences.push_back(seq);
-    for (int i = 0; i < 6; ++i) spec.cels.push_back(spriteCel(i));
-    return fixgen::aseq(spec);
+    layout.sequences.push_back(seq);
+    for (int i = 0; i < 6; ++i) layout.cels.push_back(spriteCel(i));
+    return fixgen::aseq(layout);
 }
 
 struct Counter {

@@ -10,11 +10,10 @@
 #include "engine/rvar.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static int runs = 0;
-  if (++runs % 512 == 0 || !theHeap.ready()) {
-    theHeap.clear();
-    theHeap.init();
-  }
+  // A fresh heap for every input: x takes each result, and names built from
+  // it would otherwise grow from one input to the next.
+  theHeap.clear();
+  theHeap.init();
   std::string input(reinterpret_cast<const char*>(data), size);
   std::string parts[4];
   size_t k = 0;

@@ -14,7 +14,7 @@
 namespace {
 
 fixgen::Bytes headData(uint8_t shape) {
-    fixgen::AseqSpec spec;
+    fixgen::AseqSpec layout;
     const int cels = 1 + shape % 6;
     fixgen::AseqSequence s0;
     const int pictures = shape >> 4 & 7;  // 0: no picture entry 1
@@ -22,9 +22,9 @@ fixgen::Bytes headData(uint8_t shape) {
         s0.entries.push_back({int16_t(i), int16_t(-i), int16_t((i * 5 + shape) % cels), 0});
     if (shape & 0x80) s0.entries.insert(s0.entries.begin() + pictures / 2, {0, 0, kAnimPause, 0});
     s0.entries.push_back({0, 0, kAnimEnd, 0});
-    spec.sequences.push_back(s0);
-    for (int c = 0; c < cels; ++c) spec.cels.push_back(fixgen::cel(2, 1, {2, uint8_t(c + 1), 9}));
-    return fixgen::aseq(spec);
+    layout.sequences.push_back(s0);
+    for (int c = 0; c < cels; ++c) layout.cels.push_back(fixgen::cel(2, 1, {2, uint8_t(c + 1), 9}));
+    return fixgen::aseq(layout);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/headless.h"
 #include "platform/ini.h"
 #include "platform/input.h"
+#include "platform/random.h"
 #include "platform/signals.h"
 #include "platform/win.h"
 #include "runtime/alerts.h"
@@ -51,6 +52,8 @@ const char* const usageText =
     "  --depth N             the colour depth the start-up check sees (default 8)\n"
     "  --screen WxH          the virtual screen size (default 640x480)\n"
     "  --no-wave-device      report no wave output device\n"
+    "  --seed N              seed the random generator with N at start; headless, the\n"
+    "                        time of day is N plus the virtual seconds (default 0)\n"
     "  --trace               start-up steps and frame messages on stderr\n"
     "  --help                this text\n"
     "Times are decimal milliseconds from the start of the run (virtual when headless),\n"
@@ -293,6 +296,7 @@ int main(int argc, char** argv) {
     long long tick = 10, depth = 0, closeAfter = -1, passMs = 0;
     long long screenW = 0, screenH = 0;
     bool noWave = false;
+    long long seed = -1;
 
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -358,6 +362,8 @@ int main(int argc, char** argv) {
             if (x == std::string::npos || !parseNumber(v.substr(0, x), 64, 4096, screenW) ||
                 !parseNumber(v.substr(x + 1), 64, 4096, screenH))
                 return usageError(program, "--screen needs WxH");
+        } else if (a == "--seed") {
+            if (!value(v) || !parseNumber(v, 0, 0xFFFFFFFFll, seed)) return usageError(program, "--seed needs N");
         } else if (a == "--no-wave-device") {
             noWave = true;
         } else if (a == "--headless-close-after") {
@@ -400,6 +406,10 @@ int main(int argc, char** argv) {
     platform::dialog::setLogHook(logDialog);
     platform::dialog::setFileLogHook(logFileDialog);
     for (const std::string& f : chosenFiles) platform::dialog::queueFileAnswer(f);
+    if (seed >= 0) {
+        platform::setStartSeed(static_cast<uint32_t>(seed));
+        if (isHeadless) platform::setHeadlessTimeBase(static_cast<uint32_t>(seed));
+    }
     if (isHeadless) {
         platform::headless::setTurnStep(static_cast<uint32_t>(tick));
         platform::headless::setPassStep(static_cast<uint32_t>(passMs));

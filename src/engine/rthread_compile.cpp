@@ -266,6 +266,13 @@ void YThread::closeBlock() {
         if (s >= 1 && workCells[s - 1].opcode == kOpEndBlock) {
             workCells[s - 1].opcode = kOpJump;
             workCells[s - 1].argument = static_cast<int16_t>(pc);
+            // An earlier "if" whose else body ended just before this "else"
+            // (else, if, else) jumps here at the end of its own body: it must
+            // pass over this else body too, not run it.
+            for (int32_t c = 0; c + 1 < s - 1; ++c)
+                if (workCells[c].opcode == kOpJump && workCells[c].argument == s &&
+                    workCells[c + 1].opcode == kOpEndBlock)
+                    workCells[c].argument = static_cast<int16_t>(pc);
         }
         break;
     default:

@@ -16,6 +16,7 @@
 #include "framework/core/qxutil.h"
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -429,7 +430,7 @@ void YThread::interrupt(std::intptr_t recordId) {
 
 void YThread::moduleInit() {
     for (YStatementRow& row : YStatementTable) row.length = static_cast<uint8_t>(std::strlen(row.word));
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    platform::seedRandomAtStart();
 }
 
 void YThread::moduleTerm() {

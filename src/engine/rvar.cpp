@@ -11,6 +11,7 @@
 
 #include "engine/qxscriptable.h"
 #include "engine/rvar_internal.h"
+#include "platform/random.h"
 
 namespace rvar {
 
@@ -841,7 +842,7 @@ int32_t YVariable::evaluateInto(char* buffer) {
       return 0;
     case kYLiteral: {
       if (nameLength_ > 0 && name_[0] == '?') {
-        buffer[0] = static_cast<char>('0' + std::rand() % 10);
+        buffer[0] = static_cast<char>('0' + platform::nextRandom() % 10);
         buffer[1] = '\0';
         return -1;
       }

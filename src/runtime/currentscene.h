@@ -25,6 +25,8 @@ public:
                               int32_t pickupWaveId) = 0;
     // 1: mouse input of the game window and every trinket off; 0: on again.
     virtual void setClicksOff(int32_t off) = 0;
+    // The number the scene was made with (its resource id).
+    virtual int32_t sceneNumber() const { return 0; }
 };
 
 extern CurrentScene* gCurrentScene;

@@ -1,10 +1,9 @@
 #include "runtime/randstep.h"
 
-#include <cstdlib>
-#include <ctime>
+#include "platform/random.h"
 
 RandStep::RandStep(int32_t a, int32_t b) {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    platform::seedRandom(platform::timeOfDaySeconds());
     int32_t first = a, last = b;
     if (b == 0) {
         first = 0;
@@ -24,7 +23,7 @@ RandStep::~RandStep() {
 int32_t RandStep::next() {
     const int32_t n = entries.count;
     if (n <= 0) return -1;
-    int32_t k = std::rand() % n;
+    int32_t k = platform::nextRandom() % n;
     QXListElement<RandomStepEntry>* e = entries.head;
     while (k-- > 0 && e) e = e->next;
     if (!e) return -1;

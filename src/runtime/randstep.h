@@ -9,7 +9,7 @@ using RandomStepEntry = int32_t;
 
 class RandStep {
 public:
-    // Seeds the C library generator with the time in seconds; the bag holds
+    // Seeds the program's generator with the time of day; the bag holds
     // a..b when b is not 0, else 0..a-1 (empty for b < a, or a <= 0 and b 0).
     RandStep(int32_t a, int32_t b);
     ~RandStep();

@@ -14,6 +14,7 @@
 #include "objects/ranimation.h"
 #include "objects/rchar/rchar.h"
 #include "objects/rchotspot.h"
+#include "platform/random.h"
 #include "runtime/registry.h"
 #include "runtime/released.h"
 
@@ -43,7 +44,7 @@ void NoninterruptibleAction::innerDone() { QXLink::fire(doneLink); }
 
 const int32_t helpFidgetOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
 
-int32_t (*helpFidgetRandom)() = [] { return static_cast<int32_t>(std::rand()); };
+int32_t (*helpFidgetRandom)() = platform::nextRandom;
 
 namespace {
 

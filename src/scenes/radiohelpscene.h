@@ -87,5 +87,6 @@ private:
     int32_t baseHelpCopies = 0;
 };
 
-// The random draw of the fidget order (tests may replace it).
+// The random draw of the fidget order: the program's generator, so it
+// repeats under --seed (tests may replace it).
 extern int32_t (*helpFidgetRandom)();

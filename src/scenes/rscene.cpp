@@ -20,6 +20,8 @@
 #include "objects/rchar/rchar.h"
 #include "runtime/released.h"
 #include "scenes/cheats.h"
+#include "scenes/gizmark.h"
+#include "scenes/map.h"
 #include "scenes/mapscene.h"
 #include "scenes/scenebackground.h"
 #include "scenes/tool.h"
@@ -62,6 +64,10 @@ RScene::~RScene() {
         gameWindow->updateEnabled = 0;
     }
     ending_ = true;  // a treasure action halted with the queue drops nothing
+    // The Gizmark, the toolkit and the treasure go before the queue.
+    Gizmark* g = gizmark;
+    gizmark = nullptr;
+    delete g;
     delete toolkit;
     toolkit = nullptr;
     if (treasure) releaseTreasure();
@@ -136,7 +142,10 @@ void RScene::declareMembers() {
     addMethodProperty("dropTreasure", &drop);
     addEventProperty("queueFinished");
     addEventProperty("toolTaken");
+    const L gizmarkOpen(this, &RScene::scriptOpenGizmark);
+    addMethodProperty("openGizmark", &gizmarkOpen);
     addEventProperty("goToSignin");
+    addEventProperty("gizmarkClosed");
     addEventProperty("goToMapScene");
     const L mapScene(this, &RScene::getMapScene);
     addDataProperty("mapScene", &nothing, &mapScene);
@@ -174,6 +183,32 @@ void RScene::setClicksOff(int32_t off) {
 }
 
 void RScene::fireGoToMapScene() { trigger("goToMapScene"); }
+
+// ---- the Gizmark -----------------------------------------------------------
+
+void RScene::openGizmark(int32_t z) {
+    // One at a time: a second would orphan the first with its live buttons.
+    if (gizmark) return;
+    const QXLinkToObj<RScene> closed(this, &RScene::gizmarkClosed), signOut(this, &RScene::gizmarkSignOut),
+        mapped(this, &RScene::fireGoToMapScene);
+    gizmark = new Gizmark(z, &closed, &signOut, &mapped, 0);
+}
+
+void RScene::gizmarkClosed() {
+    Gizmark* g = gizmark;
+    gizmark = nullptr;
+    delete g;
+    trigger("gizmarkClosed");
+}
+
+void RScene::gizmarkSignOut() {
+    Gizmark* g = gizmark;
+    gizmark = nullptr;
+    delete g;
+    trigger("goToSignin");
+}
+
+void RScene::scriptOpenGizmark() { openGizmark(intWord()); }
 
 // ---- the toolkit -----------------------------------------------------------
 
@@ -351,6 +386,10 @@ void RScene::keyPressed() {
     switch (currentEventChar()) {
     case 0x11:
         confirmQuit();
+        break;
+    case 'O':
+    case 'o':
+        if (gCurrentMap) gCurrentMap->markAllReachable();
         break;
     case 0x9B:
         flushQueue();

@@ -59,6 +59,7 @@ public:
     void dropTreasure(int16_t animId, int32_t toolId, int32_t x, int32_t y, int32_t z, int32_t count,
                       int32_t pickupWaveId) override;
     void setClicksOff(int32_t off) override;
+    int32_t sceneNumber() const override { return sceneId; }
 
     // "start": the picture and palette shown, keys and clicks live.
     void start();
@@ -72,6 +73,12 @@ public:
     // The background's click; closes the toolkit when there is one.
     void closeToolkit();
     void fireGoToMapScene();
+    // The Gizmark over this scene (nothing while one is open); its close and
+    // sign-out links delete it and raise "gizmarkClosed" or "goToSignin",
+    // its map link raises "goToMapScene".
+    void openGizmark(int32_t z);
+    void gizmarkClosed();
+    void gizmarkSignOut();
 
     // The toolkit: opened only when none exists and the queue lets it; the
     // scene is never its tool receiver, so a tool dragged out goes back.
@@ -103,6 +110,7 @@ public:
     void scriptEnableAsyncLoading();
     void scriptDisableAsyncLoading();
     void getMapScene(std::intptr_t buffer);
+    void scriptOpenGizmark();
     void ignoreText(std::intptr_t) {}
     void getTreasuresShowing(std::intptr_t buffer);
     void scriptSetToolkitZ();

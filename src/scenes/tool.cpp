@@ -69,10 +69,10 @@ void ToolAnimation::show() {
 
 void Tool::makeCountFont() {
     gCountFontMade = true;
-    QXFontSpec spec;
-    spec.kind = 0;
-    spec.number = kCountFontId;
-    QXFont* f = makeFontFromSpec(spec);
+    QXFontSpec layout;
+    layout.kind = 0;
+    layout.number = kCountFontId;
+    QXFont* f = makeFontFromSpec(layout);
     auto* bitmap = dynamic_cast<QXNFNTFont*>(f);
     if (bitmap && !bitmap->hasRecord()) {
         delete f;

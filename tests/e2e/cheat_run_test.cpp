@@ -26,9 +26,8 @@ protected:
         char tmpl[] = "/tmp/qxcheatrunXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
-        const std::string data =
-            (fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data")
-                .string();
+        data = (fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data")
+                   .string();
         std::string error;
         ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data, &error)) << error;
     }
@@ -54,7 +53,13 @@ protected:
     }
     bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 
+    // The number the disc's index gives a script.
+    std::string number(const std::string& script) const {
+        return std::to_string(sampledisc::discScriptNumbers(data).at(script));
+    }
+
     fs::path root;
+    std::string data;
     std::string output;
     std::vector<std::string> lines;
 };
@@ -62,8 +67,19 @@ protected:
 // Scene 403 greets with its line 4037 only when the jump reached it: the
 // disc itself comes to it much later.
 TEST_F(CheatRunTest, JarbAndAScriptNumberJumpFromTheTitle) {
-    EXPECT_EQ(run("500 text jarb1001\n700 key 13\n5000 close\n"), 0) << output;
+    EXPECT_EQ(run("500 text jarb" + number("Talk.mps") + "\n700 key 13\n5000 close\n"), 0) << output;
     EXPECT_TRUE(logged("sound 4037")) << output;
+}
+
+// A second jump typed in the scene the first one reached: the text after
+// the first Enter is still read as letters and digits.
+TEST_F(CheatRunTest, AJumpFromTheSceneAJumpReached) {
+    const std::string events = "500 text jarb" + number("Equacao.mps") + "\n700 key 13\n3000 text jarb" +
+                               number("Talk.mps") + "\n3200 key 13\n6000 close\n";
+    EXPECT_EQ(run(events), 0) << output;
+    const auto demo = std::find(lines.begin(), lines.end(), "sound 9132");
+    ASSERT_NE(demo, lines.end()) << "the first jump reaches the equation demo";
+    EXPECT_NE(std::find(demo, lines.end(), "sound 4037"), lines.end()) << "the second one the talking character";
 }
 
 TEST_F(CheatRunTest, AnUnknownNumberStaysInTheScene) {

@@ -18,6 +18,7 @@
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "fixgen/smk_writer.h"
+#include "make-sample-disc/disc_meadow.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
@@ -450,8 +451,12 @@ TEST_F(GameRunTest, ATerminationSignalIsAConfirmedQuit) {
         int code = -1;
         ASSERT_TRUE(p.wait(20000, &code)) << p.output();
         EXPECT_EQ(code, 0) << p.output();
-        // No question: the log holds only the end.
-        EXPECT_EQ(lines(readAll(root / "run.log")), std::vector<std::string>{"exit 0"}) << p.output();
+        // No question: the log holds only the end (and the chime when it
+        // started before the signal came).
+        std::vector<std::string> ended;
+        for (const std::string& l : lines(readAll(root / "run.log")))
+            if (l.rfind("sound ", 0) != 0) ended.push_back(l);
+        EXPECT_EQ(ended, std::vector<std::string>{"exit 0"}) << p.output();
         EXPECT_NE(p.output().find("shut-down: term functions"), std::string::npos) << p.output();
     }
 }

@@ -14,9 +14,10 @@
 #include "e2e/process.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
+#include "make-sample-disc/disc_gizmark.h"
 #include "make-sample-disc/disc_meadow.h"
-#include "make-sample-disc/disc_toolkit.h"
 #include "make-sample-disc/disc_movie.h"
+#include "make-sample-disc/disc_toolkit.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
@@ -165,12 +166,12 @@ TEST_F(SceneFlowTest, TheHubsSignpostLeadsToTheMeadowAndItsSignBack) {
     EXPECT_EQ(differing(1500, dusk, 0, 0, 640, 240, true), 0);
     EXPECT_EQ(differing(1500, dusk, v.l, v.t, v.r, v.b), 0);
     EXPECT_EQ(differing(2200, hub, v.l, v.t, v.r, v.b), 0);
-    // The meadow, but for the satchel standing for the toolkit and the key
-    // lying on the grass.
-    const int32_t kx = sampledisc::kKitX, ky = sampledisc::kKitY;
-    EXPECT_EQ(differing(3500, meadow) - differing(3500, meadow, kx, ky, kx + sampledisc::kKitW, ky + sampledisc::kKitH) -
-                  differing(3500, meadow, 300, 420, 300 + fixgen::kToolArtW, 420 + fixgen::kToolArtH),
-              0);
+    // The meadow above its Gizmark character, with its puzzle's baskets,
+    // boards and instruction drawn over it on the right: untouched left of
+    // them and between the baskets and the boards.
+    EXPECT_EQ(differing(3500, meadow, 0, 0, 160, sampledisc::kGizmarkCharY), 0);
+    EXPECT_EQ(differing(3500, meadow, 0, 250, 640, 370), 0);
+    EXPECT_GT(differing(3500, meadow, 220, 140, 620, 240), 0);
     EXPECT_EQ(differing(5000, dusk, v.l, v.t, v.r, v.b), 0);
     EXPECT_EQ(differing(6000, hub, v.l, v.t, v.r, v.b), 0);
     const std::string log = readFile(root / "run.log");

@@ -1,4 +1,5 @@
-// The toolkit on the sample disc, headless: in the meadow a key lies on the
+// The toolkit on the sample disc, headless: after the sign-in and the
+// hub, in the meadow a key lies on the
 // grass; carried over the satchel it lights the satchel up, dropped there it
 // is stored (and the meadow says thank you); a click on the satchel opens
 // the toolkit with the key in its slot, a second click closes it.
@@ -38,13 +39,8 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
         platform::startBackend(platform::BackendKind::Headless);
-        const fs::path own =
+        const fs::path data =
             fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
-        // The run starts in the meadow (the title and the sign-in have their own tests).
-        const fs::path data = root / "data";
-        fs::create_directories(data);
-        for (const auto& entry : fs::directory_iterator(own)) fs::copy_file(entry.path(), data / entry.path().filename());
-        std::ofstream(data / "WS401.mps", std::ios::trunc) << "relay 'ws101.mps'\r\n";
         std::string error;
         ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
     }
@@ -90,17 +86,20 @@ protected:
 TEST_F(ToolkitRunTest, AKeyCarriedToTheSatchelIsStoredAndShowsInTheOpenToolkit) {
     const int32_t kx = sampledisc::kKitX, ky = sampledisc::kKitY;
     const std::string events =
-        "1600 down 305 425\n"   // the key on the grass
-        "1650 move 350 420\n"
-        "1700 move 420 400\n"
-        "1750 move 500 390\n"
-        "1800 move 540 385\n"
-        "1850 move 545 385\n"
-        "1900 up 545 385\n"     // dropped on the satchel
-        "3000 click 560 400\n"  // the satchel opens the toolkit
-        "7000 click 560 400\n"  // and closes it
-        "9000 close\n";
-    ASSERT_EQ(run({1500, 1820, 4500, 8500}, events), 0) << output;
+        "9500 text ana\n"       // signs in on the sign-in screen
+        "10000 key 13\n"
+        "12000 click 48 330\n"  // the hub's signpost: the meadow
+        "14000 down 335 445\n"  // the key on the grass
+        "14050 move 280 445\n"
+        "14100 move 200 447\n"
+        "14150 move 120 448\n"
+        "14200 move 80 448\n"
+        "14250 move 78 448\n"
+        "14300 up 78 448\n"     // dropped on the satchel
+        "15500 click 80 450\n"  // the satchel opens the toolkit
+        "19000 click 80 450\n"  // and closes it
+        "21500 close\n";
+    ASSERT_EQ(run({13900, 14220, 17000, 20500}, events), 0) << output;
     const std::string log = readFile(root / "run.log");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     // Pickup, stored while no toolkit shows, thanks, open, close, in order.
@@ -112,17 +111,17 @@ TEST_F(ToolkitRunTest, AKeyCarriedToTheSatchelIsStoredAndShowsInTheOpenToolkit) 
     }
     // The satchel's corner: grass at first, the bright glow while the key is over it.
     const std::vector<int> yellow{255, 255, 0};
-    EXPECT_NE(rgb(1500, kx + 1, ky + 1), yellow);
-    EXPECT_EQ(rgb(1820, kx + 1, ky + 1), yellow);
-    EXPECT_NE(rgb(4500, kx + 1, ky + 1), yellow) << "the glow goes with the drop";
+    EXPECT_NE(rgb(13900, kx + 1, ky + 1), yellow);
+    EXPECT_EQ(rgb(14220, kx + 1, ky + 1), yellow);
+    EXPECT_NE(rgb(17000, kx + 1, ky + 1), yellow) << "the glow goes with the drop";
     // The open toolkit: its maroon body, and the key's card in slot 4 of
     // the first pouch (its outline on the lining).
     const fixgen::ToolkitArt art = sampledisc::discToolkitArt();
-    const std::vector<int> body = rgb(4500, art.x + 4, art.y + fixgen::kToolkitArtH - 8);
+    const std::vector<int> body = rgb(17000, art.x + 4, art.y + fixgen::kToolkitArtH - 8);
     EXPECT_EQ(body, (std::vector<int>{128, 0, 0}));
-    const std::vector<int> lining = rgb(4500, art.x + 150 + fixgen::kToolArtW + 4, art.y + 116 + 4);
-    EXPECT_NE(rgb(4500, art.x + 150, art.y + 116), lining);
-    EXPECT_NE(rgb(8500, art.x + 4, art.y + fixgen::kToolkitArtH - 8), body) << "closed again";
+    const std::vector<int> lining = rgb(17000, art.x + 150 + fixgen::kToolArtW + 4, art.y + 116 + 4);
+    EXPECT_NE(rgb(17000, art.x + 150, art.y + 116), lining);
+    EXPECT_NE(rgb(20500, art.x + 4, art.y + fixgen::kToolkitArtH - 8), body) << "closed again";
 }
 
 }  // namespace

@@ -63,16 +63,16 @@ inline Bytes solidCel(int i, int w = 4, int h = 3) {
 // "ASEQ" data of the sequences; `cels` solid cels; an optional stored position.
 inline Bytes anim(const std::vector<std::vector<AseqEntry>>& sequences, int8_t rate = 10, int cels = 6,
                   int regX = -1, int regY = -1) {
-    fixgen::AseqSpec spec;
-    spec.frameRate = rate;
+    fixgen::AseqSpec layout;
+    layout.frameRate = rate;
     for (const auto& s : sequences) {
         fixgen::AseqSequence seq;
         seq.entries = s;
         if (regX >= 0) seq.registration = fixgen::regRecord(regX, regY, 0);
-        spec.sequences.push_back(seq);
+        layout.sequences.push_back(seq);
     }
-    for (int i = 0; i < cels; ++i) spec.cels.push_back(solidCel(i));
-    return fixgen::aseq(spec);
+    for (int i = 0; i < cels; ++i) layout.cels.push_back(solidCel(i));
+    return fixgen::aseq(layout);
 }
 
 // A short RIFF sound: n samples at 11025 Hz.

@@ -67,11 +67,11 @@ TEST_F(RemapTest, ClippedDrawingAtEachEdge) {
 class AnimationRemapTest : public ObjectFixture {
 protected:
     RAnimation* makeMixed(int32_t x, int32_t y) {
-        fixgen::AseqSpec spec;
-        spec.frameRate = 10;
-        spec.sequences.push_back(fixgen::pictureSequence(1));
-        spec.cels.push_back(mixedCel());
-        resourcesInMemory({{"ASEQ", 100, fixgen::aseq(spec)}});
+        fixgen::AseqSpec layout;
+        layout.frameRate = 10;
+        layout.sequences.push_back(fixgen::pictureSequence(1));
+        layout.cels.push_back(mixedCel());
+        resourcesInMemory({{"ASEQ", 100, fixgen::aseq(layout)}});
         return new RAnimation(100, x, y);
     }
 };

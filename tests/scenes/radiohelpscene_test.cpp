@@ -14,6 +14,7 @@
 #include "objects/ranimation.h"
 #include "objects/rchar/rchar.h"
 #include "objects/rchotspot.h"
+#include "platform/random.h"
 #include "runtime/alerts.h"
 #include "runtime/registry.h"
 #include "scenes/cheats.h"
@@ -205,6 +206,18 @@ TEST_F(RadioHelpTest, BothSpeakersFidgetInTheDrawnOrder) {
         scene->interruptAction();  // to the speech
         scene->interruptAction();  // and away
     }
+}
+
+// The fidget order draws from the program's generator, so a seed repeats it.
+TEST_F(RadioHelpTest, TheFidgetDrawRepeatsUnderASeed) {
+    std::vector<int32_t> seeded, drawn;
+    for (uint32_t seed : {1u, 77u, 4000000000u}) {
+        platform::seedRandom(seed);
+        seeded.push_back(platform::nextRandom());
+        platform::seedRandom(seed);
+        drawn.push_back(helpFidgetRandom());
+    }
+    EXPECT_EQ(drawn, seeded);
 }
 
 TEST_F(RadioHelpTest, ARadioClickWhileTheSceneIsBusyDoesNothing) {

@@ -159,11 +159,11 @@ inline AseqSequence placed(std::vector<AseqEntry> entries, int32_t x, int32_t y)
 }
 
 inline Bytes anim(std::vector<Bytes> cels, AseqSequence sequence, int8_t rate) {
-    AseqSpec spec;
-    spec.frameRate = rate;
-    spec.cels = std::move(cels);
-    spec.sequences = {std::move(sequence)};
-    return aseq(spec);
+    AseqSpec layout;
+    layout.frameRate = rate;
+    layout.cels = std::move(cels);
+    layout.sequences = {std::move(sequence)};
+    return aseq(layout);
 }
 
 // A short chime: a sine of the frequency with a falling envelope.

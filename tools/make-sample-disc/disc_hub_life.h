@@ -73,16 +73,16 @@ inline fixgen::Bytes celOfPixels(const std::vector<uint8_t>& px, int32_t w, int3
 }
 
 inline fixgen::Bytes birdAnimation() {
-    fixgen::AseqSpec spec;
-    spec.frameRate = kBirdRate;
+    fixgen::AseqSpec layout;
+    layout.frameRate = kBirdRate;
     fixgen::AseqSequence seq;
     for (int32_t k = 0; k < kBirdSteps; ++k) seq.entries.push_back({birdDx(k), birdDy(k), int16_t(k % 6), 0});
     seq.entries.push_back({0, 0, -2, 0});  // loop
     seq.entries.push_back({0, 0, -1, 0});
     seq.registration = fixgen::regRecord(kBirdX, kBirdY, 20);
-    spec.sequences.push_back(seq);
-    for (int wing = 0; wing < 6; ++wing) spec.cels.push_back(celOfPixels(birdPixels(wing), kBirdW, kBirdH));
-    return fixgen::aseq(spec);
+    layout.sequences.push_back(seq);
+    for (int wing = 0; wing < 6; ++wing) layout.cels.push_back(celOfPixels(birdPixels(wing), kBirdW, kBirdH));
+    return fixgen::aseq(layout);
 }
 
 // Flare cel: eight rays reaching `reach` pixels past the sun's edge.
@@ -100,8 +100,8 @@ inline std::vector<uint8_t> flarePixels(int32_t reach) {
 }
 
 inline fixgen::Bytes flareAnimation() {
-    fixgen::AseqSpec spec;
-    spec.frameRate = 8;
+    fixgen::AseqSpec layout;
+    layout.frameRate = 8;
     static const int32_t reach[4] = {8, 16, 24, 20};
     fixgen::AseqSequence seq;
     for (int16_t cel : {0, 1, 2, 3, 2, 1}) seq.entries.push_back({0, 0, cel, 0});
@@ -109,9 +109,9 @@ inline fixgen::Bytes flareAnimation() {
     seq.entries.push_back({0, 0, 0, 0});
     seq.entries.push_back({0, 0, -1, 0});
     seq.registration = fixgen::regRecord(kSunX - kFlareSize / 2, kSunY - kFlareSize / 2, 30);
-    spec.sequences.push_back(seq);
-    for (int32_t r : reach) spec.cels.push_back(celOfPixels(flarePixels(r), kFlareSize, kFlareSize));
-    return fixgen::aseq(spec);
+    layout.sequences.push_back(seq);
+    for (int32_t r : reach) layout.cels.push_back(celOfPixels(flarePixels(r), kFlareSize, kFlareSize));
+    return fixgen::aseq(layout);
 }
 
 // A tone of `ms` milliseconds at `hz`, fading out, 8-bit at 11025 Hz.

@@ -128,14 +128,14 @@ inline fixgen::Bytes signpostAnimation() {
     const std::vector<uint8_t> px = signpostPixels();
     for (int32_t y = 0; y < kSignpostH; ++y)
         std::copy(px.begin() + y * kSignpostW, px.begin() + (y + 1) * kSignpostW, canvas.pixels + y * canvas.rowBytes);
-    fixgen::AseqSpec spec;
+    fixgen::AseqSpec entry;
     // The picture, looping (the end would hide it).
     fixgen::AseqSequence seq;
     seq.entries = {{0, 0, 0, 0}, {0, 0, -2, 0}, {0, 0, -1, 0}};
     seq.registration = fixgen::regRecord(kSignpostX, kSignpostY, 25);
-    spec.sequences.push_back(seq);
-    spec.cels.push_back(fixgen::celFromCanvas(&canvas, 0));
-    return fixgen::aseq(spec);
+    entry.sequences.push_back(seq);
+    entry.cels.push_back(fixgen::celFromCanvas(&canvas, 0));
+    return fixgen::aseq(entry);
 }
 
 // "ws101.grp": group 2800 (the meadow) and group 2801 (the signpost).

@@ -136,50 +136,50 @@ inline std::vector<uint8_t> reelPixels() {
 }
 
 inline fixgen::Bytes reelAnimation() {
-    fixgen::AseqSpec spec;
+    fixgen::AseqSpec layout;
     fixgen::AseqSequence seq;
     seq.entries = {{0, 0, 0, 0}, {0, 0, -4, 0}, {0, 0, 0, 0}, {0, 0, -1, 0}};  // the picture, then a pause
     seq.registration = fixgen::regRecord(kReelX, kReelY, 40);
-    spec.sequences.push_back(seq);
-    spec.cels.push_back(celOfPixels(reelPixels(), kReelSide, kReelSide));
-    return fixgen::aseq(spec);
+    layout.sequences.push_back(seq);
+    layout.cels.push_back(celOfPixels(reelPixels(), kReelSide, kReelSide));
+    return fixgen::aseq(layout);
 }
 
 // The firefly: a dot that grows and shrinks, five pictures a second.
 inline fixgen::Bytes fireflyAnimation() {
-    fixgen::AseqSpec spec;
-    spec.frameRate = 5;
+    fixgen::AseqSpec layout;
+    layout.frameRate = 5;
     fixgen::AseqSequence seq;
     for (int16_t cel : {0, 1, 2, 1}) seq.entries.push_back({0, 0, cel, 0});
     seq.entries.push_back({0, 0, -2, 0});  // loop
     seq.entries.push_back({0, 0, -1, 0});
     seq.registration = fixgen::regRecord(kFireflyX, kFireflyY, 15);
-    spec.sequences.push_back(seq);
+    layout.sequences.push_back(seq);
     for (int r : {1, 2, 4}) {
         std::vector<uint8_t> px(static_cast<size_t>(kFireflySide) * kFireflySide, 0);
         for (int32_t y = 0; y < kFireflySide; ++y)
             for (int32_t x = 0; x < kFireflySide; ++x)
                 if (std::abs(2 * x - 7) <= r * 2 - 1 && std::abs(2 * y - 7) <= r * 2 - 1)
                     px[static_cast<size_t>(y) * kFireflySide + x] = r == 4 ? kDuskStar : kDuskSun;
-        spec.cels.push_back(celOfPixels(px, kFireflySide, kFireflySide));
+        layout.cels.push_back(celOfPixels(px, kFireflySide, kFireflySide));
     }
-    return fixgen::aseq(spec);
+    return fixgen::aseq(layout);
 }
 
 // The shooting star: a short streak sliding down to the right, then the
 // loop entry that ends its cycle.
 inline fixgen::Bytes starAnimation() {
-    fixgen::AseqSpec spec;
-    spec.frameRate = 10;
+    fixgen::AseqSpec layout;
+    layout.frameRate = 10;
     fixgen::AseqSequence seq;
     for (int16_t k = 0; k < kStarSteps; ++k)
         seq.entries.push_back({int16_t(k * kStarStepX), int16_t(k * kStarStepY), 0, 0});
     seq.entries.push_back({0, 0, -2, 0});
     seq.entries.push_back({0, 0, -1, 0});
     seq.registration = fixgen::regRecord(kStarX, kStarY, 15);
-    spec.sequences.push_back(seq);
-    spec.cels.push_back(celOfPixels(std::vector<uint8_t>(size_t(kStarW) * kStarH, kDuskStar), kStarW, kStarH));
-    return fixgen::aseq(spec);
+    layout.sequences.push_back(seq);
+    layout.cels.push_back(celOfPixels(std::vector<uint8_t>(size_t(kStarW) * kStarH, kDuskStar), kStarW, kStarH));
+    return fixgen::aseq(layout);
 }
 
 inline fixgen::GroupResource movieGroup() {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "disc_toolkit.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/ne_writer.h"
@@ -103,6 +104,7 @@ inline std::vector<uint8_t> discBitmapFont() {
 inline Bytes discFontLibrary() {
     fixgen::NeLibrary lib;
     lib.add("NFNT", kDiscBitmapFont, discBitmapFont());
+    addCountFont(lib);
     return fixgen::neLibrary(lib);
 }
 

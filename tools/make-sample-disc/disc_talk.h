@@ -205,11 +205,11 @@ inline fixgen::AseqSequence sequenceOf(std::vector<fixgen::AseqEntry> entries) {
 }
 
 inline Bytes animationOf(std::vector<Bytes> cels, std::vector<fixgen::AseqEntry> entries, int8_t rate) {
-    fixgen::AseqSpec spec;
-    spec.frameRate = rate;
-    spec.cels = std::move(cels);
-    spec.sequences.push_back(sequenceOf(std::move(entries)));
-    return fixgen::aseq(spec);
+    fixgen::AseqSpec layout;
+    layout.frameRate = rate;
+    layout.cels = std::move(cels);
+    layout.sequences.push_back(sequenceOf(std::move(entries)));
+    return fixgen::aseq(layout);
 }
 
 // Settled pose: breathing in and out, with a pause at the end of each breath.
@@ -297,10 +297,10 @@ inline Bytes backgroundAnimation() {
     const Bytes px = backgroundPixels();
     for (int32_t y = 0; y < 480; ++y)
         std::copy(px.begin() + y * 640, px.begin() + (y + 1) * 640, canvas.pixels + size_t(y) * size_t(canvas.rowBytes));
-    fixgen::AseqSpec spec;
-    spec.sequences.push_back(fixgen::pictureSequence(1));
-    spec.cels.push_back(fixgen::celFromCanvas(&canvas, 0));
-    return fixgen::aseq(spec);
+    fixgen::AseqSpec layout;
+    layout.sequences.push_back(fixgen::pictureSequence(1));
+    layout.cels.push_back(fixgen::celFromCanvas(&canvas, 0));
+    return fixgen::aseq(layout);
 }
 
 // ---- the voice ---------------------------------------------------------------------

@@ -24,7 +24,8 @@ inline constexpr int16_t kKitGlow = 2852;       // its light action
 inline constexpr int16_t kTreasureKey = 2853;   // the treasure's picture (tool 4)
 inline constexpr int16_t kThanksSound = 2854;
 inline constexpr int16_t kKeyPickupSound = 2855;
-inline constexpr int32_t kKitX = 520, kKitY = 360;  // where the satchel stands
+inline constexpr int32_t kKitX = 40, kKitY = 420;  // where the satchel stands
+inline constexpr int32_t kKeyX = 330, kKeyY = 440;  // where the key is laid
 inline constexpr int32_t kKitW = 72, kKitH = 56;
 
 inline fixgen::ToolkitArt discToolkitArt() {
@@ -75,13 +76,6 @@ inline fixgen::Bytes meadowToolkitGroupFile() {
         {"WAVE", uint32_t(kKeyPickupSound), toolkitart::chime(1500, 1320.0)},
     };
     return groupImage({{"RGrp", uint32_t(kMeadowToolkitGroup), groupImage(group)}});
-}
-
-// font.dll of the install folder's fonts folder.
-inline fixgen::Bytes countFontLibrary() {
-    fixgen::NeLibrary library;
-    addCountFont(library);
-    return fixgen::neLibrary(library);
 }
 
 }  // namespace sampledisc

@@ -15,11 +15,19 @@
 //   <out>/cd/Assets/Toolkit.grp    the toolkit; ws101t.grp the meadow's
 //                                  satchel and treasure (disc_toolkit.h)
 //   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
+//   <out>/cd/Assets/Ending.grp     the ending, group 14100 (disc_ending.h)
+//   <out>/cd/Assets/Practice.grp   the practice map's art (disc_practice.h);
+//                                  stand-in scripts for the practice places
+//                                  the disc lacks join the scripts
+//   <out>/cd/Assets/TVR1*.grp      the number-equation pieces and data sets
+//                                  (disc_equations.h)
+//   <out>/cd/Assets/Gizmark.grp    the Gizmark and its panels' group files
+//                                  (disc_gizmark.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder's fonts: font.dll
-//                                  with the sign-in font (disc_signin.h)
-//                                  and the count font 302 (disc_toolkit.h)
+//                                  (disc_signin.h; the toolkit's count
+//                                  font 302 from disc_toolkit.h)
 //   <out>/zebapps.ini              Path1=E:\ CDDrive=D:\ (the runner maps
 //                                  D: to <out>/cd and E: to <out>/install)
 //
@@ -46,15 +54,19 @@
 #include "disc_actions.h"
 #include "disc_help.h"
 #include "disc_hub_life.h"
+#include "disc_gizmark.h"
 #include "disc_meadow.h"
-#include "disc_movie.h"
 #include "disc_player.h"
+#include "disc_movie.h"
 #include "disc_toolkit.h"
+#include "disc_puzzle.h"
+#include "disc_practice.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxcanvas.h"
 #include "make-sample-disc/disc_talk.h"
+#include "make-sample-disc/disc_equations.h"
 
 namespace sampledisc {
 
@@ -262,36 +274,46 @@ inline std::map<std::string, uint32_t> scriptNumbers(std::vector<std::string> na
 // "Scripts.grp" of the "*.mps" files in `dataFolder`: one "MPS " resource per
 // script and the index ("ScIx", 0) of lines "number name". Empty when the
 // folder holds no script.
-inline Bytes scriptsGroupFile(const std::string& dataFolder, std::string* error) {
-    namespace fs = std::filesystem;
+// The "*.mps" files of `dataFolder`.
+inline std::vector<std::string> dataScriptNames(const std::string& dataFolder) {
     std::error_code ec;
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dataFolder, ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder, ec)) {
         if (!entry.is_regular_file()) continue;
         const std::string name = entry.path().filename().string();
         if (name.size() >= 4 && name.substr(name.size() - 4) == ".mps") names.push_back(name);
     }
+    return names;
+}
+
+// The numbers the disc's index gives its scripts, stand-ins included.
+inline std::map<std::string, uint32_t> discScriptNumbers(const std::string& dataFolder) {
+    std::vector<std::string> names = dataScriptNames(dataFolder);
+    for (const auto& [name, text] : practiceStandIns({names.begin(), names.end()})) names.push_back(name);
+    return scriptNumbers(names);
+}
+
+inline Bytes scriptsGroupFile(const std::string& dataFolder, std::string* error) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names = dataScriptNames(dataFolder);
     if (names.empty()) {
         if (error) *error = "no scripts in " + dataFolder;
         return {};
     }
+    const std::map<std::string, std::string> standIns = practiceStandIns({names.begin(), names.end()});
+    for (const auto& [name, text] : standIns) names.push_back(name);
     std::string index = "# The scripts of the sample disc: number and file name.\r\n";
     std::vector<fixgen::GroupResource> resources;
     for (const auto& [name, number] : scriptNumbers(names)) {
         const bool blank = name.find_first_of(" \t") != std::string::npos;
         index += std::to_string(number) + (blank ? " \"" + name + "\"" : " " + name) + "\r\n";
-        resources.push_back({"MPS ", number, readText((fs::path(dataFolder) / name).string())});
+        const auto standIn = standIns.find(name);
+        resources.push_back({"MPS ", number,
+                             standIn != standIns.end() ? Bytes(standIn->second.begin(), standIn->second.end())
+                                                       : readText((fs::path(dataFolder) / name).string())});
     }
     resources.push_back({"ScIx", 0, Bytes(index.begin(), index.end())});
     return fixgen::groupImage(resources);
-}
-
-// font.dll of the install folder: the sign-in font and the toolkit's count font.
-inline Bytes installFontLibrary() {
-    fixgen::NeLibrary lib;
-    lib.add("NFNT", kDiscBitmapFont, discBitmapFont());
-    addCountFont(lib);
-    return fixgen::neLibrary(lib);
 }
 
 // Writes the disc, the install folder and the settings file below `out`;
@@ -316,10 +338,13 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Assets" / kToolkitGroupFile, toolkitGroupFile()},
         {root / "cd" / "Assets" / kMeadowToolkitFile, meadowToolkitGroupFile()},
         {root / "cd" / "Assets" / kHelpGroupFile, helpGroupFile()},
+        {root / "cd" / "Assets" / kPuzzleGroupFile, puzzleGroupFile()},
+        {root / "cd" / "Assets" / kEndingGroupFile, endingGroupFile()},
+        {root / "cd" / "Assets" / kPracticeGroupFile, practiceGroupFile()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
-        {root / "install" / "fonts" / "font.dll", installFontLibrary()},
+        {root / "install" / "fonts" / "font.dll", discFontLibrary()},
     };
     for (const auto& f : files) {
         if (!writeBytes(f.path, f.bytes)) {
@@ -327,6 +352,16 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
             return false;
         }
     }
+    for (const auto& [name, bytes] : equations::assetFiles()) {
+        if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
+        if (error) *error = "cannot write " + name;
+        return false;
+    }
+    for (const auto& [name, bytes] : shellGroupFiles())  // disc_gizmark.h
+        if (!writeBytes(root / "cd" / "Assets" / name, bytes)) {
+            if (error) *error = "cannot write " + name;
+            return false;
+        }
     return true;
 }
 

@@ -135,12 +135,12 @@ struct HeadAnimation {
     fixgen::Bytes bytes;
     QXAnimation* anim = nullptr;
     explicit HeadAnimation(std::vector<AnimEntry> s0 = usualSequence(), int sequences = 1) {
-        fixgen::AseqSpec spec;
+        fixgen::AseqSpec layout;
         fixgen::AseqSequence seq;
         for (const AnimEntry& e : s0) seq.entries.push_back({e.dx, e.dy, e.cel, e.param});
-        for (int i = 0; i < sequences; ++i) spec.sequences.push_back(seq);
-        for (int c = 0; c < 6; ++c) spec.cels.push_back(fixgen::cel(1, 1, {1, uint8_t(c + 1)}));
-        bytes = fixgen::aseq(spec);
+        for (int i = 0; i < sequences; ++i) layout.sequences.push_back(seq);
+        for (int c = 0; c < 6; ++c) layout.cels.push_back(fixgen::cel(1, 1, {1, uint8_t(c + 1)}));
+        bytes = fixgen::aseq(layout);
         anim = new QXAnimation(bytes.data(), bytes.size(), 0, 0, nullptr);
     }
     ~HeadAnimation() { delete anim; }

@@ -5,6 +5,8 @@
 # 420 a round slider whose stop a text shows and a ball the child drags.
 # The signpost on the left, group 2801 of ws101.grp, leads to the meadow
 # of ws101.mps. After the flight of the bird the talking character follows.
+# Two hotspots in the top right corner lead to the ending and the
+# practice map.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
@@ -22,6 +24,18 @@ sunQueue= ActionQueue
 sun= RCHotSpot 120 280 220 380 0
 set sun cursor 1926
 set sun hit sunHit
+# The Gizmark character opens the Gizmark; the world memory knows this
+# place is the hub.
+UseResourceGroupFile Gizmark.grp
+where= RWorldPort
+set where currentScene 402
+set where intVariable 100 1
+gizmo= RAnimation 14101 -1 -1 60
+set gizmo cursor 1926
+play gizmo show
+set gizmo clicked openGizmo
+set hub goToSignin toSignIn
+set hub goToMapScene toMapPlace
 way= RCHotSpot 12 290 84 386 0
 set way zOrder 40
 set way cursor 1926
@@ -54,7 +68,13 @@ play star start
 play stop show
 play ball show
 play hub startQueue
-set hub goToMapScene cheatJump
+# Two ways out in the top right corner: the ending and the practice map.
+toEnd= RCHotSpot 480 8 550 58 0
+set toEnd cursor 1926
+set toEnd hit toEnding
+toPractice= RCHotSpot 560 8 630 58 0
+set toPractice cursor 1926
+set toPractice hit toPracticeMap
 wait
 procedure onDial
 [
@@ -92,9 +112,24 @@ procedure reelHit
 [
 play film start
 ]
-# A jump cheat typed in the scene names the next script.
-procedure cheatJump
+procedure toEnding
 [
-get hub mapScene jumpTo
-relay jumpTo
+relay 'Ending.mps'
+]
+procedure toPracticeMap
+[
+relay 'Practice.mps'
+]
+procedure openGizmo
+[
+play hub openGizmark 200
+]
+procedure toSignIn
+[
+relay 'signin.mps'
+]
+procedure toMapPlace
+[
+get hub mapScene place
+relay place
 ]

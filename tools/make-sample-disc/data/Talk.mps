@@ -26,8 +26,17 @@ play talk addToQueueBack 'wave'
 talking= 1
 play talk start
 play talk startQueue
-set talk goToMapScene cheatJump
+# Eyes peering out of the grass lead to the number-equation demo.
+UseResourceGroupFile TVR1.grp
+peeper= RAnimation 9991 20 420 30
+play peeper show
+set peeper clicked toEquations
+set talk goToMapScene toMapPlace
 wait
+procedure toEquations
+[
+relay 'Equacao.mps'
+]
 
 # The queue ended or a click interrupted it. The click that interrupts
 # reaches Pressed right after this, so the character stands still for
@@ -55,8 +64,8 @@ play talk startQueue
 ]
 ]
 # A jump cheat typed in the scene names the next script.
-procedure cheatJump
+procedure toMapPlace
 [
-get talk mapScene jumpTo
-relay jumpTo
+get talk mapScene place
+relay place
 ]

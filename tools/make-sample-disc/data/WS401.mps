@@ -20,15 +20,15 @@ set title queueFinished titleDone
 play title start
 play chime start
 play title startQueue
-set title goToMapScene cheatJump
+set title goToMapScene toMapPlace
 wait
 procedure titleDone
 [
 relay signin.mps
 ]
 # A jump cheat typed in the scene names the next script.
-procedure cheatJump
+procedure toMapPlace
 [
-get title mapScene jumpTo
-relay jumpTo
+get title mapScene place
+relay place
 ]

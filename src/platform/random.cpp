@@ -1,0 +1,46 @@
+#include "platform/random.h"
+
+#include <ctime>
+
+#include "platform/backend.h"
+#include "platform/wm_internal.h"
+
+namespace platform {
+
+namespace {
+
+uint32_t state = 1;
+uint32_t timeBase = 0;
+bool startSeedSet = false;
+uint32_t startSeed = 0;
+
+}  // namespace
+
+void seedRandom(uint32_t seed) { state = seed; }
+
+int32_t nextRandom() {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int32_t>((state >> 16) & 0x7FFFu);
+}
+
+uint32_t timeOfDaySeconds() {
+    if (currentBackend() == BackendKind::Headless) {
+        Backend* b = backendIfStarted();
+        return timeBase + (b ? b->now() / 1000u : 0u);
+    }
+    return static_cast<uint32_t>(std::time(nullptr));
+}
+
+void setHeadlessTimeBase(uint32_t seconds) { timeBase = seconds; }
+uint32_t headlessTimeBase() { return timeBase; }
+
+void setStartSeed(uint32_t seed) {
+    startSeed = seed;
+    startSeedSet = true;
+}
+
+void clearStartSeed() { startSeedSet = false; }
+
+void seedRandomAtStart() { seedRandom(startSeedSet ? startSeed : timeOfDaySeconds()); }
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+// Repeatable random draws: headless runs with the same --seed draw the same
+// random digits and the same puzzle data sets; the meadow's puzzle of the
+// sample disc played with injected drags.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/process.h"
+#include "make-sample-disc/sample_disc.h"
+
+#ifndef BRUMELOS_BIN
+#error "BRUMELOS_BIN must name the game binary"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class SeedRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qxseedXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // The sample disc's scripts with `first` as WS401.mps.
+    void makeDisc(const std::string& first) {
+        const fs::path data = root / "data";
+        fs::create_directories(data);
+        const fs::path own = fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" /
+                             "make-sample-disc" / "data";
+        for (const auto& entry : fs::directory_iterator(own)) fs::copy_file(entry.path(), data / entry.path().filename());
+        std::ofstream(data / "WS401.mps", std::ios::trunc | std::ios::binary) << first;
+        std::string error;
+        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
+    }
+    void writeEvents(const std::string& text) { std::ofstream(root / "events.txt") << text; }
+
+    // The run log of a headless run with the extra options.
+    std::string run(const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"--headless",
+                                         "--settings",
+                                         (root / "disc" / "zebapps.ini").string(),
+                                         "--drive",
+                                         "D=" + (root / "disc" / "cd").string(),
+                                         "--drive",
+                                         "E=" + (root / "disc" / "install").string(),
+                                         "--log",
+                                         (root / "run.log").string(),
+                                         "--answer",
+                                         "alert=1",
+                                         "--answer",
+                                         "146=1"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        e2e::Process p;
+        EXPECT_TRUE(p.start(BRUMELOS_BIN, args, {"XDG_DATA_HOME=" + (root / "home").string()}));
+        int code = -1;
+        EXPECT_TRUE(p.wait(60000, &code)) << p.output();
+        return fileText(root / "run.log");
+    }
+
+    fs::path root;
+};
+
+TEST_F(SeedRunTest, TheSameSeedDrawsTheSameDigitsAndAnotherDrawsOthers) {
+    // Eight random digits from the engine in a message box.
+    makeDisc("t= 'x'\r\nn= 8\r\nfor n\r\n[\r\nt= t+?\r\nn= n-1\r\n]\r\nm= MsgBox t 0 Sorte\r\nShutDown\r\n");
+    const std::string first = run({"--seed", "2800"});
+    EXPECT_NE(first.find("message box \"x"), std::string::npos) << first;
+    EXPECT_EQ(run({"--seed", "2800"}), first);
+    EXPECT_NE(run({"--seed", "7"}), first);
+    // Without a seed the headless base is fixed: runs repeat too.
+    const std::string plain = run({});
+    EXPECT_EQ(run({}), plain);
+}
+
+// One drag of a word board from its home to a basket.
+std::string boardDrag(int32_t at, int32_t piece, int32_t basket) {
+    const int32_t fromX = 230 + 140 * (piece - 1), toX = 235 + 140 * (basket - 1);
+    std::ostringstream out;
+    out << at << " down " << fromX << " 390\n"
+        << at + 100 << " move " << (fromX + toX) / 2 << " 300\n"
+        << at + 200 << " move " << toX << " 190\n"
+        << at + 300 << " up " << toX << " 190\n";
+    return out.str();
+}
+
+TEST_F(SeedRunTest, TheMeadowPuzzleIsPlayedAndPlayedAgainWithTheSameDrawsPerSeed) {
+    // A signed-in player goes straight to the meadow.
+    makeDisc("p= PData\r\nplay p SetPlayer 'Ana'\r\nrelay 'ws101.mps'\r\n");
+    // The two orders that solve the three data sets, one after the other:
+    // a wrong order buzzes and the boards go home.
+    std::string events;
+    for (int32_t k = 0; k < 3; ++k) events += boardDrag(3000 + 500 * k, k + 1, (k + 1) % 3 + 1);
+    for (int32_t k = 0; k < 3; ++k) events += boardDrag(5600 + 500 * k, k + 1, (k + 2) % 3 + 1);
+    writeEvents(events);
+    auto play = [&](const char* seed, const std::string& tag) {
+        return run({"--seed", seed, "--events", (root / "events.txt").string(), "--until", "14000", "--screenshot",
+                    "2500:" + (root / (tag + "-first.png")).string(), "--screenshot",
+                    "13500:" + (root / (tag + "-again.png")).string()});
+    };
+    const std::string log = play("5", "a");
+    auto count = [&](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_GE(count(log, "sound 2830\n"), 3u) << log;  // the snaps
+    EXPECT_EQ(count(log, "sound 2834\n"), 1u) << log;  // the cheer, once
+    EXPECT_LE(count(log, "sound 2833\n"), 1u) << log;  // at most one buzz
+    EXPECT_EQ(count(log, "message box \"Muito bem! Jogar outra vez?\" -> 1\n"), 1u) << log;
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    // The same seed: the same log, the same first and second data set.
+    EXPECT_EQ(play("5", "b"), log);
+    for (const char* shot : {"-first.png", "-again.png"})
+        EXPECT_EQ(fileText(root / (std::string("a") + shot)), fileText(root / (std::string("b") + shot))) << shot;
+    EXPECT_NE(fileText(root / "a-first.png"), fileText(root / "a-again.png")) << "another data set after the replay";
+    // Another seed draws a set that the first order gets wrong: one buzz, the
+    // boards go home, and the second order solves it.
+    const std::string other = play("9", "c");
+    EXPECT_EQ(count(other, "sound 2833\n"), 1u) << other;
+    EXPECT_EQ(count(other, "sound 2834\n"), 1u) << other;
+    EXPECT_LT(other.find("sound 2833\nsound 2831\n"), other.find("sound 2834\n")) << other;
+}
+
+}  // namespace

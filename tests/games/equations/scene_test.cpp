@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "actions/test_actions.h"
+#include "games/equations/equations_fixture.h"
+#include "games/equations/tvr1equation.h"
+#include "games/equations/tvr1scene.h"
+#include "games/equations/tvr1stoneguy.h"
+#include "games/equations/tvr1stagestate.h"
+#include "objects/rtext.h"
+#include "platform/files.h"
+#include "runtime/debugopts.h"
+#include "runtime/playerdb.h"
+#include "runtime/registry.h"
+#include "runtime/worldmem.h"
+#include "scenes/scene_fixture.h"
+
+namespace {
+
+using namespace eqtest;
+
+// Letter 'L' on 12 (base 1), 20 revealed with letter 'E'; problems (8, 2, 6),
+// (4, 2, 2), (9, 3, 12).
+const std::string kSceneSet = "12 L\r\n20 E\r\n.\r\n20\r\n.\r\n8 2 6\r\n4 2 2\r\n9 3 12\r\n.\r\n+-x/\r\n.\r\n";
+// Level 2's sets: base 101, the answer 106 first, then (105, 1, 104).
+const std::string kLevelTwoSet = "112 L\r\n.\r\n130\r\n.\r\n108 2 106\r\n105 1 104\r\n.\r\n+-x/\r\n.\r\n";
+
+class EquationSceneTest : public EquationFixture {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qxtvr1sceneXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        home_ = tmpl;
+        const char* old = std::getenv("XDG_DATA_HOME");
+        hadData_ = old != nullptr;
+        oldData_ = old ? old : "";
+        setenv("XDG_DATA_HOME", home_.c_str(), 1);
+        platform::resetFileSystemDefaults();
+        EquationFixture::SetUp();
+        resetDbgParms();
+        playerDB = new PlayerDb;
+        playerDB->SetPlayer("Ana");
+        worldMem_ = new RWorldMem;
+        TVR1Scene::visitedThisRun = 0;
+        for (int stage = 1; stage <= 5; ++stage) writeStageFile(stage);
+        writeSharedFile(true);
+    }
+    void TearDown() override {
+        scene.reset();
+        resetDbgParms();
+        delete worldMem_;
+        delete playerDB;
+        playerDB = nullptr;
+        EquationFixture::TearDown();
+        if (hadData_) setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
+        platform::resetFileSystemDefaults();
+        std::filesystem::remove_all(home_);
+    }
+
+    // "TVR1-<stage>P.grp": the stage group with background, table art at
+    // (100, 50), landings and turned tile; the entry group.
+    void writeStageFile(int stage) {
+        const TVR1StageArt& art = tvr1stage::artFor(stage - 1);
+        auto resources = scenetest::sceneResources(int16_t(art.background), stage, 640, 480);
+        auto anim = [](uint8_t colour) { return artOf({pic(0), pic(1), kPause, pic(1), kEnd}, {block(4, 4, colour), block(6, 6, colour)}); };
+        resources.push_back({"ASEQ", uint32_t(art.tableArt), artOf({pic(0), kEnd}, {block(209, 209, 20)}, 100, 50)});
+        resources.push_back({"ASEQ", uint32_t(art.hitLandingArt), anim(40)});
+        resources.push_back({"ASEQ", uint32_t(art.otherOpLandingArt), anim(42)});
+        resources.push_back({"ASEQ", uint32_t(art.turnedTileArt), artOf({pic(0), kEnd}, {block(18, 18, 30)})});
+        resources.push_back({"ASEQ", uint32_t(tvr1stage::kMissLandingArt), anim(44)});
+        const std::vector<GroupResource> entry{{"WAVE", 9300, wave()}};
+        char name[32];
+        std::snprintf(name, sizeof name, "TVR1-%dP.grp", stage);
+        write(name, fixgen::groupImage({GroupResource{"RGrp", uint32_t(art.stageGroup), fixgen::groupImage(resources)},
+                                        GroupResource{"RGrp", uint32_t(art.entryGroup), fixgen::groupImage(entry)}}));
+    }
+    // "TVR1.grp": the pieces' art and the data sets of stages 2 and 5 (every
+    // level and visit).
+    void writeSharedFile(bool withSets) {
+        std::vector<GroupResource> sets = pieceResources();
+        if (withSets)
+            for (int stage : {2, 5})
+                for (int level = 1; level <= 4; ++level)
+                    for (int v = 1; v <= 5; ++v) {
+                        const std::string& text = level == 2 ? kLevelTwoSet : kSceneSet;
+                        sets.push_back({"M1DS", uint32_t(stage * 100 + level * 10 + v), Bytes(text.begin(), text.end())});
+                    }
+        sets.push_back({"WAVE", 9999, wave()});
+        write("TVR1.grp", fixgen::groupImage(sets));
+    }
+
+    void build(int16_t stage) { scene.reset(new TVR1Scene(stage)); }
+    NumberStageBlock& stageBlock(int stageIndex) { return playerDB->current.stages[stageIndex]; }
+    std::vector<uint8_t> savedFile() const {
+        std::ifstream in(home_ + "/brumelos/kolvex.dat", std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    std::unique_ptr<TVR1Scene> scene;
+    std::string home_;
+    std::string oldData_;
+    bool hadData_ = false;
+    RWorldMem* worldMem_ = nullptr;
+};
+
+TEST_F(EquationSceneTest, BuildsTheStageFromRecordAndDataSet) {
+    setLevel(3);
+    playerDB->current.tvr1Visit = 4;
+    const int16_t saved[] = {12, 20, 16, 0};
+    std::memcpy(stageBlock(1).markedNumbers, saved, sizeof saved);
+    stageBlock(1).berries = 6;
+    build(2);
+    EXPECT_EQ(scene->stageIndex, 1);
+    EXPECT_EQ(scene->visit, 4);
+    EXPECT_EQ(scene->dataSet->resourceNumber(3), 234);
+    EXPECT_TRUE(scene->dataSet->hasProblem());
+    EXPECT_EQ(scene->state, 0);
+    EXPECT_EQ(scene->solvedAtEntry, 0);
+    EXPECT_EQ(scene->berries, 6);
+    // 20 revealed (once), 12 turned with its letter, 16 burned.
+    ASSERT_EQ(scene->table->markCount(), 3);
+    EXPECT_EQ(scene->table->marks[0].number, 20);
+    EXPECT_EQ(scene->table->marks[1].letter, 'L');
+    EXPECT_EQ(scene->table->tileState(16), TurnedTile::kBurned);
+    EXPECT_EQ(scene->table->baseNumber, 1);
+    // The first problem: its answer 6 is unmarked.
+    EXPECT_TRUE(scene->hasProblem);
+    EXPECT_EQ(scene->problem.c, 6);
+    EXPECT_EQ(scene->turnedTileAnim(), scene->turnedTileAnim_);
+    // The equation shows it on the stone guy (body at (400, 100)).
+    ASSERT_NE(scene->equation, nullptr);
+    EXPECT_EQ(scene->equation->currentEquation.a, 8);
+    EXPECT_EQ(scene->equation->currentEquation.b, 2);
+    EXPECT_EQ(scene->equation->currentEquation.op, '-');
+    EXPECT_EQ(scene->equation->rect.left, scene->stoneGuy->rect.left + 24);
+    EXPECT_EQ(scene->equation->rect.top, scene->stoneGuy->rect.top + 17);
+    EXPECT_EQ(scene->hitLandingAnim->visible, 0);
+    EXPECT_EQ(scene->hitLandingAnim->z, 22);
+    EXPECT_EQ(scene->turnedTileAnim_->z, 7);
+    // What the construction records.
+    EXPECT_EQ(gWorldMem->currentScene, 9200);
+    EXPECT_EQ(playerDB->scriptInt(101), 1);
+    EXPECT_EQ(int(playerDB->current.tvr1Introduced), 1);
+    EXPECT_EQ(TVR1Scene::visitedThisRun, 1);
+    EXPECT_EQ(int(playerDB->current.tvr1Visit), 4);
+}
+
+TEST_F(EquationSceneTest, VisitFromDebugDrawOrRecord) {
+    setLevel(3);
+    playerDB->current.tvr1Visit = 4;
+    dbgSetTvrVisit(9);
+    build(2);
+    EXPECT_EQ(scene->dataSet->resourceNumber(3), 234);
+    EXPECT_EQ(int(playerDB->current.tvr1Visit), 4);
+    scene.reset();
+    dbgSetTvrVisit(6);
+    build(2);
+    EXPECT_EQ(scene->dataSet->resourceNumber(3), 231);
+    scene.reset();
+    dbgSetTvrVisit(0);
+    playerDB->current.tvr1Visit = 0;
+    build(2);
+    EXPECT_GE(scene->visit, 1);
+    EXPECT_LE(scene->visit, 5);
+    EXPECT_EQ(int(playerDB->current.tvr1Visit), scene->visit);
+}
+
+TEST_F(EquationSceneTest, StagesOutsideTheRangeAreTheNearest) {
+    build(7);
+    EXPECT_EQ(scene->stageIndex, 4);
+    EXPECT_EQ(scene->dataSet->stage, 5);
+    scene.reset();
+    build(0);
+    EXPECT_EQ(scene->stageIndex, 0);
+}
+
+TEST_F(EquationSceneTest, DestructionSavesTheStageBlock) {
+    build(2);
+    scene->table->addTurnedTile(6, 'A', 0);
+    scene->table->burnTile(7);
+    scene->solved = 1;
+    scene->berries = 9;
+    stageBlock(2).berries = 5;
+    scene.reset();
+    EXPECT_EQ(int(stageBlock(1).bridgeUp), 1);
+    EXPECT_EQ(int(stageBlock(1).everSolved), 1);
+    EXPECT_EQ(int(stageBlock(1).berries), 9);
+    EXPECT_EQ(int(stageBlock(1).markedNumbers[0]), 20);
+    EXPECT_EQ(int(stageBlock(1).markedNumbers[1]), 6);
+    EXPECT_EQ(int(stageBlock(1).markedNumbers[2]), 7);
+    EXPECT_EQ(int(stageBlock(1).markedNumbers[3]), 0);
+    EXPECT_EQ(int(stageBlock(2).berries), 5);
+    // The player file holds the stage-2 block at 252 of the record.
+    const std::vector<uint8_t> file = savedFile();
+    const std::vector<uint8_t> image = playerDB->image();
+    ASSERT_EQ(file, image);
+    const uint8_t* rec = reinterpret_cast<const uint8_t*>(&playerDB->current);
+    const auto found = std::search(file.begin(), file.end(), rec, rec + sizeof(PlayerRecord));
+    ASSERT_NE(found, file.end());
+    const uint8_t* stored = &*found;
+    EXPECT_EQ(stored[252], 1);
+    EXPECT_EQ(stored[256], 1);
+    EXPECT_EQ(stored[260], 9);
+    EXPECT_EQ(stored[262], 20);
+    EXPECT_EQ(stored[264], 6);
+}
+
+TEST_F(EquationSceneTest, SolvedStageArrivesInStateThree) {
+    stageBlock(1).bridgeUp = 1;
+    build(2);
+    EXPECT_EQ(scene->solvedAtEntry, 1);
+    EXPECT_EQ(scene->solved, 1);
+    EXPECT_EQ(scene->state, 3);
+}
+
+TEST_F(EquationSceneTest, PracticeLeavesTheRecordAlone) {
+    playerDB->WriteCurPData();
+    playerDB->practice = 1;
+    stageBlock(1).bridgeUp = 1;
+    const int16_t saved[] = {12, 0};
+    std::memcpy(stageBlock(1).markedNumbers, saved, sizeof saved);
+    stageBlock(1).berries = 4;
+    playerDB->WriteCurPData();
+    const std::vector<uint8_t> before = savedFile();
+    PlayerRecord recordBefore = playerDB->current;
+    build(2);
+    EXPECT_EQ(scene->practising, 1);
+    EXPECT_EQ(scene->solvedAtEntry, 0);
+    EXPECT_EQ(scene->state, 0);
+    EXPECT_EQ(scene->berries, 0);
+    EXPECT_EQ(scene->table->markCount(), 1);  // only the revealed 20
+    EXPECT_GE(scene->visit, 1);
+    EXPECT_LE(scene->visit, 5);
+    EXPECT_EQ(TVR1Scene::visitedThisRun, 0);
+    scene->table->burnTile(33);
+    scene.reset();
+    EXPECT_EQ(savedFile(), before);
+    EXPECT_EQ(std::memcmp(&recordBefore, &playerDB->current, sizeof(PlayerRecord)), 0);
+}
+
+TEST_F(EquationSceneTest, DataSetCodeInAFileAndOnScreen) {
+    const std::string options = "outputtvr1dataset D:\\ds.txt\r\ndisplaydatasets\r\n";
+    applyDbgParms(options.data(), int64_t(options.size()));
+    setLevel(2);
+    playerDB->current.tvr1Visit = 4;
+    build(2);
+    std::ifstream in(host("ds.txt"), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "DS224\r\n");
+    ASSERT_NE(scene->debugText, nullptr);
+    EXPECT_EQ(scene->debugText->caption(), "DS224");
+    EXPECT_EQ(scene->debugText->z, 32700);
+    scene.reset();
+
+    resetDbgParms();
+    build(2);
+    EXPECT_EQ(scene->debugText, nullptr);
+}
+
+TEST_F(EquationSceneTest, MissingDataSetShowsNoProblemAndKeepsWorking) {
+    writeSharedFile(false);
+    build(2);
+    EXPECT_FALSE(scene->dataSet->hasProblem());
+    EXPECT_FALSE(scene->hasProblem);
+    EXPECT_EQ(scene->table->baseNumber, 1);
+    scene->numberPicked(5);
+    scene.reset();
+    EXPECT_EQ(int(stageBlock(1).markedNumbers[0]), 0);
+}
+
+TEST_F(EquationSceneTest, LevelChangedInTheGizmarkReloadsTheDataSet) {
+    setLevel(1);
+    playerDB->current.tvr1Visit = 2;
+    const int16_t saved[] = {6, 0};
+    std::memcpy(stageBlock(1).markedNumbers, saved, sizeof saved);
+    build(2);
+    EXPECT_EQ(scene->problem.c, 2);
+    const TVR1DataSet* first = scene->dataSet;
+
+    // Open and close without a change: nothing reloads.
+    scene->gizmarkHotspotClicked();
+    scene->gizmarkClosed();
+    EXPECT_EQ(scene->dataSet, first);
+    EXPECT_EQ(scene->equation->transitionAnim->visible, 0);
+
+    scene->gizmarkHotspotClicked();
+    setLevel(2);
+    scene->gizmarkClosed();
+    EXPECT_EQ(scene->dataSet->resourceNumber(2), 222);
+    EXPECT_EQ(scene->table->baseNumber, 101);
+    // The marks stay at their cells; the new set's revealed 130 is not turned.
+    ASSERT_EQ(scene->table->markCount(), 2);
+    EXPECT_EQ(scene->table->marks[0].number, 120);
+    EXPECT_EQ(scene->table->marks[1].number, 106);
+    EXPECT_EQ(scene->table->tileState(130), TVR1Table::kUnmarked);
+    // 106 is marked: (105, 1, 104) comes in through a transition.
+    EXPECT_EQ(scene->problem.c, 104);
+    EXPECT_EQ(scene->equation->pendingEquation.a, 105);
+    EXPECT_EQ(scene->equation->pendingEquation.op, '-');
+    EXPECT_EQ(scene->equation->transitionAnim->visible, 1);
+    EXPECT_EQ(scene->equation->currentEquation.a, 4);
+    // The transition brings the new equation in; no play step follows it.
+    EXPECT_TRUE(turnsUntil([&] { return scene->equation->currentEquation.a == 105; }, 300));
+    EXPECT_TRUE(turnsUntil([&] { return scene->equation->transitionAnim->visible == 0; }, 300));
+    EXPECT_EQ(scene->action, nullptr);
+    scene.reset();
+}
+
+TEST_F(EquationSceneTest, EveryAnswerMarkedShowsNoProblem) {
+    const int16_t saved[] = {6, 2, 12, 0};
+    std::memcpy(stageBlock(1).markedNumbers, saved, sizeof saved);
+    build(2);
+    EXPECT_FALSE(scene->hasProblem);
+    EXPECT_FALSE(scene->dataSet->hasProblem());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace eqtest;
+
+class EquationSceneScriptTest : public EquationSceneTest {};
+
+struct Continuation {
+    int calls = 0;
+    void hit() { ++calls; }
+};
+
+TEST_F(EquationSceneScriptTest, DeletedWhileAnActionRunsHaltsItWithoutItsContinuation) {
+    build(2);
+    auto* running = new actiontest::TestAction("throw", actiontest::TestAction::kLater, 0);
+    bool deleted = false;
+    running->deleted = &deleted;
+    Continuation next;
+    const QXLinkToObj<Continuation> link(&next, &Continuation::hit);
+    scene->runAction(running, &link);
+    // A click on a number while an action that may not be interrupted runs
+    // is ignored.
+    scene->numberPicked(6);
+    EXPECT_EQ(scene->action, running);
+    scene.reset();
+    flushReleasedActions();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(next.calls, 0);
+}
+
+TEST_F(EquationSceneScriptTest, ScriptCreatesTheSceneFromItsStageWord) {
+    struct Case {
+        const char* word;
+        int16_t stageIndex;
+    };
+    for (const Case& c : std::vector<Case>{{"7", 4}, {"2", 1}, {"x", 0}, {"-4", 0}, {"3abc", 2}}) {
+        SCOPED_TRACE(c.word);
+        auto* made = dynamic_cast<TVR1Scene*>(make("scene", "TVR1Scene", {c.word}));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->stageIndex, c.stageIndex);
+        theHeap.setObjectNamed("scene", nullptr);
+    }
+}
+
+}  // namespace
