@@ -5,7 +5,11 @@
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+#include "e2e/process.h"
 
 namespace e2e {
 
@@ -83,6 +87,15 @@ X11Driver::~X11Driver() {
     if (display_) api_->closeDisplay(static_cast<Display*>(display_));
     delete api_;
     if (lib_) dlclose(lib_);
+}
+
+unsigned long X11Driver::waitForWindowOf(Process& game) {
+    unsigned long w = 0;
+    for (int i = 0; i < 500 && !w && game.running(); ++i) {
+        w = findWindowOfPid(game.pid());
+        if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return w;
 }
 
 unsigned long X11Driver::findWindowOfPid(long pid) {

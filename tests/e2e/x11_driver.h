@@ -12,6 +12,8 @@
 
 namespace e2e {
 
+class Process;
+
 class X11Driver {
 public:
     X11Driver();
@@ -25,6 +27,8 @@ public:
 
     // The mapped top-level window whose _NET_WM_PID is pid; 0 when none.
     unsigned long findWindowOfPid(long pid);
+    // Waits up to 10 s, while the game runs, for its window; 0 when none.
+    unsigned long waitForWindowOf(Process& game);
     // Size of a window; false when it does not exist.
     bool windowSize(unsigned long window, int* width, int* height);
     // Gives the window the input focus.
