@@ -1,10 +1,7 @@
 // The game binary end to end: headless, and with the SDL backend on the X
 // display of the test run (skipped without one).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -76,12 +73,7 @@ protected:
         if (!x.ok()) GTEST_SKIP() << "no X11 client: " << x.error();
         // One running game per user at a time: these tests take turns, also
         // when the test runner starts them side by side.
-        lockFd = open("/tmp/brumelos-e2e-sdl.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        ASSERT_GE(lockFd, 0);
-        ASSERT_EQ(flock(lockFd, LOCK_EX), 0);
-    }
-    void TearDown() override {
-        if (lockFd >= 0) close(lockFd);
+        ASSERT_TRUE(turn.take());
     }
 
     // Starts the game and waits until its window is mapped.
@@ -91,7 +83,7 @@ protected:
     }
 
     e2e::X11Driver x;
-    int lockFd = -1;
+    e2e::WindowTurn turn;
 };
 
 }  // namespace

@@ -1,10 +1,7 @@
 // The game on the real backend under the X display of the test run (skipped
 // without one): the sample disc's title is visible, closing asks dialog 146
 // in the game's window and Enter ("&Sim", its default button) ends the game.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <signal.h>
 
@@ -51,9 +48,8 @@ TEST(GameSdlTest, TitleIsVisibleAndDialog146EndsTheGame) {
     if (!display || !*display) GTEST_SKIP() << "no DISPLAY: the SDL backend needs an X server (make test uses Xvfb)";
     e2e::X11Driver x;
     if (!x.ok()) GTEST_SKIP() << "no X11 client: " << x.error();
-    const int lock = open("/tmp/brumelos-e2e-sdl.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    e2e::WindowTurn turn;
+    ASSERT_TRUE(turn.take());
 
     const fs::path root = e2e::makeScratchRoot();
     ASSERT_FALSE(root.empty());
@@ -106,7 +102,6 @@ TEST(GameSdlTest, TitleIsVisibleAndDialog146EndsTheGame) {
     while (std::getline(in, first) && first.rfind("sound ", 0) == 0) {
     }
     EXPECT_EQ(first, "dialog 146 -> 1");
-    close(lock);
     fs::remove_all(root);
 }
 
@@ -117,15 +112,9 @@ protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no DISPLAY: the SDL backend needs an X server";
-        lock_ = open("/tmp/brumelos-e2e-sdl.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        ASSERT_GE(lock_, 0);
-        ASSERT_EQ(flock(lock_, LOCK_EX), 0);
+        ASSERT_TRUE(turn.take());
         DiscTest::SetUp();
         if (!HasFatalFailure()) makeDiscFrom();
-    }
-    void TearDown() override {
-        DiscTest::TearDown();
-        if (lock_ >= 0) close(lock_);
     }
     bool start(e2e::Process& game, std::vector<std::string> extra, std::vector<std::string> env = {}) {
         std::vector<std::string> args = e2e::runArgs(root, {"--backend", "sdl"});
@@ -135,7 +124,7 @@ protected:
     }
     // The run log without its "sound N" lines.
     std::string otherLines() const { return e2e::withoutSoundLines(runLog()); }
-    int lock_ = -1;
+    e2e::WindowTurn turn;
 };
 
 TEST_F(GameSdlRunTest, UntilAndScreenshotCountFromTheStartOfTheRun) {

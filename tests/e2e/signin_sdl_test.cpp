@@ -2,11 +2,8 @@
 // (skipped without one): key codes without symbols are given the keysyms of
 // "ç", "ã" and "é", and the name typed with them reaches the player file as
 // the code page 1252 bytes E7 20 E3 20 E9.
-#include <fcntl.h>
 #include <signal.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -33,9 +30,8 @@ TEST(SignInSdlTest, PortugueseLettersTypedInTheWindowReachTheName) {
     if (!display || !*display) GTEST_SKIP() << "no DISPLAY: the SDL backend needs an X server (make test uses Xvfb)";
     e2e::X11Driver x;
     if (!x.ok()) GTEST_SKIP() << "no X11 client: " << x.error();
-    const int lock = open("/tmp/brumelos-e2e-sdl.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    e2e::WindowTurn turn;
+    ASSERT_TRUE(turn.take());
 
     const unsigned keys[3] = {x.mapSpareKey(0x00e7 /* ccedilla */), x.mapSpareKey(0x00e3 /* atilde */),
                               x.mapSpareKey(0x00e9 /* eacute */)};
@@ -95,7 +91,6 @@ TEST(SignInSdlTest, PortugueseLettersTypedInTheWindowReachTheName) {
     game.signal(SIGKILL);
     int code = -1;
     game.wait(5000, &code);
-    close(lock);
     fs::remove_all(root);
 }
 

@@ -14,6 +14,21 @@ namespace e2e {
 
 class Process;
 
+// The one lock the real-window tests share, so that one of their games runs
+// at a time, also when the test runner starts them side by side.
+class WindowTurn {
+public:
+    WindowTurn() = default;
+    ~WindowTurn();  // gives the turn back
+    WindowTurn(const WindowTurn&) = delete;
+    WindowTurn& operator=(const WindowTurn&) = delete;
+    // Waits for the turn; false when the lock cannot be used.
+    bool take();
+
+private:
+    int fd_ = -1;
+};
+
 class X11Driver {
 public:
     X11Driver();
