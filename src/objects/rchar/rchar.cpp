@@ -176,7 +176,7 @@ void RCharacter::makeActionAnim(ActionData* rec, int32_t mode) {
 RAnimation* RCharacter::actionAnimFor(int16_t actionId, const char* missing) {
     ActionData* rec = findAction(actionId);
     if (!rec) {
-        reportScriptError(missing);
+        reportScriptError("%s", missing);
         return nullptr;
     }
     if (!rec->anim) makeActionAnim(rec, kInterrupting);
