@@ -66,6 +66,7 @@ SScene::~SScene() {
     if (treasure) releaseTreasure();
     delete closeLink;
     closeLink = nullptr;
+    dropReopen();
     releaseGizmark();
     if (toolkitHotspot) {
         toolkitHotspot->hide();
@@ -244,11 +245,15 @@ void SScene::openToolkit(const QXLink* done) {
         if (done) QXLink::store(k->openLink, done);  // called when the opening ends
         break;
     default:
-        break;  // closing: the open is refused
+        // Closing: a new toolkit opens once this one has gone.
+        reopenWanted = 1;
+        QXLink::store(reopenLink, done);
+        break;
     }
 }
 
 void SScene::closeToolkit(const QXLink* done) {
+    dropReopen();
     if (!toolkit) {
         QXLink::fire(done);
         return;
@@ -266,8 +271,16 @@ void SScene::toolkitClosed() {
         k->hide();
         releaseForDeletion(k);
     }
-    if (QXLink* next = closeLink) {
-        closeLink = nullptr;
+    QXLink* next = closeLink;
+    closeLink = nullptr;
+    if (reopenWanted) {
+        QXLink* done = reopenLink;
+        reopenLink = nullptr;
+        reopenWanted = 0;
+        openToolkit(done);
+        delete done;
+    }
+    if (next) {
         next->call();
         delete next;
     }
@@ -275,6 +288,14 @@ void SScene::toolkitClosed() {
 
 void SScene::dropToolkitOpenLink() {
     if (toolkit) toolkit->dropOpenLink();
+    delete reopenLink;
+    reopenLink = nullptr;
+}
+
+void SScene::dropReopen() {
+    reopenWanted = 0;
+    delete reopenLink;
+    reopenLink = nullptr;
 }
 
 void SScene::dropCloseLink() {

@@ -134,6 +134,10 @@ public:
     RCharacter* gizmarkCharacter = nullptr;  // not owned
     int32_t gizmarkAnim = 0;
     int32_t gizmarkZ = 0;
+    // An open asked for while the toolkit closes: done once a new one has
+    // opened.
+    int32_t reopenWanted = 0;
+    QXLink* reopenLink = nullptr;  // owned
 
 protected:
     // Halts and releases the running action without its continuation.
@@ -143,4 +147,5 @@ private:
     void releaseTreasure();
     void releaseGizmark();
     Toolkit* makeToolkit(int32_t pouch);
+    void dropReopen();
 };

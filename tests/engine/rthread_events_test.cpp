@@ -1,5 +1,6 @@
 // Objects, events, waiting for completion, timers and script switching.
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "engine/rvar.h"
 #include "engine/support/script_driver.h"
 #include "engine/support/test_object.h"
+#include "platform/dialog.h"
+#include "platform/files.h"
 
 using scripttest::ScriptDriver;
 using scripttest::TestThing;
@@ -545,6 +548,34 @@ TEST(RthreadSwitchTest, ScriptWithoutANameLoadsNothing) {
     EXPECT_FALSE(t->loaded);
     EXPECT_STREQ(t->scriptName, "");
     EXPECT_TRUE(ScriptDriver::alerts.empty());
+}
+
+// The chooser's answer names the script; the current folder is kept, and a
+// path too long for a script name counts as nothing chosen.
+TEST(RthreadSwitchTest, ScriptWithoutANameIsChosenInTheFileDialog) {
+    ScriptDriver d;
+    d.writeScript("picked.mps", "say picked\nwait\n");
+    YThread* t = d.run("wait\n");
+    std::filesystem::create_directory(d.folder() + "/sub");
+    ASSERT_TRUE(platform::setCurrentFolder(platform::windowsPath(d.folder() + "/sub").c_str()));
+    const std::string before = platform::currentFolder();
+    platform::dialog::queueFileAnswer(d.folder() + "/picked.mps");
+    t->setScript(nullptr);
+    EXPECT_TRUE(t->loaded);
+    EXPECT_EQ(std::string(t->scriptName), platform::windowsPath(d.folder() + "/picked.mps"));
+    EXPECT_EQ(platform::currentFolder(), before);
+    platform::setCurrentFolder(platform::windowsPath(d.folder()).c_str());  // where "say" writes
+    t->running = 1;
+    d.turns(2);
+    EXPECT_EQ(d.sayText(), "picked");
+
+    const std::string deep = d.folder() + "/" + std::string(120, 'n') + ".mps";
+    d.writeFile(deep.substr(d.folder().size() + 1), "wait\r\n");
+    platform::dialog::queueFileAnswer(deep);
+    t->setScript(nullptr);
+    EXPECT_FALSE(t->loaded);
+    EXPECT_STREQ(t->scriptName, "");
+    platform::dialog::reset();
 }
 
 TEST(RthreadSwitchTest, MissingIncludeIsALoadFailure) {

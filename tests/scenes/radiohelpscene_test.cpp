@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "actions/test_actions.h"
+#include "make-sample-disc/disc_help.h"
 #include "objects/fidgmgr.h"
 #include "objects/ranimation.h"
 #include "objects/rchar/rchar.h"
@@ -118,6 +121,11 @@ TEST_F(RadioHelpTest, ARadioClickRunsTheHelpStepByStep) {
     EXPECT_EQ(scene->interruptAction(), 0) << "the load may not be interrupted while pending";
     EXPECT_EQ(scene->radioHelpAnim, nullptr);
 
+    ASSERT_TRUE(turnsUntil([&] { return sounds() == "10320"; }));
+    ActionData* reaction = holder->findAction(301);
+    ASSERT_NE(reaction, nullptr);
+    EXPECT_TRUE(reaction->anim && reaction->anim->isVisible()) << "the radio's holder reacts with the click";
+    EXPECT_EQ(scene->helpSpeaker1, nullptr);
     ASSERT_TRUE(turnsUntil([&] { return scene->helpSpeaker1 != nullptr; }));
     EXPECT_EQ(sounds(), "10320 10321") << "the radio's reaction, then the arrival";
     EXPECT_EQ(helpCopies(), 1);
@@ -170,6 +178,67 @@ TEST_F(RadioHelpTest, ASecondRadioClickDuringTheSpeechStartsAgain) {
     EXPECT_LE(helpCopies(), 1) << "cut helps leave no copies behind";
     for (int i = 0; i < 3; ++i) toSpeech();
     EXPECT_EQ(helpCopies(), 1);
+}
+
+// A radio click at any step cuts that help; whatever it had loaded goes
+// with it, so the next help, played to its end, leaves no copy.
+TEST_F(RadioHelpTest, AHelpCutAtAnyStepLeavesNoCopyOfTheGroup) {
+    // Each step is known by the sounds of this help so far.
+    const struct {
+        const char* step;
+        std::function<bool(TestRadioScene*, const std::string&)> reached;
+    } cases[] = {
+        {"reaction", [](TestRadioScene* s, const std::string& heard) { return heard == "10320" && !s->helpSpeaker1; }},
+        {"arrival", [](TestRadioScene* s, const std::string&) { return s->helpSpeaker1 && !s->speech; }},
+        {"speech", [this](TestRadioScene*, const std::string&) { return speaking(); }},
+    };
+    for (const auto& c : cases) {
+        const size_t before = sounds().size();
+        const auto heard = [&] {
+            const std::string all = sounds();
+            return all.substr(std::min(all.size(), before + (before > 0 ? 1 : 0)));
+        };
+        scene->speech = nullptr;
+        scene->radioClicked();
+        ASSERT_TRUE(turnsUntil([&] { return c.reached(scene, heard()); })) << c.step;
+        scene->radioClicked();
+        scene->speech = nullptr;  // a speech the cut made is gone again
+        ASSERT_TRUE(turnsUntil([&] { return speaking(); })) << c.step;
+        scene->speech->finishNow();
+        ASSERT_TRUE(turnsUntil([&] { return scene->action == nullptr; })) << c.step;
+        EXPECT_EQ(helpCopies(), 0) << c.step;
+    }
+    // Cut in its leave by the next help.
+    toSpeech();
+    scene->speech->finishNow();
+    ASSERT_NE(scene->action, nullptr);
+    scene->speech = nullptr;
+    scene->radioClicked();
+    ASSERT_TRUE(turnsUntil([&] { return speaking(); }));
+    scene->speech->finishNow();
+    ASSERT_TRUE(turnsUntil([&] { return scene->action == nullptr; }));
+    EXPECT_EQ(helpCopies(), 0) << "leave";
+}
+
+// The sample disc's help group plays through: the speakers stand where its
+// art puts them, and it is gone again at the end.
+TEST_F(RadioHelpTest, TheSampleDiscsHelpPlaysThrough) {
+    delete scene;
+    write("Help.grp", sampledisc::helpGroupFile());
+    scene = new TestRadioScene;
+    scene->setupRadio(QXRect{0, 0, 10, 10}, holder, 50, 301);
+    toSpeech();
+    const int32_t x[2] = {470, 550};
+    RCharacter* speakers[2] = {scene->helpSpeaker1, scene->helpSpeaker2};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(speakers[i]->isVisible()) << i;
+        EXPECT_EQ(speakers[i]->x(), x[i]);
+        EXPECT_EQ(speakers[i]->y(), 330);
+    }
+    scene->speech->finishNow();
+    ASSERT_TRUE(turnsUntil([&] { return scene->action == nullptr; }));
+    EXPECT_EQ(sounds(), "10320 10321 10323");
+    EXPECT_EQ(helpCopies(), 0);
 }
 
 TEST_F(RadioHelpTest, WithoutASpeechTheSpeakersComeAndGo) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fixgen/group_writer.h"
+#include "platform/dialog.h"
+#include "platform/files.h"
 #include "runtime/scriptlookup.h"
 #include "scenes/cheats.h"
 #include "scenes/rscene.h"
@@ -30,18 +32,30 @@ protected:
         SceneFixture::TearDown();
     }
     static void jump() { typeChars(std::string("jarb12") + kTypedEnter); }
+    // A jump, a cancelled chooser and a chosen file: the scene's "mapScene"
+    // names the script, and each leave raises its map-scene event.
+    void jumpAndChoose(QXScriptableObject* scene, const char* event) {
+        log.bind(scene, event, "map");
+        jump();
+        EXPECT_EQ(get(scene, "mapScene"), "averylongscen") << "cut to 13 characters";
+        EXPECT_EQ(log.joined(), "map");
+        typeChars("plumek");  // no answer: cancelled
+        EXPECT_EQ(log.joined(), "map");
+        write("Meadow.mps", Bytes{'w'});
+        const std::string before = platform::currentFolder();
+        platform::dialog::queueFileAnswer(platform::hostPath("D:\\Meadow.mps"));
+        typeChars("plumek");
+        EXPECT_EQ(get(scene, "mapScene"), "Meadow.mps");
+        EXPECT_EQ(log.joined(), "map map");
+        EXPECT_EQ(platform::currentFolder(), before);
+    }
+    EventLog log;
 };
 
 TEST_F(SceneCheatTest, TheLivingScriptedSceneFiresGoToMapScene) {
     auto* scene = static_cast<RScene*>(make("scene", "RScene", {"1"}));
     ASSERT_NE(CheatManager::existing(), nullptr) << "the first scene makes the manager";
-    EventLog log;
-    log.bind(scene, "goToMapScene", "goToMapScene");
-    jump();
-    EXPECT_STREQ(gMapSceneName, "averylongscen");
-    EXPECT_EQ(log.joined(), "goToMapScene");
-    typeChars("plumek");  // no answer: cancelled
-    EXPECT_EQ(log.joined(), "goToMapScene");
+    jumpAndChoose(scene, "goToMapScene");
     theHeap.setObjectNamed("scene", nullptr);
     EXPECT_EQ(CheatManager::existing()->sceneLink(), nullptr);
     gMapSceneName[0] = 0;
@@ -49,20 +63,10 @@ TEST_F(SceneCheatTest, TheLivingScriptedSceneFiresGoToMapScene) {
     EXPECT_STREQ(gMapSceneName, "averylongscen") << "with no scene the jump only sets the name";
 }
 
-TEST_F(SceneCheatTest, ACodedSceneFiresGotoMapSceneAndPlumekTakesTheChosenFile) {
-    write("Meadow.mps", Bytes{'w'});
+TEST_F(SceneCheatTest, ACodedSceneFiresGotoMapScene) {
     auto* scene = new PlainCodedScene;
     QXScriptableObject::setClass(scene, "RScene");
-    EventLog log;
-    log.bind(scene, "gotoMapScene", "gotoMapScene");
-    jump();
-    EXPECT_EQ(log.joined(), "gotoMapScene");
-    const std::string before = platform::currentFolder();
-    platform::dialog::queueFileAnswer(platform::hostPath("D:\\Meadow.mps"));
-    typeChars("plumek");
-    EXPECT_STREQ(gMapSceneName, "Meadow.mps");
-    EXPECT_EQ(log.joined(), "gotoMapScene gotoMapScene");
-    EXPECT_EQ(platform::currentFolder(), before);
+    jumpAndChoose(scene, "gotoMapScene");
     delete scene;
     EXPECT_EQ(CheatManager::existing()->sceneLink(), nullptr);
 }
@@ -72,7 +76,6 @@ TEST_F(SceneCheatTest, ASceneMadeBeforeTheOldOneGoesKeepsItsLink) {
     auto* second = new PlainCodedScene;
     QXScriptableObject::setClass(second, "RScene");
     theHeap.setObjectNamed("first", nullptr);
-    EventLog log;
     log.bind(second, "gotoMapScene", "gotoMapScene");
     jump();
     EXPECT_EQ(log.joined(), "gotoMapScene");

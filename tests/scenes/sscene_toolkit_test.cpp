@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "actions/test_actions.h"
+#include "make-sample-disc/disc_help.h"
 #include "objects/rchar/rchar.h"
 #include "objects/rchotspot.h"
 #include "runtime/alerts.h"
@@ -227,6 +228,43 @@ TEST_F(SSceneToolkitTest, TheToolkitActionsInASequence) {
     delete close;
 }
 
+// An open asked for while the toolkit closes opens a new one after it has
+// gone; a close asked for after it wins.
+TEST_F(SSceneToolkitTest, AnOpenWhileTheToolkitClosesOpensItAgainAfterwards) {
+    Done closed, after;
+    const auto closedLink = closed.link();
+    const auto link = after.link();
+    openKit();
+    Toolkit* old = scene->toolkit;
+    scene->closeToolkit(&closedLink);
+    scene->runAction(new OpenToolkitAction(scene), &link);
+    EXPECT_EQ(scene->toolkit, old);
+    ASSERT_TRUE(turnsUntil([&] { return closed.calls == 1; }, 400));
+    ASSERT_NE(scene->toolkit, nullptr) << "a new toolkit opens";
+    EXPECT_NE(scene->toolkit->state, Toolkit::kOpen);
+    EXPECT_EQ(after.calls, 0);
+    ASSERT_TRUE(turnsUntilState(scene->toolkit, Toolkit::kOpen));
+    EXPECT_EQ(after.calls, 1) << "the action completes when it has opened";
+
+    // Halted while waiting: the toolkit still opens again, the action never
+    // completes.
+    scene->closeToolkit(nullptr);
+    scene->runAction(new OpenToolkitAction(scene), &link);
+    EXPECT_EQ(scene->interruptAction(), 1);
+    EXPECT_EQ(after.calls, 2) << "the interruption runs the continuation";
+    ASSERT_TRUE(turnsUntil([&] { return scene->toolkit && scene->toolkit->state == Toolkit::kOpen; }, 600));
+    turns(5);
+    EXPECT_EQ(after.calls, 2);
+
+    // A close after the open request: no toolkit stays.
+    scene->closeToolkit(nullptr);
+    scene->openToolkit(nullptr);
+    scene->closeToolkit(nullptr);
+    ASSERT_TRUE(turnsUntil([&] { return scene->toolkit == nullptr; }, 400));
+    turns(20);
+    EXPECT_EQ(scene->toolkit, nullptr);
+}
+
 TEST_F(SSceneToolkitTest, ATreasureDroppedIntoTheOpenToolkitIsAdded) {
     openKit();
     scene->dropTreasure(10311, 3, 560, 420, 30, 2);
@@ -297,6 +335,7 @@ TEST_F(SSceneToolkitTest, DeletingASceneWithEverythingAliveIsClean) {
     write("Gizmark.grp", fixgen::groupImage(shelltest::gizmarkResources()));
     write("pr.grp", fixgen::groupImage({}));
     for (const char* f : shelltest::kEmptyShellFiles) write(f, fixgen::groupImage({}));
+    write("Help.grp", sampledisc::helpGroupFile());
     delete scene;
     auto* busy = new BusyRadioScene;
     scene = nullptr;
@@ -304,7 +343,10 @@ TEST_F(SSceneToolkitTest, DeletingASceneWithEverythingAliveIsClean) {
     ASSERT_NE(busy->gizmark, nullptr);
     busy->setupRadio(QXRect{0, 0, 10, 10}, nullptr, 50, 0);
     busy->radioClicked();
+    ASSERT_TRUE(turnsUntil([&] { return busy->helpSpeaker1 != nullptr; }, 300)) << "the speakers arrive";
     busy->openToolkit(nullptr);
+    ASSERT_NE(busy->toolkit, nullptr);
+    ASSERT_NE(busy->toolkit->state, Toolkit::kOpen);
     busy->dropTreasure(10311, 3, 100, 400, 30, 1);
     press(105, 405);
     dragTo(120, 410);
