@@ -18,9 +18,11 @@
 #include "runtime/registry.h"
 #include "runtime/released.h"
 #include "runtime/worldmem.h"
+#include "scenes/cheats.h"
 #include "scenes/gizmark.h"
 #include "scenes/levelscn.h"
 #include "scenes/map.h"
+#include "scenes/mapscene.h"
 #include "scenes/scenebackground.h"
 #include "scenes/shellparts.h"
 
@@ -59,9 +61,11 @@ PracticeMap::PracticeMap() {
     openFiles();
     clickSound = new RSound(kPracticeClickSound, -1);
     introSound = new RSound(kPracticeIntroSound, -1);
+    CheatManager::setScene(this, &PracticeMap::jumpChosen);
 }
 
 PracticeMap::~PracticeMap() {
+    CheatManager::clearScene(this);
     EventQ::cancelLinksTo(this);
     // A key pressed before the next scene sets its own must not reach us.
     if (gameWindow) {
@@ -317,6 +321,8 @@ void PracticeMap::gizmarkClosed() {
 }
 
 void PracticeMap::mapChosen() { choose("map.mps"); }
+
+void PracticeMap::jumpChosen() { choose(gMapSceneName); }
 
 void PracticeMap::keyPressed() {
     if (currentEventChar() != 0x11) return;

@@ -78,6 +78,9 @@ public:
     void submenuBack();
     void signOut();
     void mapChosen();
+    // A jump typed on the map (the cheat manager's scene link) names the
+    // next script as a choice does.
+    void jumpChosen();
     void gizmarkClosed();
     void keyPressed();
     void clearScreen();

@@ -52,19 +52,19 @@ TEST_F(CheatRunTest, JarbAndAScriptNumberJumpFromTheTitle) {
 }
 
 // Jumps typed one after another: from the title to the ending (a coded
-// scene), from there to the equation demo and on to the talking character,
-// each scene known by its first sound. The text after each Enter is still
-// read as letters and digits.
+// scene), from there to the practice map (its level selection speaks), the
+// equation demo and on to the talking character, each known by its first
+// sound. The text after each Enter is still read as letters and digits.
 TEST_F(CheatRunTest, JumpsFromTheScenesJumpsReached) {
     std::string events;
     int at = 500;
-    for (const char* script : {"Ending.mps", "Equacao.mps", "Talk.mps"}) {
+    for (const char* script : {"Ending.mps", "Practice.mps", "Equacao.mps", "Talk.mps"}) {
         events += std::to_string(at) + " text jarb" + number(script) + "\n" + std::to_string(at + 200) + " key 13\n";
         at += 2500;
     }
-    EXPECT_EQ(run(events + "9000 close\n"), 0) << output;
+    EXPECT_EQ(run(events + "11500 close\n"), 0) << output;
     auto next = lines.begin();
-    for (const char* sound : {"sound 14100", "sound 9132", "sound 4037"}) {
+    for (const char* sound : {"sound 14100", "sound 14125", "sound 9132", "sound 4037"}) {
         next = std::find(next, lines.end(), sound);
         ASSERT_NE(next, lines.end()) << sound << " after the ones before\n" << output;
     }

@@ -9,11 +9,14 @@
 #include "objects/rsound.h"
 #include "platform/dialog.h"
 #include "runtime/mouseblocker.h"
+#include "runtime/scriptlookup.h"
+#include "scenes/cheats.h"
 #include "scenes/gizmark.h"
 #include "scenes/levelscn.h"
 #include "scenes/map.h"
 #include "scenes/practicemap.h"
 #include "scenes/shell_fixture.h"
+#include "scenes/typing.h"
 
 namespace {
 
@@ -59,6 +62,7 @@ protected:
     void TearDown() override {
         delete map;
         map = nullptr;
+        CheatManager::destroy();  // the map made it on the fixture's app
         gPracticeIntroPending = 1;
         gMapIntroPending = 1;
         ShellFixture::TearDown();
@@ -302,6 +306,22 @@ TEST_F(PracticeMapTest, APracticeNameIsCutToItsThirteenCharacters) {
     map->iconClicked(reinterpret_cast<std::intptr_t>(i));
     EXPECT_EQ(std::string(gPracticeScriptName), "abcdefghijklp");
     EXPECT_EQ(gPracticeScriptName[13], 0);
+}
+
+// The map follows the jump words as the scenes do: the script of that
+// number is its choice.
+TEST_F(PracticeMapTest, AJumpTypedOnTheMapNamesTheNextScript) {
+    const std::string index = "12 AVeryLongSceneName.mps\r\n";
+    write("Scripts.grp", fixgen::groupImage({{"ScIx", 0, fixgen::Bytes(index.begin(), index.end())}}));
+    ScriptFactory::destroy();
+    make(1);
+    scenetest::typeChars(std::string("jarb12") + scenetest::kTypedEnter);
+    EXPECT_EQ(events.lines, std::vector<std::string>{"scriptSelected"});
+    EXPECT_EQ(get(map, "mapScene"), "averylongscen");
+    delete map;
+    map = nullptr;
+    EXPECT_EQ(CheatManager::existing()->sceneLink(), nullptr);
+    ScriptFactory::destroy();
 }
 
 TEST_F(PracticeMapTest, DroppingItSavesAndALaterKeyIsHarmless) {
