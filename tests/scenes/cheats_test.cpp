@@ -328,6 +328,14 @@ TEST_F(CheatTest, ChosenPathsAreDriveTablePathsAndLogged) {
     EXPECT_EQ(chooseScriptFile(), "D:\\a\\Hub.mps");
     EXPECT_EQ(chooseScriptFile(), "");
     EXPECT_EQ(logged, (std::vector<std::string>{"D:\\a\\Hub.mps", ""}));
+
+    // 127 characters fit the name buffer, one more is taken as cancelled.
+    for (size_t length : {size_t(127), size_t(128)}) {
+        const std::string name = std::string(length - 9, 'x') + ".mps";  // after "D:\\a\\"
+        write("a/" + name, text("wait"));
+        platform::dialog::queueFileAnswer(platform::hostPath("D:\\a\\" + name));
+        EXPECT_EQ(chooseScriptFile(), length == 127 ? "D:\\a\\" + name : "") << length;
+    }
 }
 
 TEST(FilePattern, MatchesWildcardsInAnyCase) {
