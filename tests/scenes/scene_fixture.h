@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,15 @@ inline Bytes pictureData(int seed, int32_t w, int32_t h) {
     s.cels = {fixgen::celFromCanvas(&c, 255)};
     s.sequences = {fixgen::pictureSequence(1)};
     return fixgen::aseq(s);
+}
+
+// The numbers of the "sound N" lines of a run log, between spaces.
+inline std::string loggedSounds(const std::string& logFile) {
+    std::ifstream in(logFile);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind("sound ", 0) == 0) out += (out.empty() ? "" : " ") + line.substr(6);
+    return out;
 }
 
 inline std::vector<GroupResource> sceneResources(int16_t id, int seed, int32_t w, int32_t h) {
