@@ -488,17 +488,12 @@ TEST_F(RSceneTest, DroppingTheSceneLeavesTheBlockerUpTheScreenBlackAndTheGroupsM
 }
 
 TEST_F(RSceneTest, DroppingTheSceneSavesThePlayerRecord) {
-    char tmpl[] = "/tmp/qxscenesaveXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string home = tmpl;
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::string saved = old ? old : "";
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    platform::resetFileSystemDefaults();
+    const objtest::ScratchDataHome home("qxscenesave", "", true);
+    ASSERT_FALSE(home.root.empty());
     new PlayerDb;
     playerDB->SetPlayer("Ana");
     playerDB->setScriptInt(3, 77);
-    const std::string file = home + "/brumelos/kolvex.dat";
+    const std::string file = home.root + "/brumelos/kolvex.dat";
     auto storedInt = [&] {
         std::ifstream in(file, std::ios::binary);
         const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
@@ -510,10 +505,6 @@ TEST_F(RSceneTest, DroppingTheSceneSavesThePlayerRecord) {
     theHeap.setObjectNamed("scene", nullptr);
     EXPECT_EQ(storedInt(), 77);
     delete playerDB;
-    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
-    platform::resetFileSystemDefaults();
-    std::filesystem::remove_all(home);
 }
 
 TEST_F(RSceneTest, ASceneDroppedWhileAnAnimationActionRunsIsNeverCalledBack) {

@@ -1,7 +1,8 @@
 // Set-up of the scene tests: the scene-object fixture (headless application,
 // 64 x 48 game window, cursor keeper, variables) plus scene resources (a
 // colour table and a one-picture background per scene number), keys as the
-// game window receives them and a count of the copies to the screen.
+// game window receives them, a count of the copies to the screen and the
+// logged sounds.
 #pragma once
 
 #include <array>
