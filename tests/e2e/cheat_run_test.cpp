@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,19 +19,16 @@ class CheatRunTest : public e2e::DiscTest {
 protected:
     void SetUp() override {
         DiscTest::SetUp();
-        makeDiscFrom();
+        if (!HasFatalFailure()) makeDiscFrom();
     }
 
-    int run(const std::string& events, std::vector<std::string> args = {}) {
+    int run(const std::string& events, std::vector<std::string> more = {}) {
         writeEvents(events);
-        std::vector<std::string> all = headlessArgs();
-        for (const char* a : {"--answer", "146=1", "--until", "20000", "--events"}) all.push_back(a);
-        all.push_back(eventsFile());
-        all.insert(all.end(), args.begin(), args.end());
-        const int code = runGame(all, {}, 30000);
-        std::istringstream in(runLog());
-        lines.clear();
-        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        std::vector<std::string> args = headlessArgs();
+        args.insert(args.end(), {"--answer", "146=1", "--events", eventsFile(), "--until", "20000"});
+        args.insert(args.end(), more.begin(), more.end());
+        const int code = runGame(args, {}, 30000);
+        lines = e2e::splitLines(runLog());
         return code;
     }
     bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
