@@ -1,13 +1,13 @@
 // Run-length cel decoding into memory canvases, hit tests and recolouring.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "framework/core/qxres.h"
 #include "framework/core/qxstream.h"
 #include "framework/media/qxanimdata.h"
 #include "framework/media/qxcanvas.h"
+#include "framework/media/qxcelrow.h"
 
 namespace {
 
@@ -24,97 +24,6 @@ inline const uint8_t* skipRow(const uint8_t* p, int32_t width) {
         } else {
             p += b;
             left -= b;
-        }
-    }
-    return p;
-}
-
-// Sixteen bytes moved as one value.
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-
-// A length the compiler cannot bound, so that memset and memcpy of a long
-// run are calls to the library's wide versions rather than inlined string
-// instructions (slow to start) chosen for a count known to be below 256.
-inline size_t opaque(uint32_t n) {
-    size_t m = n;
-    asm("" : "+r"(m));
-    return m;
-}
-
-// The first and the last word of n >= sizeof(Word) bytes (all of them when
-// n <= 2 * sizeof(Word)).
-template <class Word>
-inline void fillEnds(uint8_t* d, const Word& w, uint32_t n) {
-    std::memcpy(d, &w, sizeof w);
-    std::memcpy(d + n - sizeof w, &w, sizeof w);
-}
-
-template <class Word>
-inline void copyEnds(uint8_t* d, const uint8_t* s, uint32_t n) {
-    Word a, b;
-    std::memcpy(&a, s, sizeof a);
-    std::memcpy(&b, s + n - sizeof b, sizeof b);
-    std::memcpy(d, &a, sizeof a);
-    std::memcpy(d + n - sizeof b, &b, sizeof b);
-}
-
-// Fills n bytes with v. Most runs of a cel are short: word stores, the last
-// overlapping the one before, cost less than a call.
-inline void fillRun(uint8_t* d, uint8_t v, uint32_t n) {
-    if (n >= 64) {
-        std::memset(d, v, opaque(n));
-    } else if (n >= 16) {
-        Bytes16 w;
-        std::memset(&w, v, sizeof w);
-        for (uint32_t i = 16; i < n - 16; i += 16) std::memcpy(d + i, &w, 16);
-        fillEnds(d, w, n);
-    } else if (n >= 8) {
-        fillEnds(d, uint64_t(0x0101010101010101ull * v), n);
-    } else if (n >= 4) {
-        fillEnds(d, uint32_t(0x01010101u * v), n);
-    } else if (n > 0) {
-        d[0] = v;
-        d[n >> 1] = v;
-        d[n - 1] = v;
-    }
-}
-
-// Copies n literal bytes, in the same way.
-inline void copyRun(uint8_t* d, const uint8_t* s, uint32_t n) {
-    if (n >= 64) {
-        std::memcpy(d, s, opaque(n));
-    } else if (n >= 16) {
-        for (uint32_t i = 16; i < n - 16; i += 16) std::memcpy(d + i, s + i, 16);
-        copyEnds<Bytes16>(d, s, n);
-    } else if (n >= 8) {
-        copyEnds<uint64_t>(d, s, n);
-    } else if (n >= 4) {
-        copyEnds<uint32_t>(d, s, n);
-    } else if (n > 0) {
-        d[0] = s[0];
-        d[n >> 1] = s[n >> 1];
-        d[n - 1] = s[n - 1];
-    }
-}
-
-// Decodes one row at dst (no clipping).
-inline const uint8_t* decodeRow(const uint8_t* p, uint8_t* dst, int32_t width) {
-    const uint8_t* const end = dst + width;
-    while (dst < end) {
-        const uint8_t b = *p++;
-        if (b == 0x01) {
-            *dst++ = *p++;  // the commonest literal: one pixel
-        } else if (b == 0x00) {
-            dst += *p++;
-        } else if (b == 0xFF) {
-            const uint8_t n = p[1];
-            fillRun(dst, p[0], n);
-            p += 2;
-            dst += n;
-        } else {
-            copyRun(dst, p, b);
-            p += b;
-            dst += b;
         }
     }
     return p;
@@ -146,8 +55,8 @@ inline const uint8_t* decodeRowClipped(const uint8_t* p, uint8_t* row, int32_t x
             const int32_t a = col > lo ? col : lo;
             const int32_t e = col + n < hi ? col + n : hi;
             if (e > a) {
-                if (literal) copyRun(row + a, literal + (a - col), uint32_t(e - a));
-                else fillRun(row + a, uint8_t(value), uint32_t(e - a));
+                if (literal) PlainPixels::copy(row + a, literal + (a - col), size_t(e - a));
+                else PlainPixels::fill(row + a, uint8_t(value), size_t(e - a));
             }
         }
         col += n;
@@ -180,7 +89,7 @@ void drawRowsClipped(int32_t x, int32_t y, int32_t width, int32_t height, const 
     uint8_t* row = memCanvasRow(cy, canvas, step);
     const bool inside = x >= area.left && int64_t(x) + width <= area.right;
     for (; cy < bottom; ++cy, row += step) {
-        if (inside) p = decodeRow(p, row + x, width);
+        if (inside) p = decodeCelRow(p, row + x, width, PlainPixels{});
         else p = decodeRowClipped(p, row, x, width, area.left, area.right);
     }
     canvas->endDraw();
