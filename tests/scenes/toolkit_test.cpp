@@ -9,6 +9,7 @@
 #include "framework/core/qxapp.h"
 #include "objects/rchotspot.h"
 #include "objects/rsound.h"
+#include "platform/region.h"
 #include "scenes/toolkit_fixture.h"
 
 namespace scenetest {
@@ -191,6 +192,29 @@ TEST_F(ToolkitTest, DraggingTheOpenToolkitMovesEveryPartAndATabChangeDrawsThereT
     EXPECT_EQ(k->picture->y(), kArtY + 20);
     EXPECT_EQ(k->tools[1]->x(), kArtX + 40 + 92);
     EXPECT_EQ(k->tools[1]->y(), kArtY + 20 + 38);
+}
+
+TEST_F(ToolkitTest, AMoveOfTheOpenToolkitDirtiesOneRectangleOverEveryPartsOldAndNewPlace) {
+    Toolkit* k = opened(3);
+    for (Tool* t : k->tools)
+        if (t) t->setCount(3);
+    gameWindow->update();
+    ASSERT_TRUE(gameWindow->dirtyArea.isEmpty());
+    std::vector<QXTrinket*> parts{k->picture, k->closeHotspot};
+    for (Tool* t : k->tools)
+        if (t && t->isVisible()) parts.push_back(t);
+    for (ToolkitPouch* tab : k->tabs) parts.push_back(tab);
+    std::vector<QXRect> before;
+    for (QXTrinket* t : parts) before.push_back(t->rect);
+    int32_t dx = 5, dy = -3;
+    k->moveBy(dx, dy);
+    ASSERT_FALSE(gameWindow->dirtyArea.isEmpty());
+    EXPECT_EQ(gameWindow->dirtyArea.handle->rectCount(), 1u);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(before[i].isWithinRegion(gameWindow->dirtyArea)) << i;
+        EXPECT_TRUE(parts[i]->rect.isWithinRegion(gameWindow->dirtyArea)) << i;
+        EXPECT_EQ(parts[i]->rect.left, before[i].left + 5) << i;
+    }
 }
 
 TEST_F(ToolkitTest, AToolDraggedOutIsTakenByAnAcceptingReceiverElseItGoesBack) {
