@@ -375,6 +375,12 @@ void monoRow(uint32_t rop, uint8_t* d, const uint8_t* srow, int32_t sx, int32_t 
     case kSrcAnd: monoRowWith(d, srow, sx, n, mono, [](uint8_t a, uint8_t b) { return uint8_t(a & b); }); break;
     case kSrcPaint: monoRowWith(d, srow, sx, n, mono, [](uint8_t a, uint8_t b) { return uint8_t(a | b); }); break;
     case kSrcInvert: monoRowWith(d, srow, sx, n, mono, [](uint8_t a, uint8_t b) { return uint8_t(a ^ b); }); break;
+    case kMaskPaint:
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t bx = sx + i;
+            if ((srow[bx >> 3] >> (7 - (bx & 7))) & 1) d[i] = mono[1];
+        }
+        break;
     default: monoRowWith(d, srow, sx, n, mono, [](uint8_t, uint8_t b) { return b; }); break;
     }
 }
@@ -560,7 +566,7 @@ void bitBlt(DrawContext* dst, int32_t x, int32_t y, int32_t w, int32_t h, const 
 
     uint8_t mono[2] = {0, 0};
     if (st.depth == 1) {
-        const int text = resolveColor(dst, dst->textColor);
+        const int text = rop == kMaskPaint ? 0 : resolveColor(dst, dst->textColor);
         const int back = resolveColor(dst, dst->bkColor);
         mono[0] = uint8_t(text < 0 ? 0 : text);
         mono[1] = uint8_t(back < 0 ? 0 : back);

@@ -61,6 +61,9 @@ enum RasterOp : uint32_t {
     kSrcAnd = 0x008800C6u,
     kSrcPaint = 0x00EE0086u,
     kSrcInvert = 0x00660046u,
+    // From a 1-bit source only: bit 1 paints the background colour, bit 0
+    // leaves the destination (an 8-bit source copies).
+    kMaskPaint = 0x00E20746u,
 };
 
 // The fixed colours of entries 0-9 and 246-255; entries 10-245 are black.

@@ -49,7 +49,7 @@ TEST(GfxTest, OneBitSourceTakesBackgroundForOnesAndTextForZeros) {
 }
 
 TEST(GfxTest, OneBitSourcesMeetEachRasterOpFromAnyBitColumn) {
-    const uint8_t before = 0x5A, back = 0x3C, text = 0x81;
+    static constexpr uint8_t before = 0x5A, back = 0x3C, text = 0x81;
     const struct {
         uint32_t rop;
         uint8_t (*op)(uint8_t d, uint8_t s);
@@ -58,6 +58,8 @@ TEST(GfxTest, OneBitSourcesMeetEachRasterOpFromAnyBitColumn) {
         {gfx::kSrcAnd, [](uint8_t d, uint8_t s) { return uint8_t(d & s); }},
         {gfx::kSrcPaint, [](uint8_t d, uint8_t s) { return uint8_t(d | s); }},
         {gfx::kSrcInvert, [](uint8_t d, uint8_t s) { return uint8_t(d ^ s); }},
+        // Bit 1 in the background colour, bit 0 leaves the destination.
+        {gfx::kMaskPaint, [](uint8_t d, uint8_t s) { return s == back ? s : d; }},
     };
     for (const auto& c : cases)
         for (int32_t sx = 0; sx < 9; sx += 3) {
