@@ -296,8 +296,13 @@ bool pointDrawable(const DrawContext* dc, const Target& t, int32_t x, int32_t y)
 // list is full a piece joins the rectangle it grows least.
 struct DirtyArea {
     static constexpr int kMax = 8;
-    IRect rects[kMax];
+    // Left uninitialised: only the first `count` are read, and zeroing them
+    // all would cost every small blit a block store.
+    union {
+        IRect rects[kMax];
+    };
     int count = 0;
+    DirtyArea() {}
 
     static int64_t area(const IRect& r) { return int64_t(r.width()) * r.height(); }
     static IRect bounds(const IRect& a, const IRect& b) {
