@@ -3,6 +3,7 @@
 // record, and deletion in the middle of all of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -327,6 +328,44 @@ TEST_F(ToolkitTest, ClosingBeforeItShowedReportsAtOnceOrWhenTheSoundEnds) {
     ASSERT_TRUE(turnsUntil([&] { return closed.calls == 2; }, 300));
     turns(10);
     EXPECT_EQ(closed.calls, 2);
+}
+
+TEST_F(ToolkitTest, ACloseFromEveryStateReportsExactlyOnce) {
+    toolkitFile(false);
+    struct Case {
+        Toolkit::State state;
+        bool atOnce;  // reported inside the call
+    };
+    const Case cases[] = {
+        {Toolkit::kClosed, true},        {Toolkit::kLoading, true}, {Toolkit::kOpening, false},
+        {Toolkit::kOpen, false},         {Toolkit::kCloseLoading, false},
+        {Toolkit::kClosing, false},      {Toolkit::kFinishing, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        closed.calls = 0;
+        Toolkit* k = make();
+        if (c.state != Toolkit::kClosed) k->open(nullptr);
+        if (c.state >= Toolkit::kOpening) {
+            ASSERT_TRUE(turnsUntilState(k, std::min(c.state, Toolkit::kOpen)));
+        }
+        if (c.state >= Toolkit::kCloseLoading) k->close();
+        if (c.state >= Toolkit::kClosing) {
+            ASSERT_TRUE(turnsUntilState(k, Toolkit::kClosing));
+        }
+        if (c.state == Toolkit::kFinishing) k->closeAnimationPaused();
+        ASSERT_EQ(k->state, c.state);
+        k->close();
+        EXPECT_EQ(closed.calls, c.atOnce ? 1 : 0);
+        ASSERT_TRUE(turnsUntil([&] { return closed.calls > 0; }, 300));
+        turns(30);
+        EXPECT_EQ(closed.calls, 1);
+        if (!c.atOnce) {
+            EXPECT_EQ(k->state, Toolkit::kReported);
+            EXPECT_EQ(k->closeTask, nullptr);
+        }
+        kit.reset();
+    }
 }
 
 TEST_F(ToolkitTest, CountsComeFromTheRecordAndAreSavedAtDeletion) {
