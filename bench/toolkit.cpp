@@ -84,11 +84,17 @@ void BM_DragOpenToolkit(benchmark::State& state) {
     }
     if (kit->state != Toolkit::kOpen) state.SkipWithError("the toolkit did not open");
 
-    // The reference: the blocks one step writes (a shadow is the tool's
-    // picture 3 pixels further per count above 1, at most three), found on a
-    // step taken before the timed ones, each copied row by row between
-    // buffers with the canvases' row length.
-    std::vector<QXRect> blocks;
+    // The reference: the blocks one step writes, found on a step taken
+    // before the timed ones, each copied row by row with the canvases' row
+    // length and between buffers like the pass's: the scene's picture into
+    // the canvas, each picture, tab, tool picture and shadow (the tool's
+    // picture 3 pixels further per count above 1, at most three) from a
+    // small source into the canvas, and the canvas to the screen.
+    struct Block {
+        QXRect r;
+        int from, to;  // 0 scene, 1 canvas, 2 screen, 3 a small source
+    };
+    std::vector<Block> blocks;
     struct Dirty {
         QXRect bounds = QXRect::emptyRect;
         void seen() { bounds = gameWindow->invalidArea.bounds(); }
@@ -100,23 +106,24 @@ void BM_DragOpenToolkit(benchmark::State& state) {
         gameWindow->update();
         delete gameWindow->afterRedrawHook;
         gameWindow->afterRedrawHook = nullptr;
-        blocks.push_back(dirty.bounds);  // the scene's picture into the canvas
-        blocks.push_back(kit->picture->rect);
+        blocks.push_back({dirty.bounds, 0, 1});
+        blocks.push_back({kit->picture->rect, 3, 1});
         for (ToolkitPouch* tab : kit->tabs)
-            if (tab) blocks.push_back(tab->rect);
+            if (tab) blocks.push_back({tab->rect, 3, 1});
         for (Tool* t : kit->tools) {
             if (!t) continue;
             const QXRect p = t->picture->rect;
             for (int32_t k = 0; k <= std::min(t->count - 1, 3); ++k)
-                blocks.push_back(QXRect{p.left + 3 * k, p.top + 3 * k, p.right + 3 * k, p.bottom + 3 * k});
+                blocks.push_back({QXRect{p.left + 3 * k, p.top + 3 * k, p.right + 3 * k, p.bottom + 3 * k}, 3, 1});
         }
-        blocks.push_back(dirty.bounds);  // the canvas to the screen
-        for (QXRect& b : blocks) b &= dirty.bounds;
+        blocks.push_back({dirty.bounds, 1, 2});
+        for (Block& b : blocks) b.r &= dirty.bounds;
     }
     const size_t stride = 640;
-    std::vector<uint8_t> from(stride * 480, 7), to(stride * 480);
+    std::vector<uint8_t> buffers[4] = {std::vector<uint8_t>(stride * 480, 7), std::vector<uint8_t>(stride * 480),
+                                       std::vector<uint8_t>(stride * 480), std::vector<uint8_t>(stride * 480, 9)};
     size_t bytes = 0;
-    for (const QXRect& b : blocks) bytes += size_t(b.width()) * size_t(b.height());
+    for (const Block& b : blocks) bytes += size_t(b.r.width()) * size_t(b.r.height());
     state.counters["bytes"] = double(bytes);
     double passNs = 0, copyNs = 0;
     int64_t n = 0;
@@ -128,10 +135,12 @@ void BM_DragOpenToolkit(benchmark::State& state) {
         const auto t0 = Clock::now();
         gameWindow->update();
         const auto t1 = Clock::now();
-        for (const QXRect& b : blocks)
-            for (int32_t y = b.top; y < b.bottom; ++y) {
-                const size_t at = size_t(y) * stride + size_t(b.left);
-                std::memcpy(&to[at], &from[at], size_t(b.width()));
+        for (const Block& b : blocks)
+            for (int32_t y = b.r.top; y < b.r.bottom; ++y) {
+                const size_t at = size_t(y) * stride + size_t(b.r.left);
+                // The small source: the block's own rows, packed.
+                const size_t src = b.from == 3 ? size_t(y - b.r.top) * size_t(b.r.width()) : at;
+                std::memcpy(&buffers[b.to][at], &buffers[b.from][src], size_t(b.r.width()));
             }
         benchmark::ClobberMemory();
         const auto t2 = Clock::now();
