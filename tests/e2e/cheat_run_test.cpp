@@ -5,62 +5,38 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e/process.h"
+#include "e2e/disc_fixture.h"
 #include "make-sample-disc/sample_disc.h"
-
-#ifndef BRUMELOS_BIN
-#error "BRUMELOS_BIN must name the game binary"
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class CheatRunTest : public ::testing::Test {
+class CheatRunTest : public e2e::DiscTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qxcheatrunXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        data = (fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data")
-                   .string();
-        std::string error;
-        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data, &error)) << error;
+        DiscTest::SetUp();
+        if (!HasFatalFailure()) makeDiscFrom();
     }
-    void TearDown() override { fs::remove_all(root); }
 
-    int run(const std::string& events, std::vector<std::string> args = {}) {
-        std::ofstream(root / "events.txt") << events;
-        std::vector<std::string> all = {"--headless", "--settings", (root / "disc" / "zebapps.ini").string(),
-                                        "--drive", "D=" + (root / "disc" / "cd").string(), "--drive",
-                                        "E=" + (root / "disc" / "install").string(), "--log",
-                                        (root / "run.log").string(), "--answer", "146=1", "--events",
-                                        (root / "events.txt").string(), "--until", "20000"};
-        all.insert(all.end(), args.begin(), args.end());
-        e2e::Process p;
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, all));
-        int code = -1;
-        EXPECT_TRUE(p.wait(30000, &code)) << p.output();
-        output = p.output();
-        std::ifstream in(root / "run.log");
-        lines.clear();
-        for (std::string l; std::getline(in, l);) lines.push_back(l);
+    int run(const std::string& events, std::vector<std::string> more = {}) {
+        writeEvents(events);
+        std::vector<std::string> args = headlessArgs();
+        args.insert(args.end(), {"--answer", "146=1", "--events", eventsFile(), "--until", "20000"});
+        args.insert(args.end(), more.begin(), more.end());
+        const int code = runGame(args, {}, 30000);
+        lines = e2e::splitLines(runLog());
         return code;
     }
     bool logged(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-
     // The number the disc's index gives a script.
-    std::string number(const std::string& script) const {
-        return std::to_string(sampledisc::discScriptNumbers(data).at(script));
+    static std::string number(const std::string& script) {
+        return std::to_string(sampledisc::discScriptNumbers(e2e::sampleScripts().string()).at(script));
     }
 
-    fs::path root;
-    std::string data;
-    std::string output;
     std::vector<std::string> lines;
 };
 
@@ -113,12 +89,8 @@ TEST_F(CheatRunTest, PlumekTakesTheChosenScriptAndLogsIt) {
 }
 
 TEST_F(CheatRunTest, ChooseFileNeedsAPath) {
-    e2e::Process p;
-    ASSERT_TRUE(p.start(BRUMELOS_BIN, {"--headless", "--choose-file"}));
-    int code = -1;
-    ASSERT_TRUE(p.wait(10000, &code));
-    EXPECT_EQ(code, 2);
-    EXPECT_NE(p.output().find("--choose-file needs a path"), std::string::npos) << p.output();
+    EXPECT_EQ(runGame({"--headless", "--choose-file"}, {}, 10000), 2);
+    EXPECT_NE(output.find("--choose-file needs a path"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ std::filesystem::path makeScratchRoot();
 // Copies the project's scripts (only `names`, when given) into `to`, made as
 // needed; returns `to`.
 std::filesystem::path copyScripts(const std::filesystem::path& to, const std::vector<std::string>& names = {});
+// The lines of `text`, without their ends.
+std::vector<std::string> splitLines(const std::string& text);
 // The lines of a run log that are not "sound N" lines.
 std::string withoutSoundLines(const std::string& log);
 // Writes `text` as the first script ("WS401.mps") of the scripts in `dir`.

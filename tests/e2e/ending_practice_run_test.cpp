@@ -50,10 +50,9 @@ protected:
     // The screenshot's colour at (x, y).
     uint32_t at(uint32_t t, int32_t x, int32_t y) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot(t)), w, h);
+        const std::vector<uint32_t> px = e2e::readStoredPngPixels(e2e::readFile(shot(t)), w, h);
         if (w != 640 || h != 480) return 0xFFFFFFFFu;
-        const size_t i = size_t(y) * 640 + size_t(x);
-        return (uint32_t(rgb[3 * i]) << 16) | (uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
+        return px[size_t(y) * 640 + size_t(x)];
     }
     // What the game shows for a palette entry of the practice pictures.
     static uint32_t practiceColour(uint8_t index) {

@@ -37,12 +37,7 @@ protected:
     }
     // 0xRRGGBB pixels of a screenshot.
     std::vector<uint32_t> pixels(uint32_t t) const {
-        int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot(t)), w, h);
-        std::vector<uint32_t> out;
-        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-            out.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
-        return out;
+        return e2e::readStoredPngPixels(e2e::readFile(shot(t)));
     }
     // Pixels of the yellow equation text in a rectangle.
     static int yellowIn(const std::vector<uint32_t>& px, int32_t l, int32_t t, int32_t r, int32_t b) {

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,15 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-using e2e::readStoredPng;
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 
 class GameRunTest : public e2e::DiscTest {
 protected:
@@ -59,7 +49,7 @@ protected:
         // The "sound N" lines are left to the tests of what a player hears.
         log.clear();
         sounds.clear();
-        for (const std::string& l : lines(runLog())) (l.rfind("sound ", 0) == 0 ? sounds : log).push_back(l);
+        for (const std::string& l : e2e::splitLines(runLog())) (l.rfind("sound ", 0) == 0 ? sounds : log).push_back(l);
         return code;
     }
 
@@ -119,17 +109,7 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
     EXPECT_EQ(sounds, std::vector<std::string>{"sound 401"}) << "the title's chime";
 
-    int32_t w = 0, h = 0;
-    const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot), w, h);
-    ASSERT_EQ(w, 640);
-    ASSERT_EQ(h, 480);
-    const std::vector<uint32_t> want = e2e::expectedTitleRgb();
-    ASSERT_EQ(rgb.size(), want.size() * 3);
-    size_t wrong = 0;
-    for (size_t i = 0; i < want.size(); ++i)
-        wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
-                 rgb[i * 3 + 2] != uint8_t(want[i]);
-    EXPECT_EQ(wrong, 0u);
+    EXPECT_TRUE(e2e::storedPngShows(e2e::readFile(shot), e2e::expectedTitleRgb()));
 
     // The script came from "Scripts.grp" and the art from a group: no group
     // file was missing.
@@ -155,21 +135,10 @@ TEST_F(GameRunTest, TheTitleMovesOnThroughTheSignInToTheDuskScene) {
         << output;
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
     // The hub's controls (slider, its stop, the ball) stand over the dusk.
-    auto covered = [&](size_t i) {
-        const int32_t x = int32_t(i % 640), y = int32_t(i / 640);
-        return e2e::coveredByHubControls(x, y) || sampledisc::inMovieParts(x, y);
-    };
     const std::vector<uint32_t> titleRgb = e2e::expectedTitleRgb(), duskRgb = e2e::expectedDuskRgb();
     auto wrongPixels = [&](const std::string& file, const std::vector<uint32_t>& want, bool skipControls) {
-        int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(file), w, h);
-        if (rgb.size() != want.size() * 3) return want.size();
-        size_t wrong = 0;
-        for (size_t i = 0; i < want.size(); ++i)
-            if (!skipControls || !covered(i))
-                wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
-                         rgb[i * 3 + 2] != uint8_t(want[i]);
-        return wrong;
+        const std::vector<uint32_t> px = e2e::readStoredPngPixels(e2e::readFile(file));
+        return skipControls ? e2e::differingPixels(px, want, e2e::coveredOnTheHub) : e2e::differingPixels(px, want);
     };
     EXPECT_EQ(wrongPixels(title, titleRgb, false), 0u);
     EXPECT_GT(wrongPixels(signIn, titleRgb, false), titleRgb.size() / 2) << "the sign-in screen";
@@ -413,7 +382,7 @@ TEST_F(GameRunTest, ATerminationSignalIsAConfirmedQuit) {
         // No question: the log holds only the end (and the chime when it
         // started before the signal came).
         std::vector<std::string> ended;
-        for (const std::string& l : lines(runLog()))
+        for (const std::string& l : e2e::splitLines(runLog()))
             if (l.rfind("sound ", 0) != 0) ended.push_back(l);
         EXPECT_EQ(ended, std::vector<std::string>{"exit 0"}) << p.output();
         EXPECT_NE(p.output().find("shut-down: term functions"), std::string::npos) << p.output();
@@ -464,15 +433,15 @@ struct DuskChange {
     std::set<uint32_t> colors;
 };
 
-DuskChange changeFromDusk(const std::vector<uint8_t>& rgb, const QXRect& within = QXRect{0, 0, 640, 480}) {
+DuskChange changeFromDusk(const std::vector<uint32_t>& px, const QXRect& within = QXRect{0, 0, 640, 480}) {
     const std::vector<uint32_t> want = e2e::expectedDuskRgb();
     DuskChange c;
-    if (rgb.size() != want.size() * 3) return c;
+    if (px.size() != want.size()) return c;
     for (int32_t y = within.top; y < within.bottom; ++y)
         for (int32_t x = within.left; x < within.right; ++x) {
             const size_t i = size_t(y) * 640 + size_t(x);
             if (e2e::coveredByHubControls(x, y)) continue;
-            const uint32_t got = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
+            const uint32_t got = px[i];
             if (got == want[i]) continue;
             ++c.count;
             c.colors.insert(got);
@@ -504,10 +473,9 @@ TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
     std::vector<DuskChange> seen;
     for (const std::string& file : {one, two}) {
-        int32_t w = 0, h = 0;
         // The sky the bird crosses (the reel, the ambient life and the
         // signpost stand lower).
-        const DuskChange c = changeFromDusk(e2e::readStoredPng(e2e::readFile(file), w, h), QXRect{0, 0, 640, 240});
+        const DuskChange c = changeFromDusk(e2e::readStoredPngPixels(e2e::readFile(file)), QXRect{0, 0, 640, 240});
         EXPECT_GT(c.count, 10u) << file;
         EXPECT_EQ(c.colors, std::set<uint32_t>{duskColor(sampledisc::kBirdColor)}) << file;
         EXPECT_LE(c.right - c.left, sampledisc::kBirdW) << file;
@@ -534,11 +502,10 @@ TEST_F(GameRunTest, AClickOnTheSunShowsTheFlareAndThenPutsTheSunBack) {
     EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
     const QXRect box{sampledisc::kSunX - sampledisc::kFlareSize / 2, sampledisc::kSunY - sampledisc::kFlareSize / 2,
                      sampledisc::kSunX + sampledisc::kFlareSize / 2, sampledisc::kSunY + sampledisc::kFlareSize / 2};
-    int32_t w = 0, h = 0;
-    const DuskChange during = changeFromDusk(e2e::readStoredPng(e2e::readFile(flare), w, h), box);
+    const DuskChange during = changeFromDusk(e2e::readStoredPngPixels(e2e::readFile(flare)), box);
     EXPECT_GT(during.count, 100u);
     EXPECT_EQ(during.colors, std::set<uint32_t>{duskColor(sampledisc::kFlareRay)});
-    const DuskChange later = changeFromDusk(e2e::readStoredPng(e2e::readFile(after), w, h), box);
+    const DuskChange later = changeFromDusk(e2e::readStoredPngPixels(e2e::readFile(after)), box);
     EXPECT_EQ(later.count, 0u);
 }
 
@@ -550,15 +517,12 @@ uint32_t movieColor(const std::array<uint8_t, 3>& six) {
            fixgen::smkLevel(six[2]);
 }
 
-uint32_t rgbAt(const std::vector<uint8_t>& rgb, int32_t x, int32_t y) {
-    const size_t i = (size_t(y) * 640 + size_t(x)) * 3;
-    return i + 2 < rgb.size() ? (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2] : 0xFFFFFFFFu;
+uint32_t rgbAt(const std::vector<uint32_t>& px, int32_t x, int32_t y) {
+    const size_t i = size_t(y) * 640 + size_t(x);
+    return i < px.size() ? px[i] : 0xFFFFFFFFu;
 }
 
-std::vector<uint8_t> screenshot(const std::string& file) {
-    int32_t w = 0, h = 0;
-    return e2e::readStoredPng(e2e::readFile(file), w, h);
-}
+std::vector<uint32_t> screenshot(const std::string& file) { return e2e::readStoredPngPixels(e2e::readFile(file)); }
 
 // After the sign-in, clicks on the reel at 15000 (the hub is up by then)
 // and, optionally, once more during the movie.
@@ -585,9 +549,9 @@ TEST_F(GameRunTest, TheFilmReelPlaysTheOpeningMovieAndTheSceneComesBack) {
     EXPECT_EQ(rgbAt(dawnRgb, 320, 2), movieColor(sampledisc::moviePalette(false)[sky]));
     EXPECT_EQ(rgbAt(morningRgb, 320, 2), movieColor(sampledisc::moviePalette(true)[sky]));
     // The sun has risen between the two: it stands higher in the second.
-    auto sunTop = [](const std::vector<uint8_t>& rgb, uint32_t sun) {
+    auto sunTop = [](const std::vector<uint32_t>& px, uint32_t sun) {
         for (int32_t y = 0; y < 480; ++y)
-            if (rgbAt(rgb, 320, y) == sun) return y;
+            if (rgbAt(px, 320, y) == sun) return y;
         return -1;
     };
     const int32_t top1 = sunTop(dawnRgb, movieColor(sampledisc::moviePalette(false)[sampledisc::kMovieSun]));

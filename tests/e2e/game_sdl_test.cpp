@@ -10,16 +10,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/disc_fixture.h"
 #include "e2e/process.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "e2e/x11_driver.h"
-#include "platform/backend.h"
 
 #ifndef BRUMELOS_BIN
 #error "BRUMELOS_BIN must name the game binary"
@@ -43,22 +42,36 @@ size_t countColor(const std::vector<uint32_t>& px, uint32_t rgb) {
     return n;
 }
 
-TEST(GameSdlTest, TitleIsVisibleAndDialog146EndsTheGame) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no DISPLAY: the SDL backend needs an X server (make test uses Xvfb)";
+// The sample disc in a folder of its own, and the game on the real backend
+// under the test run's display, one at a time.
+class GameSdlRunTest : public e2e::DiscTest {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no DISPLAY: the SDL backend needs an X server";
+        ASSERT_TRUE(turn.take());
+        DiscTest::SetUp();
+        if (!HasFatalFailure()) makeDiscFrom();
+    }
+    bool start(e2e::Process& game, std::vector<std::string> extra, std::vector<std::string> env = {}) {
+        std::vector<std::string> args = e2e::runArgs(root, {"--backend", "sdl"});
+        args.insert(args.end(), extra.begin(), extra.end());
+        env.push_back("SDL_AUDIODRIVER=dummy");
+        return game.start(BRUMELOS_BIN, args, env);
+    }
+    // The run log without its "sound N" lines.
+    std::string otherLines() const { return e2e::withoutSoundLines(runLog()); }
+    e2e::WindowTurn turn;
+};
+
+// The same, for the first look at the title and the quit question.
+class GameSdlTest : public GameSdlRunTest {};
+
+TEST_F(GameSdlTest, TitleIsVisibleAndDialog146EndsTheGame) {
     e2e::X11Driver x;
     if (!x.ok()) GTEST_SKIP() << "no X11 client: " << x.error();
-    e2e::WindowTurn turn;
-    ASSERT_TRUE(turn.take());
-
-    const fs::path root = e2e::makeScratchRoot();
-    ASSERT_FALSE(root.empty());
-    platform::startBackend(platform::BackendKind::Headless);
-    std::string error;
-    ASSERT_TRUE(e2e::writeDisc(root, e2e::sampleScripts(), &error)) << error;
-
     e2e::Process game;
-    ASSERT_TRUE(game.start(BRUMELOS_BIN, e2e::runArgs(root, {"--backend", "sdl", "--trace"}), {"SDL_AUDIODRIVER=dummy"}));
+    ASSERT_TRUE(start(game, {"--trace"}));
     unsigned long w = x.waitForWindowOf(game);
     ASSERT_NE(w, 0u) << game.output();
 
@@ -97,35 +110,9 @@ TEST(GameSdlTest, TitleIsVisibleAndDialog146EndsTheGame) {
     int code = -1;
     ASSERT_TRUE(game.wait(10000, &code)) << game.output();
     EXPECT_EQ(code, 0);
-    std::ifstream in(root / "run.log");
-    std::string first;
-    while (std::getline(in, first) && first.rfind("sound ", 0) == 0) {
-    }
-    EXPECT_EQ(first, "dialog 146 -> 1");
-    fs::remove_all(root);
+    const std::vector<std::string> other = e2e::splitLines(otherLines());
+    EXPECT_EQ(other.empty() ? "" : other.front(), "dialog 146 -> 1");
 }
-
-// The sample disc in a folder of its own, and the game on the real backend
-// under the test run's display, one at a time.
-class GameSdlRunTest : public e2e::DiscTest {
-protected:
-    void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no DISPLAY: the SDL backend needs an X server";
-        ASSERT_TRUE(turn.take());
-        DiscTest::SetUp();
-        if (!HasFatalFailure()) makeDiscFrom();
-    }
-    bool start(e2e::Process& game, std::vector<std::string> extra, std::vector<std::string> env = {}) {
-        std::vector<std::string> args = e2e::runArgs(root, {"--backend", "sdl"});
-        args.insert(args.end(), extra.begin(), extra.end());
-        env.push_back("SDL_AUDIODRIVER=dummy");
-        return game.start(BRUMELOS_BIN, args, env);
-    }
-    // The run log without its "sound N" lines.
-    std::string otherLines() const { return e2e::withoutSoundLines(runLog()); }
-    e2e::WindowTurn turn;
-};
 
 TEST_F(GameSdlRunTest, UntilAndScreenshotCountFromTheStartOfTheRun) {
     const std::string shot = (root / "title.png").string();
@@ -140,16 +127,7 @@ TEST_F(GameSdlRunTest, UntilAndScreenshotCountFromTheStartOfTheRun) {
     EXPECT_EQ(otherLines(), "until 3000 reached\n");
 
     // The picture as presented: the title, not a black screen.
-    int32_t w = 0, h = 0;
-    const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot), w, h);
-    ASSERT_EQ(w, 640);
-    ASSERT_EQ(h, 480);
-    const std::vector<uint32_t> want = e2e::expectedTitleRgb();
-    ASSERT_EQ(rgb.size(), want.size() * 3);
-    size_t wrong = 0;
-    for (size_t i = 0; i < want.size(); ++i)
-        wrong += ((uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2]) != want[i];
-    EXPECT_EQ(wrong, 0u);
+    EXPECT_TRUE(e2e::storedPngShows(e2e::readFile(shot), e2e::expectedTitleRgb()));
 }
 
 TEST_F(GameSdlRunTest, ATerminationSignalEndsWithoutAQuestion) {

@@ -38,16 +38,11 @@ protected:
     // Pixels of the screenshot inside the rectangle that differ from want.
     int differing(uint32_t t, const std::vector<uint32_t>& want, int32_t l, int32_t top, int32_t r, int32_t b) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot(t)), w, h);
+        const std::vector<uint32_t> px = e2e::readStoredPngPixels(e2e::readFile(shot(t)), w, h);
         if (w != 640 || h != 480) return -1;
-        int n = 0;
-        for (int32_t y = top; y < b; ++y)
-            for (int32_t x = l; x < r; ++x) {
-                const size_t i = size_t(y) * 640 + size_t(x);
-                const uint32_t got = (uint32_t(rgb[3 * i]) << 16) | (uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
-                if (got != want[i]) ++n;
-            }
-        return n;
+        return int(e2e::differingPixels(px, want, [&](int32_t x, int32_t y) {
+            return x < l || x >= r || y < top || y >= b;
+        }));
     }
     // Index of the first "sound N" line at or after `from`, npos when none.
     size_t soundAt(int id, size_t from = 0) const { return log.find("sound " + std::to_string(id) + "\n", from); }

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,16 +51,9 @@ protected:
     // `hubControls` the hub's slider, its stop and its ball are left out.
     size_t wrongPixels(const std::string& shot, const std::vector<uint32_t>& want, bool hubControls = false) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(root / shot), w, h);
-        if (w != 640 || h != 480 || rgb.size() != want.size() * 3) return want.size();
-        size_t wrong = 0;
-        for (size_t i = 0; i < want.size(); ++i) {
-            const int32_t x = int32_t(i % 640), y = int32_t(i / 640);
-            if (hubControls && (e2e::coveredByHubControls(x, y) || sampledisc::inMovieParts(x, y))) continue;
-            wrong += rgb[i * 3] != uint8_t(want[i] >> 16) || rgb[i * 3 + 1] != uint8_t(want[i] >> 8) ||
-                     rgb[i * 3 + 2] != uint8_t(want[i]);
-        }
-        return wrong;
+        const std::vector<uint32_t> px = e2e::readStoredPngPixels(e2e::readFile(root / shot), w, h);
+        if (w != 640 || h != 480) return want.size();
+        return e2e::differingPixels(px, want, [&](int32_t x, int32_t y) { return hubControls && e2e::coveredOnTheHub(x, y); });
     }
     std::string shot(const char* name, int ms) const { return std::to_string(ms) + ":" + (root / name).string(); }
 
@@ -119,12 +111,7 @@ TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
     args.insert(args.end(), {"--answer", "146=1", "--events", (root / "events.txt").string()});
     EXPECT_EQ(run(args), 0) << output;
     EXPECT_EQ(shown("b", 13000), "T?K");
-    // The log without its "sound N" lines.
-    std::string log;
-    std::istringstream lines(e2e::readFile(root / "run.log"));
-    for (std::string l; std::getline(lines, l);)
-        if (l.rfind("sound ", 0) != 0) log += l + "\n";
-    EXPECT_EQ(log, "dialog 146 -> 1\nexit 0\n");
+    EXPECT_EQ(e2e::withoutSoundLines(runLog()), "dialog 146 -> 1\nexit 0\n");
     file = playerFile();
     ASSERT_EQ(file.size(), 2910u);
     EXPECT_EQ(fixgen::readText(file, 8 + 20), "talk.mps");

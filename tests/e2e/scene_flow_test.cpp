@@ -55,17 +55,11 @@ protected:
     int differing(uint32_t t, const std::vector<uint32_t>& want, int32_t l = 0, int32_t top = 0, int32_t r = 640,
                   int32_t b = 480, bool hub = false) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot(t)), w, h);
+        const std::vector<uint32_t> px = e2e::readStoredPngPixels(e2e::readFile(shot(t)), w, h);
         if (w != 640 || h != 480) return -1;
-        int n = 0;
-        for (int32_t y = top; y < b; ++y)
-            for (int32_t x = l; x < r; ++x) {
-                if (hub && sampledisc::inMovieParts(x, y)) continue;
-                const size_t i = size_t(y) * 640 + size_t(x);
-                const uint32_t got = (uint32_t(rgb[3 * i]) << 16) | (uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
-                if (got != want[i]) ++n;
-            }
-        return n;
+        return int(e2e::differingPixels(px, want, [&](int32_t x, int32_t y) {
+            return x < l || x >= r || y < top || y >= b || (hub && sampledisc::inMovieParts(x, y));
+        }));
     }
 };
 

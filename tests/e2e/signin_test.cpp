@@ -38,12 +38,9 @@ protected:
     // Pixels of the rectangle that differ from its top left one.
     size_t inkIn(const std::string& file, int32_t l, int32_t t, int32_t r, int32_t b) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(file), w, h);
-        if (rgb.empty() || r > w || b > h) return 0;
-        auto at = [&](int32_t x, int32_t y) {
-            const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
-            return (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
-        };
+        const std::vector<uint32_t> px = e2e::readStoredPngPixels(e2e::readFile(file), w, h);
+        if (px.empty() || r > w || b > h) return 0;
+        auto at = [&](int32_t x, int32_t y) { return px[size_t(y) * size_t(w) + size_t(x)]; };
         size_t n = 0;
         for (int32_t y = t; y < b; ++y)
             for (int32_t x = l; x < r; ++x) n += at(x, y) != at(l, t);
@@ -52,10 +49,9 @@ protected:
     // RGB of a pixel of a screenshot; -1 when unreadable.
     int64_t pixel(const std::string& file, int32_t x, int32_t y) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(file), w, h);
-        if (rgb.empty() || x >= w || y >= h) return -1;
-        const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
-        return (int64_t(rgb[i]) << 16) | (int64_t(rgb[i + 1]) << 8) | rgb[i + 2];
+        const std::vector<uint32_t> px = e2e::readStoredPngPixels(e2e::readFile(file), w, h);
+        if (px.empty() || x >= w || y >= h) return -1;
+        return px[size_t(y) * size_t(w) + size_t(x)];
     }
 
     std::string log;

@@ -1,6 +1,9 @@
 // Reads back the PNG files of the headless screenshot: stored deflate
-// blocks, filter 0 rows, 24-bit RGB.
+// blocks, filter 0 rows, 24-bit RGB, as bytes or as one 0xRRGGBB per pixel,
+// and the pixels that differ from a wanted picture.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -49,6 +52,51 @@ inline std::vector<uint8_t> readStoredPng(const std::string& bytes, int32_t& wid
         rgb.insert(rgb.end(), raw.begin() + y * stride + 1, raw.begin() + (y + 1) * stride);
     }
     return rgb;
+}
+
+// The same image as one 0xRRGGBB per pixel, row by row.
+inline std::vector<uint32_t> readStoredPngPixels(const std::string& bytes, int32_t& width, int32_t& height) {
+    const std::vector<uint8_t> rgb = readStoredPng(bytes, width, height);
+    std::vector<uint32_t> px(rgb.size() / 3);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = (uint32_t(rgb[3 * i]) << 16) | (uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
+    return px;
+}
+
+inline std::vector<uint32_t> readStoredPngPixels(const std::string& bytes) {
+    int32_t width = 0, height = 0;
+    return readStoredPngPixels(bytes, width, height);
+}
+
+// Pixels of `got` that differ from `want` (all of `want` when their sizes
+// differ), leaving out those at the (x, y) `skip` names in a picture
+// `width` wide.
+template <class Skip>
+size_t differingPixels(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want, Skip skip,
+                       int32_t width = 640) {
+    if (got.size() != want.size()) return want.size();
+    size_t n = 0;
+    for (size_t i = 0; i < want.size(); ++i)
+        if (!skip(int32_t(i % size_t(width)), int32_t(i / size_t(width)))) n += got[i] != want[i];
+    return n;
+}
+
+inline size_t differingPixels(const std::vector<uint32_t>& got, const std::vector<uint32_t>& want) {
+    return differingPixels(got, want, [](int32_t, int32_t) { return false; });
+}
+
+// Whether `bytes` is a width x height picture all of whose pixels are `want`.
+inline ::testing::AssertionResult storedPngShows(const std::string& bytes, const std::vector<uint32_t>& want,
+                                                 int32_t width = 640, int32_t height = 480) {
+    int32_t w = 0, h = 0;
+    const std::vector<uint32_t> px = readStoredPngPixels(bytes, w, h);
+    if (w != width || h != height)
+        return ::testing::AssertionFailure() << "a " << w << " x " << h << " picture, not " << width << " x " << height;
+    if (px.size() != want.size())
+        return ::testing::AssertionFailure() << px.size() << " pixels, not " << want.size();
+    if (const size_t n = differingPixels(px, want, [](int32_t, int32_t) { return false; }, width))
+        return ::testing::AssertionFailure() << n << " pixels differ";
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace e2e

@@ -81,7 +81,7 @@ protected:
     // pose lifts its head by one).
     int mouthShown(uint32_t t, int32_t lift = 0) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot(t)), w, h);
+        const std::vector<uint32_t> px = e2e::readStoredPngPixels(e2e::readFile(shot(t)), w, h);
         if (w != 640 || h != 480) return -2;
         for (int k = 0; k < int(mouths.size()); ++k) {
             bool same = true;
@@ -89,9 +89,8 @@ protected:
             for (int32_t y = kMouthT; y < kMouthB && same; ++y)
                 for (int32_t x = kMouthL; x < kMouthR && same; ++x, ++i) {
                     if (mouths[size_t(k)][i] < 0) continue;
-                    const size_t at = (size_t(talk::kY + y - lift) * 640 + size_t(talk::kX + x)) * 3;
-                    const int64_t got = (int64_t(rgb[at]) << 16) | (int64_t(rgb[at + 1]) << 8) | rgb[at + 2];
-                    same = got == mouths[size_t(k)][i];
+                    const size_t at = size_t(talk::kY + y - lift) * 640 + size_t(talk::kX + x);
+                    same = int64_t(px[at]) == mouths[size_t(k)][i];
                 }
             if (same) return k;
         }

@@ -46,4 +46,9 @@ inline bool coveredByHubControls(int32_t x, int32_t y) {
     return false;
 }
 
+// Whether a pixel of the hub lies under its controls or its movie parts.
+inline bool coveredOnTheHub(int32_t x, int32_t y) {
+    return coveredByHubControls(x, y) || sampledisc::inMovieParts(x, y);
+}
+
 }  // namespace e2e

@@ -37,10 +37,10 @@ protected:
     // {red, green, blue} of a screenshot pixel.
     std::vector<int> rgb(uint32_t t, int32_t x, int32_t y) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> px = e2e::readStoredPng(e2e::readFile(shot(t)), w, h);
+        const std::vector<uint32_t> px = e2e::readStoredPngPixels(e2e::readFile(shot(t)), w, h);
         if (w != 640 || h != 480) return {};
-        const size_t i = 3 * (size_t(y) * 640 + size_t(x));
-        return {px[i], px[i + 1], px[i + 2]};
+        const uint32_t c = px[size_t(y) * 640 + size_t(x)];
+        return {int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF)};
     }
 };
 

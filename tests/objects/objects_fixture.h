@@ -3,11 +3,13 @@
 // mixer, the game window (its deferred events drained after each tick), the
 // cursor keeper, a fresh variable table, and a group file on drive D: whose
 // resources are either in memory (a loaded nested group) or only in the file
-// (read in the background).
+// (read in the background); also a scratch data folder as XDG_DATA_HOME.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -28,6 +30,7 @@
 #include "framework/media/qxmixer.h"
 #include "framework/media/qxtwindow.h"
 #include "platform/audio.h"
+#include "platform/files.h"
 #include "platform/headless.h"
 #include "runtime/currentscene.h"
 #include "runtime/cursorkeeper.h"
@@ -92,6 +95,39 @@ public:
     int count = 0;
     bool bound = false;
     std::function<void()> then;
+};
+
+// A new folder below /tmp as XDG_DATA_HOME (or its `sub` folder) while it
+// lives; then the old value comes back and the folder goes. `root` is empty
+// when no folder could be made. With resetFiles the file system defaults are
+// reset after each change.
+class ScratchDataHome {
+public:
+    explicit ScratchDataHome(const char* prefix, const std::string& sub = "", bool resetFiles = false)
+        : resetFiles_(resetFiles) {
+        std::string tmpl = std::string("/tmp/") + prefix + "XXXXXX";
+        if (mkdtemp(tmpl.data())) root = tmpl;
+        const char* old = std::getenv("XDG_DATA_HOME");
+        hadOld_ = old != nullptr;
+        if (old) saved_ = old;
+        setenv("XDG_DATA_HOME", (sub.empty() ? root : root + "/" + sub).c_str(), 1);
+        if (resetFiles_) platform::resetFileSystemDefaults();
+    }
+    ~ScratchDataHome() {
+        if (hadOld_) setenv("XDG_DATA_HOME", saved_.c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
+        if (resetFiles_) platform::resetFileSystemDefaults();
+        if (!root.empty()) std::filesystem::remove_all(root);
+    }
+    ScratchDataHome(const ScratchDataHome&) = delete;
+    ScratchDataHome& operator=(const ScratchDataHome&) = delete;
+
+    std::string root;
+
+private:
+    bool resetFiles_;
+    bool hadOld_ = false;
+    std::string saved_;
 };
 
 // A link that counts its calls and may run a function.

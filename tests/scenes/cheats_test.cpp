@@ -65,25 +65,15 @@ protected:
 class ScratchPlayer {
 public:
     ScratchPlayer() {
-        char tmpl[] = "/tmp/qxcheatXXXXXX";
-        home = mkdtemp(tmpl) ? tmpl : "";
-        const char* old = std::getenv("XDG_DATA_HOME");
-        hadOld = old != nullptr;
-        if (old) saved = old;
-        setenv("XDG_DATA_HOME", home.c_str(), 1);
         new PlayerDb;
         playerDB->SetPlayer("Ana");
     }
-    ~ScratchPlayer() {
-        delete playerDB;
-        if (hadOld) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-        else unsetenv("XDG_DATA_HOME");
-        std::filesystem::remove_all(home);
-    }
+    ~ScratchPlayer() { delete playerDB; }
     ScratchPlayer(const ScratchPlayer&) = delete;
     ScratchPlayer& operator=(const ScratchPlayer&) = delete;
-    std::string home, saved;
-    bool hadOld = false;
+
+private:
+    objtest::ScratchDataHome home_{"qxcheat"};
 };
 
 TEST_F(CheatTest, TheManagerRegistersTheEightWordsOnTheAfterMessageLink) {

@@ -15,15 +15,7 @@ namespace {
 using shelltest::ShellFixture;
 namespace hl = platform::headless;
 
-struct Closer {
-    int calls = 0;
-    std::function<void()> then;
-    void hit() {
-        ++calls;
-        if (then) then();
-    }
-    QXLinkToObj<Closer> link() { return QXLinkToObj<Closer>(this, &Closer::hit); }
-};
+using Closer = objtest::Counter;  // counts its calls, may run more
 
 class PanelTest : public ShellFixture {
 protected:

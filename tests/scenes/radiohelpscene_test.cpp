@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "actions/test_actions.h"
 #include "objects/fidgmgr.h"
@@ -91,13 +89,7 @@ protected:
     }
     std::string hostDir() const { return platform::hostPath("D:\\"); }
     // The "sound N" lines of the run log so far.
-    std::string sounds() const {
-        std::ifstream in(logFile);
-        std::string line, out;
-        while (std::getline(in, line))
-            if (line.rfind("sound ", 0) == 0) out += (out.empty() ? "" : " ") + line.substr(6);
-        return out;
-    }
+    std::string sounds() const { return loggedSounds(logFile); }
     bool speaking() const { return scene->speech && scene->speech->starts > 0 && scene->action == scene->speech; }
     void toSpeech() {
         scene->speech = nullptr;  // an earlier one is deleted later

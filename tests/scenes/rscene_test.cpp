@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 
 #include "actions/actionqueue.h"
@@ -24,6 +25,18 @@ class RSceneTest : public SceneFixture {
 protected:
     RScene* makeScene(const char* number, const char* name = "scene") {
         return static_cast<RScene*>(make(name, "RScene", {number}));
+    }
+    // A shown hotspot "spot" over (0, 0)-(20, 20).
+    RCHotSpot* shownSpot() {
+        auto* spot = static_cast<RCHotSpot*>(make("spot", "RCHotSpot", {"0", "0", "20", "20", "0"}));
+        spot->show();
+        return spot;
+    }
+    // Puts `names` at the back of the queue, starts the scene, then the queue.
+    void startWithQueue(RScene* scene, std::initializer_list<const char*> names) {
+        for (const char* n : names) call(scene, "addToQueueBack", {n});
+        call(scene, "start");
+        call(scene, "startQueue");
     }
     // A queued test step made by the script class (words: name, how, busy).
     TestAction* step(const char* name, const char* how = "", const char* busy = "") {
@@ -201,17 +214,13 @@ TEST_F(RSceneTest, APressInterruptsTheQueueUnlessAnActionForbidsIt) {
         flushReleasedActions();
         actiontest::log().clear();
         RScene* scene = makeScene("1");
-        auto* spot = static_cast<RCHotSpot*>(make("spot", "RCHotSpot", {"0", "0", "20", "20", "0"}));
-        spot->show();
+        RCHotSpot* spot = shownSpot();
         EventLog events;
         events.bind(scene, "queueFinished", "queueFinished");
         events.bind(spot, "hit", "hit");
         TestAction* first = step("first", "", c.running);
         step("second", "", c.waiting);
-        call(scene, "addToQueueBack", {"first"});
-        call(scene, "addToQueueBack", {"second"});
-        call(scene, "start");
-        call(scene, "startQueue");
+        startWithQueue(scene, {"first", "second"});
         pressAt(5, 5);
         if (c.interrupts) {
             EXPECT_EQ(events.joined(), "queueFinished hit");
@@ -233,9 +242,7 @@ TEST_F(RSceneTest, StartQueueOnARunningQueueStartsTheNextActionBesideTheRunningO
     TestAction* a = step("a");
     TestAction* b = step("b");
     step("c");
-    for (const char* n : {"a", "b", "c"}) call(scene, "addToQueueBack", {n});
-    call(scene, "start");
-    call(scene, "startQueue");
+    startWithQueue(scene, {"a", "b", "c"});
     call(scene, "startQueue");
     EXPECT_EQ(actiontest::joined(), "start a start b");
     b->finishNow();
@@ -248,8 +255,7 @@ TEST_F(RSceneTest, StartQueueOnARunningQueueStartsTheNextActionBesideTheRunningO
 
 TEST_F(RSceneTest, APressWithActionQInterruptOffLetsTheQueueRunOutWithoutQueueFinished) {
     RScene* scene = makeScene("1");
-    auto* spot = static_cast<RCHotSpot*>(make("spot", "RCHotSpot", {"0", "0", "20", "20", "0"}));
-    spot->show();
+    RCHotSpot* spot = shownSpot();
     objtest::EventCount hit(spot, "hit"), finished(scene, "queueFinished");
     TestAction* a = step("a");
     call(scene, "addToQueueBack", {"a"});
@@ -266,16 +272,13 @@ TEST_F(RSceneTest, APressWithActionQInterruptOffLetsTheQueueRunOutWithoutQueueFi
 
 TEST_F(RSceneTest, AQueueFinishedHandlerThatRestartsTheQueueSeesItInterruptedToo) {
     RScene* scene = makeScene("1");
-    auto* spot = static_cast<RCHotSpot*>(make("spot", "RCHotSpot", {"0", "0", "20", "20", "0"}));
-    spot->show();
+    RCHotSpot* spot = shownSpot();
     EventLog events;
     auto& finished = events.bind(scene, "queueFinished", "queueFinished");
     events.bind(spot, "hit", "hit");
     step("a");
     step("b");
-    call(scene, "addToQueueBack", {"a"});
-    call(scene, "start");
-    call(scene, "startQueue");
+    startWithQueue(scene, {"a"});
     bool again = true;
     finished.then = [&] {
         if (!again) return;
@@ -290,15 +293,12 @@ TEST_F(RSceneTest, AQueueFinishedHandlerThatRestartsTheQueueSeesItInterruptedToo
 
 TEST_F(RSceneTest, AHandlerThatDropsTheSceneEndsTheInterruptionSafely) {
     RScene* scene = makeScene("1");
-    auto* spot = static_cast<RCHotSpot*>(make("spot", "RCHotSpot", {"0", "0", "20", "20", "0"}));
-    spot->show();
+    RCHotSpot* spot = shownSpot();
     EventLog events;
     auto& finished = events.bind(scene, "queueFinished", "queueFinished");
     events.bind(spot, "hit", "hit");
     step("a");
-    call(scene, "addToQueueBack", {"a"});
-    call(scene, "start");
-    call(scene, "startQueue");
+    startWithQueue(scene, {"a"});
     finished.then = [] { theHeap.setObjectNamed("scene", nullptr); };
     pressAt(5, 5);
     EXPECT_EQ(gCurrentScene, nullptr);
@@ -329,15 +329,11 @@ TEST_F(RSceneTest, AHandlerThatDropsTheSceneEndsTheInterruptionSafely) {
 TEST_F(RSceneTest, AClickWhileANonInterruptibleBlockWaitsSkipsToTheActionAfterIt) {
     // The carry-on flag, as the start of such a block sets it when halted.
     RScene* scene = makeScene("1");
-    auto* spot = static_cast<RCHotSpot*>(make("spot", "RCHotSpot", {"0", "0", "20", "20", "0"}));
-    spot->show();
+    RCHotSpot* spot = shownSpot();
     objtest::EventCount hit(spot, "hit"), finished(scene, "queueFinished");
     TestAction* a = step("a");
     step("b");
-    call(scene, "addToQueueBack", {"a"});
-    call(scene, "addToQueueBack", {"b"});
-    call(scene, "start");
-    call(scene, "startQueue");
+    startWithQueue(scene, {"a", "b"});
     a->onHalt = [scene] { scene->setQueueResume(); };
     pressAt(5, 5);
     EXPECT_EQ(hit.count, 0);
@@ -347,15 +343,12 @@ TEST_F(RSceneTest, AClickWhileANonInterruptibleBlockWaitsSkipsToTheActionAfterIt
 
 TEST_F(RSceneTest, APressWhileTheStartOfABlockWaitsSkipsToTheActionAfterItWithTheMouseOff) {
     RScene* scene = makeScene("1");
-    auto* spot = static_cast<RCHotSpot*>(make("spot", "RCHotSpot", {"0", "0", "20", "20", "0"}));
-    spot->show();
+    RCHotSpot* spot = shownSpot();
     objtest::EventCount hit(spot, "hit"), finished(scene, "queueFinished");
     TestAction* a = step("a");
     make("block", "StartNIBAction");
     TestAction* b = step("b");
-    for (const char* n : {"a", "block", "b"}) call(scene, "addToQueueBack", {n});
-    call(scene, "start");
-    call(scene, "startQueue");
+    startWithQueue(scene, {"a", "block", "b"});
     ASSERT_TRUE(mouseOn());
     pressAt(5, 5);
     EXPECT_EQ(hit.count, 0);
@@ -371,9 +364,7 @@ TEST_F(RSceneTest, EscFlushesAnInterruptibleQueueOnly) {
     objtest::EventCount finished(scene, "queueFinished");
     TestAction* a = step("a");
     step("b", "", "busy");
-    call(scene, "addToQueueBack", {"a"});
-    call(scene, "start");
-    call(scene, "startQueue");
+    startWithQueue(scene, {"a"});
     scene->queue->resumeNextOnHalt = 1;  // ignored by the flush
     key(0x9B);
     EXPECT_EQ(finished.count, 1);
@@ -497,17 +488,12 @@ TEST_F(RSceneTest, DroppingTheSceneLeavesTheBlockerUpTheScreenBlackAndTheGroupsM
 }
 
 TEST_F(RSceneTest, DroppingTheSceneSavesThePlayerRecord) {
-    char tmpl[] = "/tmp/qxscenesaveXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string home = tmpl;
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::string saved = old ? old : "";
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    platform::resetFileSystemDefaults();
+    const objtest::ScratchDataHome home("qxscenesave", "", true);
+    ASSERT_FALSE(home.root.empty());
     new PlayerDb;
     playerDB->SetPlayer("Ana");
     playerDB->setScriptInt(3, 77);
-    const std::string file = home + "/brumelos/kolvex.dat";
+    const std::string file = home.root + "/brumelos/kolvex.dat";
     auto storedInt = [&] {
         std::ifstream in(file, std::ios::binary);
         const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
@@ -519,10 +505,6 @@ TEST_F(RSceneTest, DroppingTheSceneSavesThePlayerRecord) {
     theHeap.setObjectNamed("scene", nullptr);
     EXPECT_EQ(storedInt(), 77);
     delete playerDB;
-    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
-    platform::resetFileSystemDefaults();
-    std::filesystem::remove_all(home);
 }
 
 TEST_F(RSceneTest, ASceneDroppedWhileAnAnimationActionRunsIsNeverCalledBack) {
@@ -530,9 +512,7 @@ TEST_F(RSceneTest, ASceneDroppedWhileAnAnimationActionRunsIsNeverCalledBack) {
                                                    objtest::kEnd}})}});
     RScene* scene = makeScene("1");
     make("fly", "AnimAction", {"30", "5", "5", "3"});
-    call(scene, "addToQueueBack", {"fly"});
-    call(scene, "start");
-    call(scene, "startQueue");
+    startWithQueue(scene, {"fly"});
     turns(3);
     theHeap.setObjectNamed("scene", nullptr);
     turns(60);

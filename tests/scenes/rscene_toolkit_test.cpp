@@ -11,46 +11,15 @@
 namespace scenetest {
 namespace {
 
-constexpr int16_t kBody = 700, kLight = 701;
-constexpr int32_t kCharX = 450, kCharY = 300;  // the character, 40 x 60
-constexpr int32_t kSpotL = 430, kSpotT = 280, kSpotR = 510, kSpotB = 380;
-
 class RSceneToolkitTest : public ToolkitFixture {
 protected:
     void SetUp() override {
         ToolkitFixture::SetUp();
-        std::vector<GroupResource> res = sceneResources(7, 1, 640, 480);
-        res.push_back({"ASEQ", uint32_t(kBody), picture(40, 60, 3)});
-        res.push_back({"ASEQ", uint32_t(kLight), lightAnim()});
-        loadSceneGroup(res);
+        loadSceneGroup(characterScene());
         toolkitFile(true);
         scene = static_cast<RScene*>(make("scene", "RScene", {"7"}));
         call(scene, "start");
         turn();
-    }
-    // A w x h block of colour c at the stored position of the character.
-    static Bytes picture(int32_t w, int32_t h, uint8_t c) {
-        QXMemCanvas canvas(w, h, 8);
-        for (int32_t i = 0; i < canvas.rowBytes * h; ++i) canvas.pixels[i] = c;
-        fixgen::AseqSpec s;
-        s.cels = {fixgen::celFromCanvas(&canvas, 255)};
-        fixgen::AseqSequence seq = fixgen::pictureSequence(1);
-        seq.registration = fixgen::regRecord(kCharX, kCharY, 0);
-        s.sequences = {seq};
-        return fixgen::aseq(s);
-    }
-    static Bytes lightAnim() {
-        fixgen::AseqSpec s;
-        for (uint8_t c : {uint8_t(4), uint8_t(5)}) {
-            QXMemCanvas canvas(40, 60, 8);
-            for (int32_t i = 0; i < canvas.rowBytes * 60; ++i) canvas.pixels[i] = c;
-            s.cels.push_back(fixgen::celFromCanvas(&canvas, 255));
-        }
-        fixgen::AseqSequence seq;
-        seq.entries = {{0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, kAnimEnd, 0}};
-        seq.registration = fixgen::regRecord(kCharX, kCharY, 0);
-        s.sequences = {seq};
-        return fixgen::aseq(s);
     }
     // The toolkit character and its hotspot, handed to the scene.
     RCharacter* character() {
@@ -239,10 +208,7 @@ TEST_F(RSceneToolkitTest, TheSceneDeletesItsToolkitAndTreasureWhenItEnds) {
     theHeap.setObjectNamed("scene", nullptr);
     turns(3);
     EXPECT_EQ(savedCount(4), 2);
-    int tools = 0;
-    for (auto* e = gameWindow->trinkets.head; e; e = e->next)
-        if (dynamic_cast<Tool*>(e->item) || dynamic_cast<Toolkit*>(e->item)) ++tools;
-    EXPECT_EQ(tools, 0);
+    EXPECT_EQ(toolsShown(), 0);
 }
 
 }  // namespace

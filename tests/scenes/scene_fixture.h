@@ -1,10 +1,12 @@
 // Set-up of the scene tests: the scene-object fixture (headless application,
 // 64 x 48 game window, cursor keeper, variables) plus scene resources (a
 // colour table and a one-picture background per scene number), keys as the
-// game window receives them and a count of the copies to the screen.
+// game window receives them, a count of the copies to the screen and the
+// logged sounds.
 #pragma once
 
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,15 @@ inline Bytes pictureData(int seed, int32_t w, int32_t h) {
     s.cels = {fixgen::celFromCanvas(&c, 255)};
     s.sequences = {fixgen::pictureSequence(1)};
     return fixgen::aseq(s);
+}
+
+// The numbers of the "sound N" lines of a run log, between spaces.
+inline std::string loggedSounds(const std::string& logFile) {
+    std::ifstream in(logFile);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind("sound ", 0) == 0) out += (out.empty() ? "" : " ") + line.substr(6);
+    return out;
 }
 
 inline std::vector<GroupResource> sceneResources(int16_t id, int seed, int32_t w, int32_t h) {

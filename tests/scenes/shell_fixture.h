@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,14 +134,9 @@ inline constexpr const char* kEmptyShellFiles[] = {"map.grp", "cd.grp", "setting
 class ShellFixture : public scenetest::SceneFixture {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qxshellXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        const char* old = std::getenv("XDG_DATA_HOME");
-        hadData_ = old != nullptr;
-        oldData_ = old ? old : "";
-        setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
-        platform::resetFileSystemDefaults();
+        home_.emplace("qxshell", "data", true);
+        ASSERT_FALSE(home_->root.empty());
+        root_ = home_->root;
         SceneFixture::SetUp();
         delete gameWindow;
         gameWindow = new QXTrinketWindow(QXRect{0, 0, 640, 480}, nullptr, 0);
@@ -164,10 +159,7 @@ protected:
         delete playerDB;
         playerDB = nullptr;
         SceneFixture::TearDown();
-        if (hadData_) setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
-        else unsetenv("XDG_DATA_HOME");
-        platform::resetFileSystemDefaults();
-        std::filesystem::remove_all(root_);
+        home_.reset();
     }
 
     // Every resource in "Gizmark.grp"; the other files the shell opens
@@ -219,8 +211,7 @@ protected:
     RWorldMem* worldMem_ = nullptr;
 
 private:
-    bool hadData_ = false;
-    std::string oldData_;
+    std::optional<objtest::ScratchDataHome> home_;
     size_t seenSounds_ = 0;
 };
 

@@ -1,7 +1,7 @@
 // The coded scene's Gizmark through a small subclass: the Gizmark character
 // plays its action and then opens the Gizmark with its body hidden, one
-// Gizmark at a time, closing and signing out through slot 19, a map choice,
-// the map key, and the scene deleted with the Gizmark open.
+// Gizmark at a time, closing and signing out through gizmarkClosed, a map
+// choice, the map key, and the scene deleted with the Gizmark open.
 #include <gtest/gtest.h>
 
 #include "actions/test_actions.h"
@@ -122,7 +122,7 @@ TEST_F(SSceneGizmarkTest, ASecondGizmarkIsRefused) {
     turns(3);
 }
 
-TEST_F(SSceneGizmarkTest, SigningOutRunsSlot19ThenGotoSignIn) {
+TEST_F(SSceneGizmarkTest, SigningOutRunsGizmarkClosedThenGotoSignIn) {
     scene->setupGizmarkHotspot(character, kWave, 45);
     openThroughTheCharacter();
     platform::dialog::queueAnswer(141, 1);

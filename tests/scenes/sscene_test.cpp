@@ -39,16 +39,7 @@ public:
 QXScriptableObject* makeTestCodedScene() { return new TestCodedScene; }
 QXSR testCodedSceneClass("TestCodedScene", makeTestCodedScene);
 
-// A continuation that records its calls and may run more.
-struct Next {
-    int calls = 0;
-    std::function<void()> then;
-    void hit() {
-        ++calls;
-        if (then) then();
-    }
-    QXLinkToObj<Next> link() { return QXLinkToObj<Next>(this, &Next::hit); }
-};
+using Next = objtest::Counter;  // counts its calls, may run more
 
 class SSceneTest : public SceneFixture {
 protected:

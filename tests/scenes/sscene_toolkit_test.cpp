@@ -20,10 +20,6 @@ namespace {
 
 using actiontest::TestAction;
 
-constexpr int16_t kBody = 700, kLight = 701;
-constexpr int32_t kCharX = 450, kCharY = 300;  // the character, 40 x 60
-constexpr int32_t kSpotL = 430, kSpotT = 280, kSpotR = 510, kSpotB = 380;
-
 class ToolScene : public SScene {
 public:
     void treasureStored() override {
@@ -35,19 +31,13 @@ public:
     int storedCount = -1;
 };
 
-struct Done {
-    int calls = 0;
-    void hit() { ++calls; }
-    QXLinkToObj<Done> link() { return QXLinkToObj<Done>(this, &Done::hit); }
-};
+using Done = objtest::Counter;
 
 class SSceneToolkitTest : public ToolkitFixture {
 protected:
     void SetUp() override {
         ToolkitFixture::SetUp();
-        std::vector<GroupResource> res = sceneResources(7, 1, 640, 480);
-        res.push_back({"ASEQ", uint32_t(kBody), picture(40, 60, 3)});
-        res.push_back({"ASEQ", uint32_t(kLight), lightAnim()});
+        std::vector<GroupResource> res = characterScene(true);
         res.push_back({"WAVE", 720, objtest::wave(2205)});
         loadSceneGroup(res);
         toolkitFile(true);
@@ -63,31 +53,6 @@ protected:
         CheatManager::destroy();
         ToolkitFixture::TearDown();
     }
-    static Bytes picture(int32_t w, int32_t h, uint8_t c) {
-        QXMemCanvas canvas(w, h, 8);
-        for (int32_t i = 0; i < canvas.rowBytes * h; ++i) canvas.pixels[i] = c;
-        fixgen::AseqSpec s;
-        s.cels = {fixgen::celFromCanvas(&canvas, 255)};
-        fixgen::AseqSequence seq = fixgen::pictureSequence(1);
-        seq.registration = fixgen::regRecord(kCharX, kCharY, 0);
-        s.sequences = {seq};
-        return fixgen::aseq(s);
-    }
-    // Its pictures 1 and 2 are what a held light shows; played, it ends at
-    // its pause entry.
-    static Bytes lightAnim() {
-        fixgen::AseqSpec s;
-        for (uint8_t c : {uint8_t(4), uint8_t(5)}) {
-            QXMemCanvas canvas(40, 60, 8);
-            for (int32_t i = 0; i < canvas.rowBytes * 60; ++i) canvas.pixels[i] = c;
-            s.cels.push_back(fixgen::celFromCanvas(&canvas, 255));
-        }
-        fixgen::AseqSequence seq;
-        seq.entries = {{0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, kAnimPause, 0}, {0, 0, 0, 0}, {0, 0, kAnimEnd, 0}};
-        seq.registration = fixgen::regRecord(kCharX, kCharY, 0);
-        s.sequences = {seq};
-        return fixgen::aseq(s);
-    }
     void withKit(int32_t light = kLight, int32_t sound = 720, bool withCharacter = true) {
         if (withCharacter && !kitChar) {
             kitChar = new RCharacter(kBody, 11111, 11111, 20, 1);
@@ -100,13 +65,7 @@ protected:
         ActionData* rec = kitChar->findAction(kLight);
         return rec ? rec->anim : nullptr;
     }
-    std::string sounds() const {
-        std::ifstream in(logFile);
-        std::string line, out;
-        while (std::getline(in, line))
-            if (line.rfind("sound ", 0) == 0) out += (out.empty() ? "" : " ") + line.substr(6);
-        return out;
-    }
+    std::string sounds() const { return loggedSounds(logFile); }
     void openKit() {
         scene->openToolkit(nullptr);
         ASSERT_NE(scene->toolkit, nullptr);
@@ -311,10 +270,7 @@ TEST_F(SSceneToolkitTest, DeletingASceneWithEverythingAliveIsClean) {
     delete busy;
     turns(5);
     release(120, 410);
-    int left = 0;
-    for (auto* e = gameWindow->trinkets.head; e; e = e->next)
-        if (dynamic_cast<Tool*>(e->item) || dynamic_cast<Toolkit*>(e->item)) ++left;
-    EXPECT_EQ(left, 0);
+    EXPECT_EQ(toolsShown(), 0);
 }
 
 }  // namespace

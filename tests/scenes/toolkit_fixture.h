@@ -1,13 +1,14 @@
 // Set-up of the tool and toolkit tests: the scene fixture with a full-size
 // game window, "Toolkit.grp" from the toolkit writer (read in the background,
 // or also held in memory by a loaded nested group), font.dll with the count
-// font in the fonts folder, an optional signed-in player, and mouse drags as
-// the window dispatches them.
+// font in the fonts folder, an optional signed-in player, mouse drags as the
+// window dispatches them, and the art of a toolkit character.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fixgen/ne_writer.h"
 #include "fixgen/nfnt_writer.h"
@@ -25,6 +26,11 @@ namespace scenetest {
 class ToolkitFixture : public SceneFixture {
 protected:
     static constexpr int32_t kArtX = 60, kArtY = 40;  // the open picture's corner
+    // A toolkit character: its body and light animations, 40 x 60 at
+    // (kCharX, kCharY), and its hotspot.
+    static constexpr int16_t kBody = 700, kLight = 701;
+    static constexpr int32_t kCharX = 450, kCharY = 300;
+    static constexpr int32_t kSpotL = 430, kSpotT = 280, kSpotR = 510, kSpotB = 380;
 
     QXRect gameWindowRect() const override { return QXRect{0, 0, 640, 480}; }
 
@@ -97,6 +103,51 @@ protected:
         press(x, y);
         for (int32_t i = 1; i <= steps; ++i) dragTo(x + (tx - x) * i / steps, y + (ty - y) * i / steps);
         release(tx, ty);
+    }
+
+    // A w x h block of colour c at the character's place.
+    static Bytes picture(int32_t w, int32_t h, uint8_t c) {
+        QXMemCanvas canvas(w, h, 8);
+        for (int32_t i = 0; i < canvas.rowBytes * h; ++i) canvas.pixels[i] = c;
+        fixgen::AseqSpec s;
+        s.cels = {fixgen::celFromCanvas(&canvas, 255)};
+        fixgen::AseqSequence seq = fixgen::pictureSequence(1);
+        seq.registration = fixgen::regRecord(kCharX, kCharY, 0);
+        s.sequences = {seq};
+        return fixgen::aseq(s);
+    }
+    // The character's light: pictures 1 and 2 at its place, played to its
+    // end or, `pausing`, to a pause entry before it.
+    static Bytes lightAnim(bool pausing = false) {
+        fixgen::AseqSpec s;
+        for (uint8_t c : {uint8_t(4), uint8_t(5)}) {
+            QXMemCanvas canvas(40, 60, 8);
+            for (int32_t i = 0; i < canvas.rowBytes * 60; ++i) canvas.pixels[i] = c;
+            s.cels.push_back(fixgen::celFromCanvas(&canvas, 255));
+        }
+        fixgen::AseqSequence seq;
+        seq.entries = {{0, 0, 0, 0}, {0, 0, 1, 0}};
+        if (pausing) seq.entries.insert(seq.entries.end(), {{0, 0, kAnimPause, 0}, {0, 0, 0, 0}});
+        seq.entries.push_back({0, 0, kAnimEnd, 0});
+        seq.registration = fixgen::regRecord(kCharX, kCharY, 0);
+        s.sequences = {seq};
+        return fixgen::aseq(s);
+    }
+
+    // Scene 7's resources, 640 x 480, with the character's body and light.
+    static std::vector<GroupResource> characterScene(bool pausingLight = false) {
+        std::vector<GroupResource> res = sceneResources(7, 1, 640, 480);
+        res.push_back({"ASEQ", uint32_t(kBody), picture(40, 60, 3)});
+        res.push_back({"ASEQ", uint32_t(kLight), lightAnim(pausingLight)});
+        return res;
+    }
+
+    // Tools and toolkits among the window's trinkets.
+    static int toolsShown() {
+        int n = 0;
+        for (auto* e = gameWindow->trinkets.head; e; e = e->next)
+            if (dynamic_cast<Tool*>(e->item) || dynamic_cast<Toolkit*>(e->item)) ++n;
+        return n;
     }
 
     static bool hasColour(int32_t l, int32_t t, int32_t r, int32_t b, uint8_t colour) {
