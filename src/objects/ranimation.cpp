@@ -325,7 +325,7 @@ struct RemapMap {
         for (int32_t i = count - 1; i >= 0; --i) to[pairs[2 * i]] = pairs[2 * i + 1];
     }
     // Pixel writes for decodeCelRow.
-    void fill(uint8_t* dst, uint8_t value, size_t n) const { std::memset(dst, to[value], n); }
+    void fill(uint8_t* dst, uint8_t value, size_t n) const { PlainPixels::fill(dst, to[value], n); }
     void copy(uint8_t* dst, const uint8_t* src, size_t n) const {
         size_t k = 0;
         for (; k + 4 <= n; k += 4) {

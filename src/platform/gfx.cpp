@@ -67,6 +67,22 @@ int nearestIndex(const Rgb* table, int n, Rgb c) {
     return best;
 }
 
+int NearestMemo::find(const Rgb* table, int n, Rgb c) {
+    if (n <= 0 || n > 256) return nearestIndex(table, n, c);
+    if (n != n_ || std::memcmp(seen_, table, sizeof(Rgb) * size_t(n)) != 0) {
+        std::memcpy(seen_, table, sizeof(Rgb) * size_t(n));
+        n_ = n;
+        std::memset(keys_, 0, sizeof keys_);
+    }
+    const uint32_t key = rgb(c.r, c.g, c.b) + 1;
+    const uint32_t slot = ((key * 0x9E3779B1u) >> 28) & (kSlots - 1);
+    if (keys_[slot] == key) return values_[slot];
+    const int i = nearestIndex(table, n, c);
+    keys_[slot] = key;
+    values_[slot] = uint8_t(i);
+    return i;
+}
+
 // ---------------------------------------------------------------- surfaces
 
 int32_t surfacePitch(int32_t width, int32_t depth) {
@@ -280,8 +296,13 @@ bool pointDrawable(const DrawContext* dc, const Target& t, int32_t x, int32_t y)
 // list is full a piece joins the rectangle it grows least.
 struct DirtyArea {
     static constexpr int kMax = 8;
-    IRect rects[kMax];
+    // Left uninitialised: only the first `count` are read, and zeroing them
+    // all would cost every small blit a block store.
+    union {
+        IRect rects[kMax];
+    };
     int count = 0;
+    DirtyArea() {}
 
     static int64_t area(const IRect& r) { return int64_t(r.width()) * r.height(); }
     static IRect bounds(const IRect& a, const IRect& b) {
@@ -344,6 +365,31 @@ void ropRow(uint32_t rop, uint8_t* d, const uint8_t* s, int32_t n) {
     }
 }
 
+// One row of a 1-bit source from bit column sx onto n pixels, bit 0 as
+// mono[0] and bit 1 as mono[1]; the operation chosen once per row.
+template <class Op>
+void monoRowWith(uint8_t* d, const uint8_t* srow, int32_t sx, int32_t n, const uint8_t mono[2], Op op) {
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t bx = sx + i;
+        d[i] = op(d[i], mono[(srow[bx >> 3] >> (7 - (bx & 7))) & 1]);
+    }
+}
+
+void monoRow(uint32_t rop, uint8_t* d, const uint8_t* srow, int32_t sx, int32_t n, const uint8_t mono[2]) {
+    switch (rop) {
+    case kSrcAnd: monoRowWith(d, srow, sx, n, mono, [](uint8_t a, uint8_t b) { return uint8_t(a & b); }); break;
+    case kSrcPaint: monoRowWith(d, srow, sx, n, mono, [](uint8_t a, uint8_t b) { return uint8_t(a | b); }); break;
+    case kSrcInvert: monoRowWith(d, srow, sx, n, mono, [](uint8_t a, uint8_t b) { return uint8_t(a ^ b); }); break;
+    case kMaskPaint:
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t bx = sx + i;
+            if ((srow[bx >> 3] >> (7 - (bx & 7))) & 1) d[i] = mono[1];
+        }
+        break;
+    default: monoRowWith(d, srow, sx, n, mono, [](uint8_t, uint8_t b) { return b; }); break;
+    }
+}
+
 void fillPieces(DrawContext* dc, const Target& t, const IRect& r, uint8_t idx, DirtyArea& dirty) {
     forEachPiece(dc, t, r, [&](const IRect& p) {
         for (int32_t y = p.top; y < p.bottom; ++y) std::memset(t.at(p.left, y), idx, size_t(p.width()));
@@ -364,20 +410,23 @@ void targetColors(const DrawContext* dc, Rgb out[256]) {
 int resolveColor(const DrawContext* dc, ColorValue c) {
     if (!dc || c == kInvalidColor) return -1;
     const uint32_t kind = c >> 24;
-    Rgb colors[256];
-    targetColors(dc, colors);
     const int n = (dc->surface && dc->surface->depth == 1) ? 2 : 256;
+    if (kind == 1 && dc->surface) return int(std::min<uint32_t>(c & 0xFFFF, uint32_t(n - 1)));
+    if (kind == 1 && dc->palette == gForeground && dc->palette && int(c & 0xFFFF) < dc->palette->count)
+        return int(c & 0xFFFF);
+    Rgb want{redOf(c), greenOf(c), blueOf(c)};
     if (kind == 1) {
         const uint32_t i = c & 0xFFFF;
-        if (dc->surface) return int(std::min<uint32_t>(i, uint32_t(n - 1)));
         const Palette* p = dc->palette;
-        if (!p) return nearestIndex(colors, n, staticColors()[i & 0xFF]);
-        if (int(i) >= p->count) return nearestIndex(colors, n, Rgb{0, 0, 0});
-        if (p == gForeground) return int(i);
-        const PaletteEntry& e = p->entries[i];
-        return nearestIndex(colors, n, Rgb{e.red, e.green, e.blue});
+        if (!p) want = staticColors()[i & 0xFF];
+        else if (int(i) >= p->count) want = Rgb{0, 0, 0};
+        else want = Rgb{p->entries[i].red, p->entries[i].green, p->entries[i].blue};
     }
-    return nearestIndex(colors, n, Rgb{redOf(c), greenOf(c), blueOf(c)});
+    if (dc->surface) return dc->surface->memo.find(dc->surface->colors, n, want);
+    Rgb colors[256];
+    displayColors(colors);
+    thread_local NearestMemo display;
+    return display.find(colors, n, want);
 }
 
 void fillRect(DrawContext* dc, const IRect& r, ColorValue c) {
@@ -522,7 +571,7 @@ void bitBlt(DrawContext* dst, int32_t x, int32_t y, int32_t w, int32_t h, const 
 
     uint8_t mono[2] = {0, 0};
     if (st.depth == 1) {
-        const int text = resolveColor(dst, dst->textColor);
+        const int text = rop == kMaskPaint ? 0 : resolveColor(dst, dst->textColor);
         const int back = resolveColor(dst, dst->bkColor);
         mono[0] = uint8_t(text < 0 ? 0 : text);
         mono[1] = uint8_t(back < 0 ? 0 : back);
@@ -551,12 +600,7 @@ void bitBlt(DrawContext* dst, int32_t x, int32_t y, int32_t w, int32_t h, const 
                     ropRow(rop, d, sp, n);
                 }
             } else {
-                const uint8_t* srow = st.base + size_t(syy) * size_t(st.pitch);
-                for (int32_t i = 0; i < n; ++i) {
-                    const int32_t bx = srcX + i;
-                    const int bit = (srow[bx >> 3] >> (7 - (bx & 7))) & 1;
-                    d[i] = ropPixel(rop, d[i], mono[bit]);
-                }
+                monoRow(rop, d, st.base + size_t(syy) * size_t(st.pitch), srcX, n, mono);
             }
         }
         dirty.add(p);

@@ -61,6 +61,9 @@ enum RasterOp : uint32_t {
     kSrcAnd = 0x008800C6u,
     kSrcPaint = 0x00EE0086u,
     kSrcInvert = 0x00660046u,
+    // From a 1-bit source only: bit 1 paints the background colour, bit 0
+    // leaves the destination (an 8-bit source copies).
+    kMaskPaint = 0x00E20746u,
 };
 
 // The fixed colours of entries 0-9 and 246-255; entries 10-245 are black.
@@ -69,6 +72,22 @@ inline constexpr bool isStaticIndex(int i) { return i < 10 || i > 245; }
 
 // Index of the nearest colour among n entries (n >= 1).
 int nearestIndex(const Rgb* table, int n, Rgb c);
+
+// Remembers a few nearest-colour answers for one colour table. It keeps a
+// copy of the table it answered for and forgets its answers when the table
+// it is asked about differs, so it needs no notice of palette changes.
+class NearestMemo {
+public:
+    // nearestIndex(table, n, c), from memory when the same table was asked before.
+    int find(const Rgb* table, int n, Rgb c);
+
+private:
+    static constexpr int kSlots = 16;
+    Rgb seen_[256];
+    int n_ = 0;                   // entries of seen_ in use; 0: nothing remembered
+    uint32_t keys_[kSlots] = {};  // colour + 1; 0 marks a free slot
+    uint8_t values_[kSlots] = {};
+};
 
 // ---------------------------------------------------------------- surfaces
 
@@ -79,6 +98,7 @@ struct Surface {
     int32_t pitch = 0;   // bytes per row
     std::vector<uint8_t> data;
     Rgb colors[256];     // colour table (1-bit: entries 0 and 1)
+    NearestMemo memo;    // nearest-colour answers for this table
 
     // Width and height are clamped to 0..32767; another depth becomes 8.
     Surface(int32_t w, int32_t h, int32_t depth);

@@ -270,6 +270,18 @@ void Region::combine(const Region& a, const Region& b, RegionCombine op) {
         *this = a;
         return;
     }
+    if (op == kCombineOr) {
+        // A union that one source already holds is that source: the usual
+        // case of an invalidated rectangle inside the dirty area.
+        if (b.size_ == 0 || (b.size_ == 1 && a.covers(b.data_[0]))) {
+            if (&a != this) *this = a;
+            return;
+        }
+        if (a.size_ == 0 || (a.size_ == 1 && b.covers(a.data_[0]))) {
+            if (&b != this) *this = b;
+            return;
+        }
+    }
     if (&a == this || &b == this) {
         Region out;
         out.combine(a, b, op);
@@ -379,6 +391,26 @@ bool Region::touches(const RegionRect& q) const {
     for (const RegionRect& r : *this) {
         if (r.top >= q.bottom) break;
         if (r.bottom > q.top && r.right > q.left && r.left < q.right) return true;
+    }
+    return false;
+}
+
+bool Region::covers(const RegionRect& q) const {
+    if (!q.hasArea()) return true;
+    // The bands meeting the rows of q must follow each other without a gap,
+    // each with one span across q's columns.
+    int32_t y = q.top;
+    for (const RegionRect* p = begin(); p != end();) {
+        const RegionRect* e = bandEnd(p, end());
+        if (p->bottom > y) {
+            if (p->top > y) return false;
+            bool across = false;
+            for (const RegionRect* r = p; r != e && !across; ++r) across = r->left <= q.left && r->right >= q.right;
+            if (!across) return false;
+            y = p->bottom;
+            if (y >= q.bottom) return true;
+        }
+        p = e;
     }
     return false;
 }

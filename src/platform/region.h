@@ -80,6 +80,9 @@ public:
     bool contains(int32_t x, int32_t y) const;
     // Whether any pixel of the rectangle lies in the region.
     bool touches(const RegionRect& r) const;
+    // Whether every pixel of the rectangle lies in the region (true for a
+    // rectangle without area).
+    bool covers(const RegionRect& r) const;
     bool operator==(const Region& other) const;
 
     // The rectangles, in band order (for clipping).

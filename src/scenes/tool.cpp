@@ -1,6 +1,7 @@
 #include "scenes/tool.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <memory>
 
@@ -224,7 +225,7 @@ void Tool::draw() {
             picture->drawCelClipped(rect.left + kShadowStep * k, rect.top + kShadowStep * k, cel, area);
     if (count <= 1 || (treasure && dragging)) return;
     char text[16];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(count));
+    *std::to_chars(text, text + sizeof text - 1, static_cast<int>(count)).ptr = '\0';
     QXFont* previousFont = canvas->font;
     const QXColor previousColor = canvas->textColor;
     const QXRegion previousClip = canvas->clip;

@@ -458,6 +458,27 @@ int32_t Toolkit::hitTest(const QXPoint& p) { return picture ? picture->hitTest(p
 void Toolkit::moveBy(int32_t& dx, int32_t& dy) {
     QXTrinket::baseMoveBy(dx, dy);
     if (dx == 0 && dy == 0) return;
+    // The parts move together: one rectangle over the old and new places of
+    // all that shows goes into the dirty area first, so that each part's own
+    // invalidation, now and in the next update pass, falls inside it and
+    // costs no region union of its own.
+    QXRect group = QXRect::emptyRect;
+    auto add = [&group](QXTrinket* t) {
+        if (t && t->isVisible() && t->rect.hasArea()) group = group | t->rect;
+    };
+    add(picture);
+    add(closeHotspot);
+    for (Tool* t : tools) add(t);
+    for (ToolkitPouch* tab : tabs) add(tab);
+    if (window && group.hasArea()) {
+        QXRect moved = group;
+        moved.left += dx;
+        moved.right += dx;
+        moved.top += dy;
+        moved.bottom += dy;
+        window->dirtyArea.addRect(group | moved);
+        window->needsUpdate = 1;
+    }
     auto shift = [dx, dy](QXTrinket* t) {
         if (t) t->moveTo(t->x() + dx, t->y() + dy);
     };

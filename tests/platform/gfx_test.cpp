@@ -48,6 +48,39 @@ TEST(GfxTest, OneBitSourceTakesBackgroundForOnesAndTextForZeros) {
     EXPECT_EQ(r[4], 0) << "outside the transfer";
 }
 
+TEST(GfxTest, OneBitSourcesMeetEachRasterOpFromAnyBitColumn) {
+    static constexpr uint8_t before = 0x5A, back = 0x3C, text = 0x81;
+    const struct {
+        uint32_t rop;
+        uint8_t (*op)(uint8_t d, uint8_t s);
+    } cases[] = {
+        {gfx::kSrcCopy, [](uint8_t, uint8_t s) { return s; }},
+        {gfx::kSrcAnd, [](uint8_t d, uint8_t s) { return uint8_t(d & s); }},
+        {gfx::kSrcPaint, [](uint8_t d, uint8_t s) { return uint8_t(d | s); }},
+        {gfx::kSrcInvert, [](uint8_t d, uint8_t s) { return uint8_t(d ^ s); }},
+        // Bit 1 in the background colour, bit 0 leaves the destination.
+        {gfx::kMaskPaint, [](uint8_t d, uint8_t s) { return s == back ? s : d; }},
+    };
+    for (const auto& c : cases)
+        for (int32_t sx = 0; sx < 9; sx += 3) {
+            Ctx mono(24, 1, 1), dst(12, 1);
+            mono.surface.row(0)[0] = 0xA6;  // 1010 0110
+            mono.surface.row(0)[1] = 0x3C;  // 0011 1100
+            for (int x = 0; x < 12; ++x) dst.surface.row(0)[x] = before;
+            dst.dc->bkColor = gfx::paletteIndex(back);
+            dst.dc->textColor = gfx::paletteIndex(text);
+            gfx::bitBlt(dst.dc, 1, 0, 10, 1, mono.dc, sx, 0, c.rop);
+            EXPECT_EQ(dst.surface.row(0)[0], before);
+            EXPECT_EQ(dst.surface.row(0)[11], before);
+            for (int32_t i = 0; i < 10; ++i) {
+                const int32_t bx = sx + i;
+                const int bit = (mono.surface.row(0)[bx >> 3] >> (7 - (bx & 7))) & 1;
+                EXPECT_EQ(dst.surface.row(0)[1 + i], c.op(before, bit ? back : text))
+                    << std::hex << c.rop << std::dec << " from bit " << sx << " pixel " << i;
+            }
+        }
+}
+
 TEST(GfxTest, OverlappingCopyWithinOneSurface) {
     Ctx c(6, 6);
     for (int y = 0; y < 6; ++y)
@@ -66,6 +99,26 @@ TEST(GfxTest, NearestColourTiesGoToTheLowestIndex) {
     EXPECT_EQ(gfx::resolveColor(c.dc, gfx::paletteRGB(255, 255, 255)), 255);
     EXPECT_EQ(gfx::resolveColor(c.dc, gfx::paletteRGB(0, 0, 0)), 0) << "black is entry 0, not a black scene entry";
     EXPECT_EQ(gfx::resolveColor(c.dc, gfx::kInvalidColor), -1);
+}
+
+TEST(GfxTest, NearestColoursFollowAChangedColourTable) {
+    Ctx c(1, 1);
+    c.surface.colors[40] = gfx::Rgb{10, 20, 30};
+    EXPECT_EQ(gfx::resolveColor(c.dc, gfx::paletteRGB(10, 20, 30)), 40);
+    EXPECT_EQ(gfx::resolveColor(c.dc, gfx::paletteRGB(10, 20, 30)), 40) << "asked again";
+    c.surface.colors[40] = gfx::Rgb{200, 0, 0};
+    c.surface.colors[90] = gfx::Rgb{10, 20, 31};
+    EXPECT_EQ(gfx::resolveColor(c.dc, gfx::paletteRGB(10, 20, 30)), 90) << "the table changed";
+    EXPECT_EQ(gfx::resolveColor(c.dc, gfx::rgb(200, 0, 1)), 40);
+    EXPECT_EQ(gfx::resolveColor(c.dc, gfx::paletteIndex(300)), 255) << "an index past the table";
+    // Many colours in turn, each answered as the plain search does.
+    for (int i = 0; i < 600; ++i) {
+        const gfx::Rgb want{uint8_t(i * 7), uint8_t(i * 13), uint8_t(i * 29)};
+        ASSERT_EQ(gfx::resolveColor(c.dc, gfx::rgb(want.r, want.g, want.b)), gfx::nearestIndex(c.surface.colors, 256, want))
+            << i;
+    }
+    Ctx mono(8, 1, 1);
+    EXPECT_EQ(gfx::resolveColor(mono.dc, gfx::rgb(250, 250, 250)), 1) << "two entries on one bit";
 }
 
 TEST(GfxTest, SurfacePitchAndDepths) {

@@ -135,6 +135,44 @@ TEST(PlatformRegionTest, CombineMatchesPixelModel) {
     }
 }
 
+// covers against the pixel model, and unions of a region with one rectangle
+// (inside it or not, either side first) exact and canonical.
+TEST(PlatformRegionTest, CoversAndUnionsWithOneRectangleMatchThePixelModel) {
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> coord(0, kGrid);
+    for (int round = 0; round < 300; ++round) {
+        const Sample a = randomSample(rng);
+        for (int k = 0; k < 8; ++k) {
+            RegionRect q{coord(rng), coord(rng), coord(rng), coord(rng)};
+            if (k % 2 == 0 && !a.region.empty()) {
+                // A piece of one of the region's own rectangles, clipped to the grid.
+                const RegionRect& r = a.region.rects()[rng() % a.region.rectCount()];
+                q = {std::max(0, r.left), std::max(0, r.top), std::min(kGrid, r.right), std::min(kGrid, r.bottom)};
+                if (k % 4 == 0 && q.hasArea()) q.right = std::max(q.left + 1, q.right - 1);
+            }
+            const Pixels qp = pixelsOfRect(q);
+            SCOPED_TRACE(::testing::Message() << "round " << round << " rect " << q.left << "," << q.top << ","
+                                              << q.right << "," << q.bottom);
+            EXPECT_EQ(a.region.covers(q), (qp & ~a.pixels).none());
+            const Region one = rect(q.left, q.top, q.right, q.bottom);
+            Region joined, reversed, inPlace = a.region;
+            joined.combine(a.region, one, platform::kCombineOr);
+            reversed.combine(one, a.region, platform::kCombineOr);
+            inPlace.combine(inPlace, one, platform::kCombineOr);
+            EXPECT_EQ(pixelsOf(joined), a.pixels | qp);
+            expectCanonical(joined);
+            EXPECT_TRUE(reversed == joined);
+            EXPECT_TRUE(inPlace == joined);
+        }
+    }
+    EXPECT_TRUE(Region().covers({3, 3, 3, 9})) << "a rectangle without area";
+    EXPECT_FALSE(Region().covers({0, 0, 1, 1}));
+    Region gap = rect(0, 0, 10, 4);
+    gap.combine(gap, rect(0, 5, 10, 9), platform::kCombineOr);
+    EXPECT_FALSE(gap.covers({2, 2, 8, 7})) << "a row between the bands";
+    EXPECT_TRUE(gap.covers({2, 5, 8, 9}));
+}
+
 TEST(PlatformRegionTest, EqualPixelsGiveEqualRegions) {
     // An L shape built three ways.
     Region a = rect(0, 0, 4, 8);

@@ -67,6 +67,13 @@ TEST_F(RSceneToolkitTest, OpenCloseToggleAndTheBackgroundClick) {
     call(scene, "toggleToolkit", {"50", "0"});
     EXPECT_GE(scene->toolkit->state, Toolkit::kCloseLoading);
     ASSERT_TRUE(turnsUntil([&] { return scene->toolkit == nullptr; }, 300));
+    call(scene, "openToolkit", {"50", "0"});
+    ASSERT_NE(scene->toolkit, nullptr);
+    ASSERT_TRUE(turnsUntilState(scene->toolkit, Toolkit::kOpen));
+    call(scene, "closeToolkit");
+    EXPECT_GE(scene->toolkit->state, Toolkit::kCloseLoading);
+    ASSERT_TRUE(turnsUntil([&] { return scene->toolkit == nullptr; }, 300));
+    // With no toolkit neither a close nor a background press makes one.
     call(scene, "closeToolkit");
     pressAt(5, 470);
     EXPECT_EQ(scene->toolkit, nullptr);

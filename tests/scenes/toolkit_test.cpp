@@ -3,12 +3,14 @@
 // record, and deletion in the middle of all of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "framework/core/qxapp.h"
 #include "objects/rchotspot.h"
 #include "objects/rsound.h"
+#include "platform/region.h"
 #include "scenes/toolkit_fixture.h"
 
 namespace scenetest {
@@ -193,6 +195,29 @@ TEST_F(ToolkitTest, DraggingTheOpenToolkitMovesEveryPartAndATabChangeDrawsThereT
     EXPECT_EQ(k->tools[1]->y(), kArtY + 20 + 38);
 }
 
+TEST_F(ToolkitTest, AMoveOfTheOpenToolkitDirtiesOneRectangleOverEveryPartsOldAndNewPlace) {
+    Toolkit* k = opened(3);
+    for (Tool* t : k->tools)
+        if (t) t->setCount(3);
+    gameWindow->update();
+    ASSERT_TRUE(gameWindow->dirtyArea.isEmpty());
+    std::vector<QXTrinket*> parts{k->picture, k->closeHotspot};
+    for (Tool* t : k->tools)
+        if (t && t->isVisible()) parts.push_back(t);
+    for (ToolkitPouch* tab : k->tabs) parts.push_back(tab);
+    std::vector<QXRect> before;
+    for (QXTrinket* t : parts) before.push_back(t->rect);
+    int32_t dx = 5, dy = -3;
+    k->moveBy(dx, dy);
+    ASSERT_FALSE(gameWindow->dirtyArea.isEmpty());
+    EXPECT_EQ(gameWindow->dirtyArea.handle->rectCount(), 1u);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_TRUE(before[i].isWithinRegion(gameWindow->dirtyArea)) << i;
+        EXPECT_TRUE(parts[i]->rect.isWithinRegion(gameWindow->dirtyArea)) << i;
+        EXPECT_EQ(parts[i]->rect.left, before[i].left + 5) << i;
+    }
+}
+
 TEST_F(ToolkitTest, AToolDraggedOutIsTakenByAnAcceptingReceiverElseItGoesBack) {
     std::vector<int16_t> counts(22, 0);
     counts[1] = 2;
@@ -303,6 +328,44 @@ TEST_F(ToolkitTest, ClosingBeforeItShowedReportsAtOnceOrWhenTheSoundEnds) {
     ASSERT_TRUE(turnsUntil([&] { return closed.calls == 2; }, 300));
     turns(10);
     EXPECT_EQ(closed.calls, 2);
+}
+
+TEST_F(ToolkitTest, ACloseFromEveryStateReportsExactlyOnce) {
+    toolkitFile(false);
+    struct Case {
+        Toolkit::State state;
+        bool atOnce;  // reported inside the call
+    };
+    const Case cases[] = {
+        {Toolkit::kClosed, true},        {Toolkit::kLoading, true}, {Toolkit::kOpening, false},
+        {Toolkit::kOpen, false},         {Toolkit::kCloseLoading, false},
+        {Toolkit::kClosing, false},      {Toolkit::kFinishing, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        closed.calls = 0;
+        Toolkit* k = make();
+        if (c.state != Toolkit::kClosed) k->open(nullptr);
+        if (c.state >= Toolkit::kOpening) {
+            ASSERT_TRUE(turnsUntilState(k, std::min(c.state, Toolkit::kOpen)));
+        }
+        if (c.state >= Toolkit::kCloseLoading) k->close();
+        if (c.state >= Toolkit::kClosing) {
+            ASSERT_TRUE(turnsUntilState(k, Toolkit::kClosing));
+        }
+        if (c.state == Toolkit::kFinishing) k->closeAnimationPaused();
+        ASSERT_EQ(k->state, c.state);
+        k->close();
+        EXPECT_EQ(closed.calls, c.atOnce ? 1 : 0);
+        ASSERT_TRUE(turnsUntil([&] { return closed.calls > 0; }, 300));
+        turns(30);
+        EXPECT_EQ(closed.calls, 1);
+        if (!c.atOnce) {
+            EXPECT_EQ(k->state, Toolkit::kReported);
+            EXPECT_EQ(k->closeTask, nullptr);
+        }
+        kit.reset();
+    }
 }
 
 TEST_F(ToolkitTest, CountsComeFromTheRecordAndAreSavedAtDeletion) {

@@ -20,10 +20,7 @@ bool QXRect::isInRegion(const QXRegion& region) const {
 bool QXRect::isWithinRegion(const QXRegion& region) const {
     if (isEmpty()) return true;
     if (region.isEmpty()) return false;
-    platform::Region joined;
-    joined.setRect(toRegionRect(*this));
-    joined.combine(joined, *region.handle, platform::kCombineOr);
-    return joined == *region.handle;
+    return region.handle->covers(toRegionRect(*this));
 }
 
 // ---- regions ---------------------------------------------------------------
@@ -124,6 +121,18 @@ void QXRegion::combineWith(const QXRegion& other, int mode) {
 QXRegion& QXRegion::operator|=(const QXRegion& other) {
     if (isEmpty()) *this = other;
     else if (!other.isEmpty()) combineWith(other, platform::kCombineOr);
+    return *this;
+}
+
+QXRegion& QXRegion::addRect(const QXRect& r) {
+    if (!r.hasArea()) return *this;
+    if (!handle) {
+        handle = platform::createRectRegion(r.left, r.top, r.right, r.bottom);
+        return *this;
+    }
+    platform::Region one;
+    one.setRect(toRegionRect(r));
+    handle->combine(*handle, one, platform::kCombineOr);
     return *this;
 }
 

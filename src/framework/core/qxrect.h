@@ -131,6 +131,8 @@ public:
     bool isWithin(const QXRegion& other) const;
 
     QXRegion& operator|=(const QXRegion& other);
+    // The same as |= the rectangle's region, without making one.
+    QXRegion& addRect(const QXRect& r);
     QXRegion& operator-=(const QXRegion& other);
     QXRegion& operator&=(const QXRegion& other);
     QXRegion& operator^=(const QXRegion& other);

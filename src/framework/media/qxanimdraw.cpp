@@ -55,8 +55,8 @@ inline const uint8_t* decodeRowClipped(const uint8_t* p, uint8_t* row, int32_t x
             const int32_t a = col > lo ? col : lo;
             const int32_t e = col + n < hi ? col + n : hi;
             if (e > a) {
-                if (literal) std::memcpy(row + a, literal + (a - col), size_t(e - a));
-                else std::memset(row + a, value, size_t(e - a));
+                if (literal) PlainPixels::copy(row + a, literal + (a - col), size_t(e - a));
+                else PlainPixels::fill(row + a, uint8_t(value), size_t(e - a));
             }
         }
         col += n;

@@ -83,8 +83,15 @@ platform::Region frameOf(const platform::Region& r, int32_t w, int32_t h) {
     return frame;
 }
 
+// Whether black and white are the canvas's entries 0 and 255 (as the
+// canvases keep them), so that a glyph's ink can be painted in one pass.
+bool plainInk(const QXCanvas* canvas) {
+    return canvas->dc && gfx::resolveColor(canvas->dc, gfx::rgb(0, 0, 0)) == 0 &&
+           gfx::resolveColor(canvas->dc, gfx::rgb(255, 255, 255)) == 255;
+}
+
 // One glyph of a bitmap font; returns its advance.
-int32_t drawGlyph(QXCanvas* canvas, QXNFNTFont* f, int32_t x, int32_t y, uint8_t ch, uint32_t colour) {
+int32_t drawGlyph(QXCanvas* canvas, QXNFNTFont* f, int32_t x, int32_t y, uint8_t ch, uint32_t colour, bool plain) {
     const int32_t e = f->entryFor(ch);
     if (e < 0 || !f->strikeDC) return 0;
     const int32_t h = f->ascent() + f->descent();
@@ -94,13 +101,16 @@ int32_t drawGlyph(QXCanvas* canvas, QXNFNTFont* f, int32_t x, int32_t y, uint8_t
     const int32_t w = f->imageWidthOf(e);
     if (w != 0 && canvas->dc) {
         gfx::DrawContext* dc = canvas->dc;
-        // The glyph's ink clears the canvas to black, then takes the colour.
-        dc->bkColor = gfx::rgb(0, 0, 0);
-        dc->textColor = gfx::rgb(255, 255, 255);
-        gfx::bitBlt(dc, x + dx, y - f->ascent(), w, h, f->strikeDC, sx, 0, gfx::kSrcAnd);
+        // The glyph's ink clears the canvas to black, then takes the colour:
+        // with plain ink, one pass painting the ink in the colour.
+        if (!plain) {
+            dc->bkColor = gfx::rgb(0, 0, 0);
+            dc->textColor = gfx::rgb(255, 255, 255);
+            gfx::bitBlt(dc, x + dx, y - f->ascent(), w, h, f->strikeDC, sx, 0, gfx::kSrcAnd);
+        }
         dc->bkColor = colour;
         dc->textColor = gfx::rgb(0, 0, 0);
-        gfx::bitBlt(dc, x + dx, y - f->ascent(), w, h, f->strikeDC, sx, 0, gfx::kSrcPaint);
+        gfx::bitBlt(dc, x + dx, y - f->ascent(), w, h, f->strikeDC, sx, 0, plain ? gfx::kMaskPaint : gfx::kSrcPaint);
     }
     return advance;
 }
@@ -155,7 +165,8 @@ void QXCanvas::drawText(int32_t x, int32_t y, const char* text) {
     if (font && font->kindTag() == QXNFNTFont::classTag) {
         auto* f = static_cast<QXNFNTFont*>(font);
         const uint32_t c = colorRef(this, textColor);
-        for (const char* p = text; *p; ++p) x += drawGlyph(this, f, x, y, uint8_t(*p), c);
+        const bool plain = plainInk(this);
+        for (const char* p = text; *p; ++p) x += drawGlyph(this, f, x, y, uint8_t(*p), c, plain);
     } else if (dc) {
         dc->bkMode = gfx::kTransparent;
         dc->textColor = colorRef(this, textColor);

@@ -195,7 +195,7 @@ void QXTrinket::invalidate() {
     if (!isVisible()) return;
     markDirty();
     if (window) {
-        window->dirtyArea |= regionOfRect(rect);
+        window->dirtyArea.addRect(rect);
         window->needsUpdate = 1;
     }
 }
@@ -211,7 +211,8 @@ void QXTrinket::invalidateRegion(const QXRegion& r) {
 
 void QXTrinket::markDirty() {
     dirtyState = kTrinketDirtyWhole;
-    dirtyRegion = regionOfRect(rect);
+    if (rect.hasArea()) dirtyRegion.setRect(rect);
+    else dirtyRegion.makeEmpty();
     notifyWindowUpdate();
 }
 

@@ -106,7 +106,7 @@ void QXTrinketWindow::invalidate(const QXRect* r) {
     if (r) invalidate(*r);
 }
 
-void QXTrinketWindow::invalidate(const QXRect& r) { invalidArea |= regionOfRect(r); }
+void QXTrinketWindow::invalidate(const QXRect& r) { invalidArea.addRect(r); }
 
 void QXTrinketWindow::invalidate(const QXRegion& r) { invalidArea |= r; }
 

@@ -2,7 +2,9 @@
 // reference decoder, edges, pixel hit tests and recolouring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "fixgen/aseq_writer.h"
@@ -88,6 +90,41 @@ TEST(AnimDrawTest, UnclippedDrawingClipsOnlyTheBottomAndNeverWritesOutside) {
     EXPECT_EQ(canvas.at(0, 5), 1);
     EXPECT_EQ(canvas.at(0, 6), kMarker);  // row 1 is all skip
     EXPECT_EQ(canvas.at(3, 5), 3);
+}
+
+// One row per length: a literal of that many bytes, a skip, a run of that
+// many and skips to the row's end, so every length class of the copy and the
+// fill (short, word, wide and library lengths) meets the reference.
+TEST(AnimDrawTest, LiteralsAndRunsOfEveryLengthClassMatchTheReference) {
+    const int lengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 200, 250};
+    const int16_t width = 520;
+    Bytes rows;
+    for (const int n : lengths) {
+        rows.push_back(uint8_t(n));
+        for (int i = 0; i < n; ++i) rows.push_back(uint8_t((i * 37 + n) & 0xFF));
+        rows.insert(rows.end(), {0x00, 3, 0xFF, uint8_t(n + 1), uint8_t(n)});
+        for (int pad = width - 2 * n - 3; pad > 0; pad -= 250) rows.insert(rows.end(), {0x00, uint8_t(std::min(pad, 250))});
+    }
+    const Bytes cel = fixgen::cel(width, int16_t(std::size(lengths)), rows);
+    fixgen::CelImage img;
+    ASSERT_TRUE(fixgen::decodeCelSimple(cel, img));
+    const QXRect clips[] = {
+        {0, 0, 530, 24},    // the whole canvas
+        {5, 0, 530, 24},    // cutting every literal's first bytes
+        {0, 2, 40, 20},     // the short lengths' ends
+        {70, 0, 300, 24},   // through the long runs
+        {13, 5, 14, 19},    // one column
+    };
+    for (const int x : {3, 0, -2})
+        for (const QXRect& clip : clips) {
+            Canvas canvas(530, 24);
+            drawCelClipped(x, 1, cel.data(), &canvas.c, clip);
+            expectDrawn(canvas, img, x, 1, clip, "clipped");
+            if (HasFatalFailure()) return;
+        }
+    Canvas canvas(530, 24);
+    drawCel(3, 1, cel.data(), &canvas.c);
+    expectDrawn(canvas, img, 3, 1, QXRect{0, 0, 530, 24}, "drawCel");
 }
 
 TEST(AnimDrawTest, ZeroSizeCelsDrawNothingAndNeverHit) {

@@ -7,6 +7,7 @@
 #include "framework/core/qxstream.h"
 #include "framework/media/qxcanvas.h"
 #include "framework/media/qxnfnt.h"
+#include "platform/gfx.h"
 
 namespace {
 
@@ -150,12 +151,17 @@ TEST(NfntTest, FallbackOutsideTheTablesIsZeroWidth) {
     EXPECT_EQ(font->textBounds("A"), (QXRect{0, -3, 0, 1}));
 }
 
-TEST(NfntTest, DrawTextPaintsInkInTextColourOnly) {
-    auto font = fontFrom(fixgen::writeNfnt(sampleFont()));
-    QXMemCanvas canvas(16, 6, 8);
+// Entry i of the canvas a distinct red ramp colour.
+void useRampPalette(QXMemCanvas& canvas) {
     QXColor pal[kPaletteSize];
     for (int i = 0; i < kPaletteSize; ++i) pal[i] = QXColor(uint16_t(i << 8), 0x6400, 0x3200);
     canvas.setPalette(pal);
+}
+
+TEST(NfntTest, DrawTextPaintsInkInTextColourOnly) {
+    auto font = fontFrom(fixgen::writeNfnt(sampleFont()));
+    QXMemCanvas canvas(16, 6, 8);
+    useRampPalette(canvas);
     for (int32_t x = 0; x < 16; ++x) canvas.pixels[5 * canvas.rowBytes + x] = 77;  // below the text
     canvas.font = font.get();
     canvas.textColor = QXColor(0, 0, 0, 30);
@@ -174,6 +180,27 @@ TEST(NfntTest, DrawTextPaintsInkInTextColourOnly) {
             const uint8_t v = canvas.pixels[y * canvas.rowBytes + x];
             const uint8_t expect = full[y][x] == '#' ? 30 : (y == 5 ? 77 : 255);
             EXPECT_EQ(v, expect) << x << "," << y;
+        }
+}
+
+// Where black is not entry 0 the ink takes both passes: cleared with the
+// entry black resolves to, then joined with the colour.
+TEST(NfntTest, DrawTextOnACanvasWithBlackElsewhereKeepsBothPasses) {
+    auto font = fontFrom(fixgen::writeNfnt(sampleFont()));
+    QXMemCanvas canvas(16, 6, 8);
+    useRampPalette(canvas);
+    canvas.surface->colors[0] = platform::gfx::Rgb{120, 120, 120};  // black now nearest to entry 10
+    const int black = platform::gfx::resolveColor(canvas.dc, platform::gfx::rgb(0, 0, 0));
+    ASSERT_NE(black, 0);
+    ASSERT_EQ(platform::gfx::resolveColor(canvas.dc, platform::gfx::rgb(255, 255, 255)), 255);
+    canvas.font = font.get();
+    canvas.textColor = QXColor(0, 0, 0, 33);
+    canvas.drawText(1, 4, "A");
+    const char* ink[6] = {"....", "..#.", ".#.#", ".###", ".#.#", "...."};
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 4; ++x) {
+            const uint8_t v = canvas.pixels[y * canvas.rowBytes + x];
+            EXPECT_EQ(v, ink[y][x] == '#' ? uint8_t(black | 33) : 255) << x << "," << y;
         }
 }
 

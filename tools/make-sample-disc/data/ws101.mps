@@ -21,7 +21,7 @@ set back hit toHub
 # The satchel on the grass stands for the toolkit: a click on it opens
 # or closes the toolkit on its first pouch, a treasure carried over it
 # lights it up, and a treasure dropped on it or in the open toolkit is
-# stored there. The opening lays a key on the grass to be found.
+# stored there. Solving the puzzle lays a key on the grass to be found.
 UseResourceGroupFile ws101t.grp
 LoadResourceGroup 2850
 kit= RCharacter 2851 40 420 30
@@ -38,7 +38,6 @@ play meadow setToolkitZ 200
 set meadow toolTaken thanks
 thanksChime= RSound 2854 -1
 gift= TreasureAction 2853 4 330 440 150 2855
-play meadow addToQueueBack 'gift'
 # The puzzle: three word boards to drag onto the basket of their fruit.
 UseResourceGroupFile ws101p.grp
 LoadResourceGroup 2810
@@ -131,6 +130,8 @@ set port puzzleWrong 0 n
 procedure solved
 [
 play cheer start
+play meadow addToQueueBack 'gift'
+play meadow startQueue
 get port puzzleRight 0 n
 n= n+1
 set port puzzleRight 0 n
