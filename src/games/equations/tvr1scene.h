@@ -70,6 +70,15 @@ public:
     int16_t berries = 0;  // until the berry branch is built
     RText* debugText = nullptr;  // owned
 
+    // ---- entry, arrival and exits (tvr1entry.cpp); hints and help (tvr1help.cpp) ----
+    void sceneHotspotHit();
+    void forwardHotspotHit();
+    void leaveBack();
+    void toolkitCharClicked();
+    void radioCharClicked();
+    void stoneGuyClicked();
+    // ---- end of the entry and help block ----
+
 private:
     RAnimation* makeHiddenAnim(int32_t id, int32_t z);
 };
