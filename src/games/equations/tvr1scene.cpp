@@ -32,6 +32,7 @@
 #include "runtime/debugopts.h"
 #include "runtime/playerdb.h"
 #include "runtime/registry.h"
+#include "runtime/released.h"
 #include "runtime/worldmem.h"
 
 int32_t TVR1Scene::visitedThisRun = 0;
@@ -211,9 +212,12 @@ TVR1Scene::~TVR1Scene() {
     berryBranch = nullptr;
     delete bridge;
     bridge = nullptr;
-    delete hitLandingAnim;
-    delete otherOpLandingAnim;
-    delete missLandingAnim_;
+    // Landing actions released earlier still point at their animation:
+    // these go after them, at the next flush.
+    for (RAnimation* landing : {hitLandingAnim, otherOpLandingAnim, missLandingAnim_}) {
+        landing->hide();
+        releaseForDeletion(landing);
+    }
     delete turnedTileAnim_;
     hitLandingAnim = otherOpLandingAnim = missLandingAnim_ = turnedTileAnim_ = nullptr;
     for (RCharacter** c : {&radioCharacter, &toolkitCharacter, &gizmarkCharacter}) {
@@ -374,6 +378,8 @@ void TVR1Scene::numberPicked(int16_t n) {
     throwSound->play();
     berryBranch->takeBerry();
 
+    // The pieces' actions take the stage, 1 to 5.
+    const int16_t stage = int16_t(stageIndex + 1);
     const tvr1play::Thrower who = tvr1play::throwerFor(platform::nextRandom());
     RCharacter* thrower = who.radio ? radioCharacter : toolkitCharacter;
     const QXRect from = thrower->bounds();
@@ -387,10 +393,10 @@ void TVR1Scene::numberPicked(int16_t n) {
 
     Action* mark = nullptr;
     if (outcome == tvr1play::kAnswer || outcome == tvr1play::kCodeLetter)
-        mark = new TurnTileAction(n, dataSet->letterFor(n), dataSet->separatorAfter(n), table, stageIndex);
+        mark = new TurnTileAction(n, dataSet->letterFor(n), dataSet->separatorAfter(n), table, stage);
     else if (outcome == tvr1play::kMiss)
         mark = new BurnTileAction(n, table);
-    ActionQueue* flight = queueOf({new BerryFlightAction(from.left + who.dx, from.top + who.dy, to.x, to.y, stageIndex),
+    ActionQueue* flight = queueOf({new BerryFlightAction(from.left + who.dx, from.top + who.dy, to.x, to.y, stage),
                                    new BerryLandingAction(landing, effect.landingWave, to.x, to.y,
                                                           landing == otherOpLandingAnim ? 0 : 1),
                                    mark});

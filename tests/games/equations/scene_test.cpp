@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "actions/test_actions.h"
+#include "games/equations/equation_scene_fixture.h"
 #include "games/equations/equations_fixture.h"
 #include "games/equations/tvr1equation.h"
 #include "games/equations/tvr1scene.h"
@@ -26,91 +27,6 @@
 namespace {
 
 using namespace eqtest;
-
-// Letter 'L' on 12 (base 1), 20 revealed with letter 'E'; problems (8, 2, 6),
-// (4, 2, 2), (9, 3, 12).
-const std::string kSceneSet = "12 L\r\n20 E\r\n.\r\n20\r\n.\r\n8 2 6\r\n4 2 2\r\n9 3 12\r\n.\r\n+-x/\r\n.\r\n";
-// Level 2's sets: base 101, the answer 106 first, then (105, 1, 104).
-const std::string kLevelTwoSet = "112 L\r\n.\r\n130\r\n.\r\n108 2 106\r\n105 1 104\r\n.\r\n+-x/\r\n.\r\n";
-
-class EquationSceneTest : public EquationFixture {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qxtvr1sceneXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        home_ = tmpl;
-        const char* old = std::getenv("XDG_DATA_HOME");
-        hadData_ = old != nullptr;
-        oldData_ = old ? old : "";
-        setenv("XDG_DATA_HOME", home_.c_str(), 1);
-        platform::resetFileSystemDefaults();
-        EquationFixture::SetUp();
-        resetDbgParms();
-        playerDB = new PlayerDb;
-        playerDB->SetPlayer("Ana");
-        worldMem_ = new RWorldMem;
-        TVR1Scene::visitedThisRun = 0;
-        for (int stage = 1; stage <= 5; ++stage) writeStageFile(stage);
-        writeSharedFile(true);
-    }
-    void TearDown() override {
-        scene.reset();
-        resetDbgParms();
-        delete worldMem_;
-        delete playerDB;
-        playerDB = nullptr;
-        EquationFixture::TearDown();
-        if (hadData_) setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
-        else unsetenv("XDG_DATA_HOME");
-        platform::resetFileSystemDefaults();
-        std::filesystem::remove_all(home_);
-    }
-
-    // "TVR1-<stage>P.grp": the stage group with background, table art at
-    // (100, 50), landings and turned tile; the entry group.
-    void writeStageFile(int stage) {
-        const TVR1StageArt& art = tvr1stage::artFor(stage - 1);
-        auto resources = scenetest::sceneResources(int16_t(art.background), stage, 640, 480);
-        auto anim = [](uint8_t colour) { return artOf({pic(0), pic(1), kPause, pic(1), kEnd}, {block(4, 4, colour), block(6, 6, colour)}); };
-        resources.push_back({"ASEQ", uint32_t(art.tableArt), artOf({pic(0), kEnd}, {block(209, 209, 20)}, 100, 50)});
-        resources.push_back({"ASEQ", uint32_t(art.hitLandingArt), anim(40)});
-        resources.push_back({"ASEQ", uint32_t(art.otherOpLandingArt), anim(42)});
-        resources.push_back({"ASEQ", uint32_t(art.turnedTileArt), artOf({pic(0), kEnd}, {block(18, 18, 30)})});
-        resources.push_back({"ASEQ", uint32_t(tvr1stage::kMissLandingArt), anim(44)});
-        const std::vector<GroupResource> entry{{"WAVE", 9300, wave()}};
-        char name[32];
-        std::snprintf(name, sizeof name, "TVR1-%dP.grp", stage);
-        write(name, fixgen::groupImage({GroupResource{"RGrp", uint32_t(art.stageGroup), fixgen::groupImage(resources)},
-                                        GroupResource{"RGrp", uint32_t(art.entryGroup), fixgen::groupImage(entry)}}));
-    }
-    // "TVR1.grp": the pieces' art and the data sets of stages 2 and 5 (every
-    // level and visit).
-    void writeSharedFile(bool withSets) {
-        std::vector<GroupResource> sets = pieceResources();
-        if (withSets)
-            for (int stage : {2, 5})
-                for (int level = 1; level <= 4; ++level)
-                    for (int v = 1; v <= 5; ++v) {
-                        const std::string& text = level == 2 ? kLevelTwoSet : kSceneSet;
-                        sets.push_back({"M1DS", uint32_t(stage * 100 + level * 10 + v), Bytes(text.begin(), text.end())});
-                    }
-        sets.push_back({"WAVE", 9999, wave()});
-        write("TVR1.grp", fixgen::groupImage(sets));
-    }
-
-    void build(int16_t stage) { scene.reset(new TVR1Scene(stage)); }
-    NumberStageBlock& stageBlock(int stageIndex) { return playerDB->current.stages[stageIndex]; }
-    std::vector<uint8_t> savedFile() const {
-        std::ifstream in(home_ + "/brumelos/kolvex.dat", std::ios::binary);
-        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-    }
-
-    std::unique_ptr<TVR1Scene> scene;
-    std::string home_;
-    std::string oldData_;
-    bool hadData_ = false;
-    RWorldMem* worldMem_ = nullptr;
-};
 
 TEST_F(EquationSceneTest, BuildsTheStageFromRecordAndDataSet) {
     setLevel(3);
