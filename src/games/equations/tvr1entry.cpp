@@ -9,6 +9,7 @@
 #include "framework/media/qxtwindow.h"
 #include "games/equations/tvr1actions.h"
 #include "games/equations/tvr1scene.h"
+#include "games/equations/tvr1sequence.h"
 #include "games/equations/tvr1shared.h"
 #include "games/equations/tvr1stagestate.h"
 #include "games/equations/tvr1stoneguy.h"
@@ -22,6 +23,27 @@
 #include "runtime/released.h"
 #include "runtime/worldmem.h"
 #include "scenes/intermission.h"
+
+UncutAction::~UncutAction() {
+    inner->setDoneLink(nullptr);
+    releaseAction(inner);
+}
+
+void UncutAction::start() {
+    const QXLinkToObj<UncutAction> done(this, &UncutAction::innerDone);
+    inner->setDoneLink(&done);
+    inner->start();
+}
+
+void ToolkitStepAction::start() {
+    const QXLinkToObj<ToolkitStepAction> done(this, &ToolkitStepAction::stepDone);
+    if (!open) {
+        scene->closeToolkit(&done);
+        return;
+    }
+    scene->openToolkit(&done);
+    if (!scene->toolkit) complete();
+}
 
 namespace {
 
@@ -43,45 +65,6 @@ constexpr CharacterMoves kArrival{9220, 9221, 9222};
 constexpr CharacterMoves kExitForward{9223, 9224, 9225};
 constexpr CharacterMoves kExitBack{9114, 9115, 9116};
 
-// Wraps an action that a click may not cut short.
-class UncutAction : public Action {
-public:
-    explicit UncutAction(Action* inner) : inner(inner) {}
-    ~UncutAction() override {
-        inner->setDoneLink(nullptr);
-        releaseAction(inner);
-    }
-    int32_t canInterrupt() override { return 0; }
-    void halt() override {}
-    void start() override {
-        const QXLinkToObj<UncutAction> done(this, &UncutAction::innerDone);
-        inner->setDoneLink(&done);
-        inner->start();
-    }
-    void innerDone() { complete(); }
-    Action* inner;  // owned
-};
-
-// Opens or closes the scene's toolkit and completes when it has; a scene
-// whose toolkit cannot open goes on at once.
-class ToolkitStep : public Action {
-public:
-    ToolkitStep(SScene* scene, bool open) : scene(scene), open(open) {}
-    void start() override {
-        const QXLinkToObj<ToolkitStep> done(this, &ToolkitStep::stepDone);
-        if (!open) {
-            scene->closeToolkit(&done);
-            return;
-        }
-        scene->openToolkit(&done);
-        if (!scene->toolkit) complete();
-    }
-    void halt() override { setDoneLink(nullptr); }
-    void stepDone() { complete(); }
-    SScene* scene;  // not owned
-    bool open;
-};
-
 void addTogether(ActionQueue* queue, RCharacter* toolkit, RCharacter* radio, RCharacter* gizmark,
                  const CharacterMoves& moves) {
     auto* together = new CompositeAction(1);
@@ -93,7 +76,7 @@ void addTogether(ActionQueue* queue, RCharacter* toolkit, RCharacter* radio, RCh
 
 }  // namespace
 
-int16_t TVR1Scene::berriesLeft() const { return berries; }
+int16_t TVR1Scene::berriesLeft() const { return berryBranch ? berryBranch->berries : 0; }
 
 RCharacter* TVR1Scene::speakerFor(Speaker speaker) const {
     switch (speaker) {
@@ -133,10 +116,10 @@ Action* TVR1Scene::makeSteps(const tvr1speech::Steps& steps) {
             queue->addToBack(new SGCloseMouthAction(stoneGuy));
             break;
         case Move::kOpenToolkit:
-            queue->addToBack(new ToolkitStep(this, true));
+            queue->addToBack(new ToolkitStepAction(this, true));
             break;
         case Move::kCloseToolkit:
-            queue->addToBack(new ToolkitStep(this, false));
+            queue->addToBack(new ToolkitStepAction(this, false));
             break;
         }
     }

@@ -2,9 +2,6 @@
 #include "games/equations/tvr1scene.h"
 #include "games/equations/tvr1shared.h"
 #include "platform/random.h"
-#include "scenes/toolkit.h"
-
-bool TVR1Scene::hasStageTool() const { return practising != 0 || Toolkit::hasTool(stageIndex) != 0; }
 
 tvr1speech::SceneView TVR1Scene::sceneView() const {
     tvr1speech::SceneView view;

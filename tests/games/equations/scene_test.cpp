@@ -125,7 +125,7 @@ TEST_F(EquationSceneTest, BuildsTheStageFromRecordAndDataSet) {
     EXPECT_TRUE(scene->dataSet->hasProblem());
     EXPECT_EQ(scene->state, 0);
     EXPECT_EQ(scene->solvedAtEntry, 0);
-    EXPECT_EQ(scene->berries, 6);
+    EXPECT_EQ(scene->berryBranch->berries, 6);
     // 20 revealed (once), 12 turned with its letter, 16 burned.
     ASSERT_EQ(scene->table->markCount(), 3);
     EXPECT_EQ(scene->table->marks[0].number, 20);
@@ -188,7 +188,7 @@ TEST_F(EquationSceneTest, DestructionSavesTheStageBlock) {
     scene->table->addTurnedTile(6, 'A', 0);
     scene->table->burnTile(7);
     scene->solved = 1;
-    scene->berries = 9;
+    scene->berryBranch->berries = 9;
     stageBlock(2).berries = 5;
     scene.reset();
     EXPECT_EQ(int(stageBlock(1).bridgeUp), 1);
@@ -236,7 +236,7 @@ TEST_F(EquationSceneTest, PracticeLeavesTheRecordAlone) {
     EXPECT_EQ(scene->practising, 1);
     EXPECT_EQ(scene->solvedAtEntry, 0);
     EXPECT_EQ(scene->state, 0);
-    EXPECT_EQ(scene->berries, 0);
+    EXPECT_EQ(scene->berryBranch->berries, 0);
     EXPECT_EQ(scene->table->markCount(), 1);  // only the revealed 20
     EXPECT_GE(scene->visit, 1);
     EXPECT_LE(scene->visit, 5);
