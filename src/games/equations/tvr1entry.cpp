@@ -139,9 +139,7 @@ void TVR1Scene::startEntrySequence() {
     in.berries = berriesLeft() > 0;
     in.stageTool = hasStageTool();
     const QXLinkToObj<TVR1Scene> done(this, &TVR1Scene::entrySequenceDone);
-    auto* queue = new ActionQueue(1);
-    if (Action* steps = makeSteps(tvr1speech::entrySteps(in))) queue->addToBack(steps);
-    runAction(queue, &done);
+    runAction(makeSteps(tvr1speech::entrySteps(in)), &done);
 }
 
 void TVR1Scene::entrySequenceDone() {
