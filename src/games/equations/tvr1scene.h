@@ -16,6 +16,7 @@
 
 #include "games/equations/tvr1bridge.h"
 #include "games/equations/tvr1dataset.h"
+#include "games/equations/tvr1speech.h"
 #include "games/equations/tvr1table.h"
 #include "scenes/sscene.h"
 
@@ -115,12 +116,34 @@ public:
     FidgetManager* fidgets = nullptr;          // owned
 
     // ---- entry, arrival and exits (tvr1entry.cpp); hints and help (tvr1help.cpp) ----
+    // The entry of a stage not yet solved: the stone guy on the stage and
+    // the level, then, with an empty branch, the toolkit and the stage's
+    // tool. A click that cuts it still ends in entrySequenceDone.
+    void startEntrySequence();
+    void entrySequenceDone();
+    // The characters come in (a stage already solved, reached from further on).
+    void arrivalSequence();
+    // Hotspot handlers: a remark and the way forward; a remark above the
+    // bridge line; the way back.
     void sceneHotspotHit();
     void forwardHotspotHit();
     void leaveBack();
+    void leaveForward();
+    // Completions of the exits: the prior scene, then the leaving event.
+    void goForward();
+    void goBack();
+
     void toolkitCharClicked();
     void radioCharClicked();
     void stoneGuyClicked();
+    // The radio help's speech (advances helpStep); empty in state 0.
+    tvr1speech::Steps helpSpeech();
+
+    int16_t berriesLeft() const;
+    tvr1speech::SceneView sceneView() const;
+    // The steps as one owning queue; null for none.
+    Action* makeSteps(const tvr1speech::Steps& steps);
+    RCharacter* speakerFor(tvr1speech::Speaker speaker) const;
     // ---- end of the entry and help block ----
 
 private:
