@@ -155,6 +155,10 @@ protected:
     }
 
     void build(int16_t stage) { scene.reset(new TVR1Scene(stage)); }
+    // Clicks through the entry sequence until nothing runs.
+    bool skipEntry() {
+        return turnsUntil([&] { return scene->interruptAction() && scene->action == nullptr; }, 2000);
+    }
     NumberStageBlock& stageBlock(int stageIndex) { return playerDB->current.stages[stageIndex]; }
     std::vector<uint8_t> savedFile() const {
         std::ifstream in(home_ + "/brumelos/kolvex.dat", std::ios::binary);

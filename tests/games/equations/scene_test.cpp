@@ -200,6 +200,7 @@ TEST_F(EquationSceneTest, LevelChangedInTheGizmarkReloadsTheDataSet) {
     const int16_t saved[] = {6, 0};
     std::memcpy(stageBlock(1).markedNumbers, saved, sizeof saved);
     build(2);
+    ASSERT_TRUE(skipEntry());
     EXPECT_EQ(scene->problem.c, 2);
     const TVR1DataSet* first = scene->dataSet;
 
