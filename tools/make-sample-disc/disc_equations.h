@@ -464,9 +464,10 @@ inline std::string dataSetText(int stage, int level, int variant) {
 
 inline Bytes toneWave(double hz, int32_t ms) { return fixgen::riffWave(toneSamples(hz, ms), 11025); }
 
-inline Bytes stageGroupFile(int stage) {
+// `extra` joins the stage group (the scene's art, disc_equation_scene.h).
+inline Bytes stageGroupFile(int stage, const std::vector<fixgen::GroupResource>& extra = {}) {
     const StageArt& s = kStages[stage - 1];
-    const std::vector<fixgen::GroupResource> art = {
+    std::vector<fixgen::GroupResource> art = {
         {"ASEQ", uint32_t(s.table), tableArt(stage)},
         {"ASEQ", uint32_t(s.branch), branchArt()},
         {"ASEQ", uint32_t(s.hitLanding), landingArt(true)},
@@ -477,10 +478,12 @@ inline Bytes stageGroupFile(int stage) {
         {"ASEQ", uint32_t(s.berry), berryArt()},
         {"WAVE", uint32_t(s.bridgeSound), toneWave(180 + 20 * stage, 900)},
     };
+    art.insert(art.end(), extra.begin(), extra.end());
     return fixgen::groupImage({{"RGrp", uint32_t(9100 + stage), fixgen::groupImage(art)}});
 }
 
-inline Bytes commonFile() {
+// `extra` joins the top level.
+inline Bytes commonFile(const std::vector<fixgen::GroupResource>& extra = {}) {
     std::vector<fixgen::GroupResource> r = {
         {"RRGB", uint32_t(kDemoScene), fixgen::rrgb(palette())},
         {"ASEQ", uint32_t(kDemoScene), demoBackground()},
@@ -504,15 +507,20 @@ inline Bytes commonFile() {
                 const std::string text = dataSetText(stage, level, variant);
                 r.push_back({"M1DS", uint32_t(stage * 100 + level * 10 + variant), Bytes(text.begin(), text.end())});
             }
+    r.insert(r.end(), extra.begin(), extra.end());
     return fixgen::groupImage(r);
 }
 
-// The files below the disc's Assets folder.
-inline std::vector<std::pair<std::string, Bytes>> assetFiles() {
+// The files below the disc's Assets folder, with the extra resources of
+// each stage group and of the top level.
+using ExtraResources = std::vector<fixgen::GroupResource> (*)(int stage);
+inline std::vector<std::pair<std::string, Bytes>> assetFiles(ExtraResources stageExtra = nullptr,
+                                                              const std::vector<fixgen::GroupResource>& commonExtra = {}) {
     std::vector<std::pair<std::string, Bytes>> files;
     for (int stage = 1; stage <= 5; ++stage)
-        files.emplace_back("TVR1-" + std::to_string(stage) + "P.grp", stageGroupFile(stage));
-    files.emplace_back("TVR1.grp", commonFile());
+        files.emplace_back("TVR1-" + std::to_string(stage) + "P.grp",
+                           stageGroupFile(stage, stageExtra ? stageExtra(stage) : std::vector<fixgen::GroupResource>{}));
+    files.emplace_back("TVR1.grp", commonFile(commonExtra));
     return files;
 }
 
