@@ -4,8 +4,9 @@
 //
 // In each stage file "TVR1-<s>P.grp", inside the stage group 9100 + s:
 //   RRGB/ASEQ 9200, 9100, 9201, 9202, 9203   the stage's palette and
-//             background (stage 1 to 5 in this order): sky, a meadow, the
-//             river along the bottom (y 440 on)
+//             background (stage 1 to 5 in this order): sky, the far bank
+//             (y kBankY on), the river the bridge crosses (y kRiverTop to
+//             kRiverBottom), the meadow, a brook along the bottom (y 440 on)
 // In "TVR1.grp", at the top level:
 //   ASEQ 9108, 9109, 9193   the toolkit, radio and Gizmark characters, each
 //             a breathing figure ending on a pause, in boxes at
@@ -20,8 +21,8 @@
 //             right), 9220..9222 arrivals, 9194..9199 fidgets (a hop),
 //             9117..9119 the Gizmark, radio and light actions: every one
 //             played once (ending on a pause), in the character's box
-//   ASEQ 9107 clouds (top, looping), 9212 ripples (river), 9187 a bird,
-//             9213 swaying grass, 9219 a bird pecking at the branch (at
+//   ASEQ 9107 clouds (the sky strip, looping), 9212 ripples (the brook),
+//             9187 a bird, 9213 swaying grass, 9219 a bird pecking at the branch (at
 //             (130, 290)), 9218 reeds in the foreground at (kReedsX, 380)
 //   ASEQ 9237 the practice-map button (two pictures, a pause), drawn at the
 //             position the scene gives it (10, 10)
@@ -60,6 +61,7 @@ inline constexpr int32_t kCharY = 350;
 inline constexpr int32_t kToolkitX = 20, kRadioX = 80, kGizmarkX = 170;
 inline constexpr int32_t kCharW = 50, kRadioW = 75, kCharH = 90;
 inline constexpr int32_t kReedsX = 600;
+inline constexpr int32_t kBankY = 28, kRiverTop = 46, kRiverBottom = 84;
 inline constexpr int32_t kRiverY = 440;
 inline constexpr uint32_t kSceneGroups[] = {9111, 9112, 9113, 9114, 9115, 9121, 9122, 9123, 9124, 9125,
                                             9130, 9140, 9151, 9152, 9153, 9154, 9155, 9160, 9161, 9162};
@@ -70,8 +72,9 @@ inline Bytes stageBackground(int stage) {
     QXMemCanvas canvas(640, 480, 8);
     for (int32_t y = 0; y < 480; ++y)
         for (int32_t x = 0; x < 640; ++x) {
-            const int32_t hill = 280 + int32_t(10 * std::sin(x / (40.0 + 8 * stage)));
-            uint8_t v = y < hill ? eq::kSky : y < kRiverY ? eq::kGrass : eq::kWater;
+            const int32_t bank = kBankY + int32_t(3 * std::sin(x / (30.0 + 6 * stage)));
+            uint8_t v = y < bank ? eq::kSky : y < kRiverTop ? eq::kMoss : y < kRiverBottom ? eq::kWater
+                        : y < kRiverY ? eq::kGrass : eq::kWater;
             if (v == eq::kGrass && (x * 7 + y * 3 + stage) % 53 == 0) v = eq::kMoss;
             canvas.pixels[size_t(y) * size_t(canvas.rowBytes) + size_t(x)] = v;
         }
@@ -161,12 +164,12 @@ inline Bytes loopOf(std::vector<Bytes> cels, int8_t rate, int32_t x, int32_t y) 
 inline Bytes cloudsArt() {
     std::vector<Bytes> cels;
     for (int k = 0; k < 4; ++k) {
-        eq::Picture p(200, 40);
-        p.disc(40 + 10 * k, 20, 14, eq::kEyeWhite);
-        p.disc(62 + 10 * k, 18, 16, eq::kEyeWhite);
+        eq::Picture p(200, 26);
+        p.disc(40 + 10 * k, 14, 8, eq::kEyeWhite);
+        p.disc(54 + 10 * k, 12, 10, eq::kEyeWhite);
         cels.push_back(p.cel());
     }
-    return loopOf(cels, 2, 380, 10);
+    return loopOf(cels, 2, 20, 0);
 }
 
 inline Bytes ripplesArt() {
@@ -187,7 +190,7 @@ inline Bytes birdArt() {
         p.rect(10, k * 4, 20, k * 4 + 2, eq::kInk);
         cels.push_back(p.cel());
     }
-    return loopOf(cels, 4, 330, 60);
+    return loopOf(cels, 4, 330, 320);
 }
 
 inline Bytes grassArt() {
@@ -197,7 +200,7 @@ inline Bytes grassArt() {
         for (int b = 0; b < 5; ++b) p.rect(4 + 8 * b + k - 1, 2, 6 + 8 * b + k - 1, 30, eq::kLeaf);
         cels.push_back(p.cel());
     }
-    return loopOf(cels, 3, 300, 300);
+    return loopOf(cels, 3, 320, 400);
 }
 
 inline Bytes peckingArt() {
@@ -271,7 +274,7 @@ inline std::vector<GroupResource> stageResources(int stage) {
     return {{"RRGB", id, fixgen::rrgb(eq::palette())}, {"ASEQ", id, stageBackground(stage)}};
 }
 
-inline std::vector<GroupResource> commonResources() {
+inline std::vector<GroupResource> makeCommonResources() {
     std::vector<GroupResource> r;
     struct Character {
         int16_t settled, head;
@@ -315,6 +318,12 @@ inline std::vector<GroupResource> commonResources() {
         r.push_back({"RGrp", kSceneGroups[k], fixgen::groupImage(inside)});
     }
     return r;
+}
+
+// Made once per program (the voices take a while to synthesise).
+inline const std::vector<GroupResource>& commonResources() {
+    static const std::vector<GroupResource> made = makeCommonResources();
+    return made;
 }
 
 }  // namespace sampledisc::equationscene

@@ -1,8 +1,8 @@
 // The number-equation pieces of the sample disc, all drawn and sounded here.
 //
 //   TVR1-<s>P.grp   stage s (1 to 5): group 9100 + s holding the stage's
-//                   table art (209 x 209 at (100, 50), cells of 20 from
-//                   (105, 55)), branch (eleven pictures, 10 berries to none),
+//                   table art (209 x 209 at (100, 90), cells of 20 from
+//                   (105, 95)), branch (eleven pictures, 10 berries to none),
 //                   hit and other-operation landings, turned tile, turning
 //                   tile, bridge (rising, a pause, the standing bridge as
 //                   last cel), bridge sound and flying berry, by the ids
@@ -67,10 +67,12 @@ inline constexpr StageArt kStages[5] = {
     {9106, 9176, 9182, 9186, 9192, 9139, 9138, 9204, 9144},
 };
 
-// The table and the stone guy stand where the scene expects them.
-inline constexpr int32_t kTableX = 100, kTableY = 50, kTableSide = 209;
+// The table and the stone guy stand where the scene expects them; the
+// bridge crosses the river along the top, and the far bank above it is the
+// scene's way forward.
+inline constexpr int32_t kTableX = 100, kTableY = 90, kTableSide = 209;
 inline constexpr int32_t kGuyX = 400, kGuyY = 170, kGuyW = 170, kGuyH = 220;
-inline constexpr int32_t kBridgeX = 330, kBridgeY = 420, kBridgeW = 300, kBridgeH = 40;
+inline constexpr int32_t kBridgeX = 330, kBridgeY = 40, kBridgeW = 300, kBridgeH = 40;
 
 // Palette slots; index 0 is the ink of the table's numbers.
 inline constexpr uint8_t kInk = 0, kClear = 255, kStone = 120, kStoneDark = 121, kStoneLight = 122,
