@@ -7,7 +7,8 @@
 // handles first interrupts the running action (interruptAction). The base
 // gives its subclasses the background picture, an idle timer, the
 // practice-map button, the keys (Ctrl-Q, Esc) and the leaving events
-// ("goBack", "goForward", "gotoSignIn", "gotoPracticeMap", "gotoMapScene").
+// ("goBack", "goForward", "gotoSignIn", "gotoPracticeMap", "gotoMapScene"),
+// and the shell: toolkit, treasure, Gizmark, the map key 'O'.
 // It never becomes the current scene, and it neither unloads groups, saves
 // nor blanks the screen: its subclasses do what they need.
 #pragma once
@@ -84,6 +85,31 @@ public:
     void fireGotoSignIn() { trigger("gotoSignIn"); }
     void fireGotoMapScene() { trigger("gotoMapScene"); }
 
+    // ---- toolkit, treasure ----------------------------------------------
+    // The toolkit hotspot (cursor 1926, "hit" to toolkitHotspotClicked) and
+    // the settings of the toolkit it opens; a light action of the toolkit
+    // character plays (with its sound) before each open and close.
+    void setupToolkitHotspot(QXRect rect, RCharacter* character, int32_t z, int32_t kitZ, int32_t pouch,
+                             int32_t lightAnim, int32_t sound);
+    void toggleToolkitAfterLight();
+    // What OpenToolkitAction and CloseToolkitAction do when halted.
+    void dropToolkitOpenLink();
+    void dropCloseLink();
+    // One treasure lying in the scene (a count below 1 counts as 1); more of
+    // the same tool id add to it, another tool id is ignored.
+    void dropTreasure(int16_t animId, int32_t toolId, int32_t x, int32_t y, int32_t z, int32_t count);
+    void treasureDragStart();
+    void treasureDragged();
+    void treasureDropped();
+
+    // ---- the Gizmark -----------------------------------------------------
+    // The Gizmark character's clicks go to gizmarkHotspotClicked, which plays
+    // its named action and then opens the Gizmark (one at a time) with the
+    // character's body hidden until gizmarkClosed.
+    void setupGizmarkHotspot(RCharacter* character, int32_t anim, int32_t z);
+    // gizmarkClosed, then "gotoSignIn".
+    void gizmarkSignOut();
+
     void getMapScene(std::intptr_t buffer);
     void ignoreText(std::intptr_t) {}
 
@@ -112,4 +138,9 @@ public:
 protected:
     // Halts and releases the running action without its continuation.
     void dropRunningAction();
+
+private:
+    void releaseTreasure();
+    void releaseGizmark();
+    Toolkit* makeToolkit(int32_t pouch);
 };

@@ -23,6 +23,7 @@ third= 0
 set eq nextEquation 2 '+' 3
 play eq startTransition
 play demo start
+set demo goToMapScene toMapPlace
 wait
 procedure shown
 [
@@ -76,4 +77,10 @@ relay 'Talk.mps'
 procedure toStage
 [
 relay 'TVR1-1.mps'
+]
+# A jump cheat typed in the scene names the next script.
+procedure toMapPlace
+[
+get demo mapScene place
+relay place
 ]
