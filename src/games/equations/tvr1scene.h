@@ -18,7 +18,7 @@
 #include "games/equations/tvr1dataset.h"
 #include "games/equations/tvr1speech.h"
 #include "games/equations/tvr1table.h"
-#include "scenes/sscene.h"
+#include "scenes/radiohelpscene.h"
 
 class Action;
 class FidgetManager;
@@ -31,7 +31,7 @@ class RText;
 class TVR1MagicEquation;
 class TVR1StoneGuy;
 
-class TVR1Scene : public SScene, public TVR1TableOwner {
+class TVR1Scene : public RadioHelpScene, public TVR1TableOwner {
 public:
     explicit TVR1Scene(int16_t stage);
     ~TVR1Scene() override;
@@ -44,6 +44,7 @@ public:
     RAnimation* missLandingAnim() override { return missLandingAnim_; }
     void numberPicked(int16_t n) override;
 
+    void escapePressed() override;
     void gizmarkHotspotClicked() override;
     void gizmarkClosed() override;
     int32_t acceptTool(int32_t toolId, QXRect dropRect) override;
@@ -95,9 +96,8 @@ public:
     int32_t levelAtGizmarkOpen = 0;
     RText* debugText = nullptr;  // owned
 
-    // toolkitCharacter and gizmarkCharacter are the base's fields; the scene
-    // owns them.
-    RCharacter* radioCharacter = nullptr;      // owned
+    // toolkitCharacter, radioCharacter and gizmarkCharacter are the bases'
+    // fields; the scene owns them.
     TVR1BerryBranch* berryBranch = nullptr;    // owned
     TVR1Bridge* bridge = nullptr;              // owned
     RAnimation* branchAnim = nullptr;          // owned
@@ -136,6 +136,8 @@ public:
     void toolkitCharClicked();
     void radioCharClicked();
     void stoneGuyClicked();
+    // The radio help's speech with the help speakers (slot 20).
+    Action* makeHelpAction() override;
     // The radio help's speech (advances helpStep); empty in state 0.
     tvr1speech::Steps helpSpeech();
 
