@@ -27,6 +27,7 @@
 #include "actions/soundaction.h"
 #include "games/equations/tvr1actions.h"
 #include "games/equations/tvr1play.h"
+#include "games/equations/tvr1sequence.h"
 #include "platform/random.h"
 #include "scenes/toolkit.h"
 #include "runtime/debugopts.h"
@@ -168,10 +169,13 @@ TVR1Scene::TVR1Scene(int16_t stageWord) {
         equation->applyNextEquation();
     }
 
-    if (solvedAtEntry) {
+    if (!solvedAtEntry) {
+        startEntrySequence();
+    } else {
         sceneHotspot->show();
         state = 3;
         berryAmbient->resume();
+        if (cameFromFurther()) arrivalSequence();
     }
     if (!practising) {
         visitedThisRun = 1;
@@ -306,37 +310,6 @@ constexpr int16_t kFlightSound = 9126;
 constexpr int16_t kBridgeRiseSound = 9133;
 constexpr int16_t kToolDroppedSound = 9124;
 
-// Steps a click may not cut: the inner action runs to its end.
-class UnbrokenAction : public Action {
-public:
-    explicit UnbrokenAction(Action* inner) : inner(inner) {}
-    ~UnbrokenAction() override { delete inner; }
-    int32_t canInterrupt() override { return 0; }
-    void halt() override { inner->halt(); }
-    void start() override {
-        const QXLinkToObj<UnbrokenAction> done(this, &UnbrokenAction::innerDone);
-        inner->setDoneLink(&done);
-        inner->start();
-    }
-    void innerDone() { complete(); }
-
-    Action* inner;
-};
-
-// Opens or closes the scene's toolkit and goes on.
-class SceneToolkitAction : public Action {
-public:
-    SceneToolkitAction(SScene* scene, bool open) : scene(scene), open(open) {}
-    void start() override {
-        if (open) scene->openToolkit(nullptr);
-        else scene->closeToolkit(nullptr);
-        complete();
-    }
-
-    SScene* scene;
-    bool open;
-};
-
 ActionQueue* queueOf(std::initializer_list<Action*> actions) {
     auto* queue = new ActionQueue(1);
     for (Action* a : actions) queue->addToBack(a);
@@ -407,7 +380,7 @@ void TVR1Scene::numberPicked(int16_t n) {
     thrower->setAnimLink(who.throwAnim, trigger->triggerLink());
 
     const QXLinkToObj<TVR1Scene> done(this, &TVR1Scene::afterThrow);
-    runAction(new UnbrokenAction(queueOf({new LoadResourceGroupAction(effect.group), trigger,
+    runAction(new UncutAction(queueOf({new LoadResourceGroupAction(effect.group), trigger,
                                           new UnloadResourceGroupAction(effect.group)})),
               &done);
     hasThrown = 1;
@@ -433,7 +406,7 @@ void TVR1Scene::nextProblem() {
     if (hasProblem) {
         equation->setNextEquation(TVR1Equation{problem.a, problem.b, problem.op, 0});
         const QXLinkToObj<TVR1Scene> done(this, &TVR1Scene::checkBerries);
-        runAction(new UnbrokenAction(queueOf({new SGCloseEyesAction(stoneGuy), new EquationTransitionAction(equation),
+        runAction(new UncutAction(queueOf({new SGCloseEyesAction(stoneGuy), new EquationTransitionAction(equation),
                                               new SGOpenEyesAction(stoneGuy)})),
                   &done);
         return;
@@ -450,18 +423,18 @@ void TVR1Scene::checkBerries() {
     Action* rest = nullptr;
     if (!hasStageTool())
         rest = queueOf({new SpeechAction(radioCharacter, 9329), new SpeechAction(radioCharacter, 9377),
-                        new SpeechAction(radioCharacter, 9378), new SceneToolkitAction(this, false), stoneGuySays(9410)});
+                        new SpeechAction(radioCharacter, 9378), new ToolkitStepAction(this, false), stoneGuySays(9410)});
     else
         rest = queueOf({new SpeechAction(radioCharacter, 9328), new SpeechAction(radioCharacter, 9376)});
     runQueue({new SpeechAction(toolkitCharacter, 9352), new SpeechAction(toolkitCharacter, 9319),
-              new SceneToolkitAction(this, true), rest},
+              new ToolkitStepAction(this, true), rest},
              nullptr);
 }
 
 void TVR1Scene::puzzleSolved() {
     const tvr1play::StageEnd& end = tvr1play::stageEndFor(stageIndex);
     const QXLinkToObj<TVR1Scene> done(this, &TVR1Scene::bridgeRaised);
-    runAction(new UnbrokenAction(queueOf(
+    runAction(new UncutAction(queueOf(
                   {new LoadResourceGroupAction(end.bridgeGroup), new HideNumberTableAction(table),
                    new AnimAction(end.bridgeRiseAnim, kUseRegPoint, kUseRegPoint, 8, kBridgeRiseSound),
                    new BridgeRiseAction(bridge), new SGOpenEyesAction(stoneGuy), new SGCloseMouthAction(stoneGuy),
@@ -484,7 +457,7 @@ int32_t TVR1Scene::acceptTool(int32_t toolId, QXRect dropRect) {
             return 0;
         }
         berryBranch->reset();
-        runQueue({new SoundAction(kToolDroppedSound), new SceneToolkitAction(this, false),
+        runQueue({new SoundAction(kToolDroppedSound), new ToolkitStepAction(this, false),
                   new SpeechAction(radioCharacter, tvr1play::refillSpeech(dataSet->problems.size()))},
                  nullptr);
         berryAmbient->resume();

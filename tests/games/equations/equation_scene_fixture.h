@@ -7,7 +7,7 @@
 //   9112, 9177  stage 2's flying berry and turning tile
 //   9134        stage 2's bridge rise (p0 p1 pause p1 end), 9135 its bridge (p0 p1 pause p2 end)
 //   groups 9130, 9140, 9152, 9122 (a short WAVE each)
-//   WAVE 9302..9459 (every speech) and the play's sounds 9124..9134
+//   WAVE 9302..9459 (every speech) and the sounds 9120, 9124..9134
 #pragma once
 
 #include <cstdio>
@@ -131,7 +131,7 @@ protected:
                      artOf({pic(0), pic(1), kPause, pic(2), kEnd}, {block(40, 4, 140), block(40, 6, 141), block(40, 8, 142)},
                            200, 380)});
         for (uint32_t id = 9302; id <= 9459; ++id) r.push_back({"WAVE", id, wave(200)});
-        for (uint32_t id : {9124u, 9125u, 9126u, 9127u, 9129u, 9130u, 9133u, 9134u}) r.push_back({"WAVE", id, wave(200)});
+        for (uint32_t id : {9120u, 9124u, 9125u, 9126u, 9127u, 9129u, 9130u, 9133u, 9134u}) r.push_back({"WAVE", id, wave(200)});
         return r;
     }
 
@@ -155,6 +155,10 @@ protected:
     }
 
     void build(int16_t stage) { scene.reset(new TVR1Scene(stage)); }
+    // Clicks through the entry sequence until nothing runs.
+    bool skipEntry() {
+        return turnsUntil([&] { return scene->interruptAction() && scene->action == nullptr; }, 2000);
+    }
     NumberStageBlock& stageBlock(int stageIndex) { return playerDB->current.stages[stageIndex]; }
     std::vector<uint8_t> savedFile() const {
         std::ifstream in(home_ + "/brumelos/kolvex.dat", std::ios::binary);

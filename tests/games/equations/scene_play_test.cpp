@@ -25,7 +25,8 @@ protected:
         playerDB->current.tvr1Visit = 1;
         stageBlock(1).berries = berries;
         build(2);
-        scene->state = 1;
+        ASSERT_TRUE(skipEntry());
+        EXPECT_EQ(scene->state, 1);
         startLog();
     }
     bool idle(int limit = 2000) {

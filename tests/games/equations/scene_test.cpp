@@ -16,7 +16,14 @@
 #include "games/equations/tvr1scene.h"
 #include "games/equations/tvr1stoneguy.h"
 #include "games/equations/tvr1stagestate.h"
+#include "framework/media/qxwave.h"
+#include "objects/fidgmgr.h"
+#include "objects/rambient.h"
+#include "objects/rchar/rchar.h"
+#include "objects/rchotspot.h"
+#include "objects/rsound.h"
 #include "objects/rtext.h"
+#include "platform/random.h"
 #include "platform/files.h"
 #include "runtime/debugopts.h"
 #include "runtime/playerdb.h"
@@ -68,6 +75,89 @@ TEST_F(EquationSceneTest, BuildsTheStageFromRecordAndDataSet) {
     EXPECT_EQ(int(playerDB->current.tvr1Introduced), 1);
     EXPECT_EQ(TVR1Scene::visitedThisRun, 1);
     EXPECT_EQ(int(playerDB->current.tvr1Visit), 4);
+}
+
+TEST_F(EquationSceneTest, BuildsAmbientsCharactersHotspotsAndFidgets) {
+    for (bool practice : {false, true}) {
+        SCOPED_TRACE(practice);
+        playerDB->practice = practice ? 1 : 0;
+        build(2);
+        struct Z {
+            RAnimation* anim;
+            int32_t z;
+        };
+        for (const Z& c : {Z{scene->ambientA, 3}, Z{scene->ambientB, 3}, Z{scene->ambientC, 2}, Z{scene->ambientD, 2},
+                           Z{scene->berryAmbient, 4}, Z{scene->foregroundAmbient, 14}, Z{scene->branchAnim, 15},
+                           Z{scene->toolkitCharacter, 19}, Z{scene->radioCharacter, 20}, Z{scene->gizmarkCharacter, 21}}) {
+            ASSERT_NE(c.anim, nullptr);
+            EXPECT_EQ(c.anim->z, c.z);
+        }
+        // A mouse-down on a background ambient is a background click.
+        ASSERT_NE(scene->ambientA->mouseDownLink, nullptr);
+        EXPECT_EQ(scene->ambientA->cursor, 1924);
+        EXPECT_EQ(scene->berryAmbient->period, 60);
+        EXPECT_EQ(scene->berryAmbient->waveId, 9141);
+        ASSERT_NE(scene->backgroundSound->waveSound, nullptr);
+        EXPECT_EQ(scene->backgroundSound->waveSound->loops(), -1);
+        EXPECT_EQ(scene->throwSound->resourceId, 9125);
+        EXPECT_EQ(scene->toolkitCharacter->cursor, 1925);
+        EXPECT_EQ(scene->gizmarkCharacter->cursor, 1926);
+        EXPECT_EQ(scene->gizmarkCharacter->animateSettled, 1);
+        // Named actions: throws, exits hiding the body, arrivals, fidgets.
+        for (int16_t id : {9127, 9114, 9223, 9220, 9194, 9195})
+            EXPECT_NE(scene->toolkitCharacter->findAction(id), nullptr) << id;
+        for (int16_t id : {9161, 9115, 9224, 9221, 9196, 9197})
+            EXPECT_NE(scene->radioCharacter->findAction(id), nullptr) << id;
+        EXPECT_EQ(scene->gizmarkCharacter->findAction(9127), nullptr);
+        EXPECT_EQ(scene->radioCharacter->findAction(9115)->hidesBody, 1);
+        EXPECT_EQ(scene->gizmarkCharacter->findAction(9225)->hidesBody, 1);
+        EXPECT_EQ(scene->gizmarkCharacter->findAction(9222)->hidesBody, 0);
+        EXPECT_EQ(scene->toolkitCharacter->poses[RCharacter::kHead].id, 9120);
+        ASSERT_NE(scene->fidgets, nullptr);
+        EXPECT_EQ(scene->fidgets->entries.count, 6);
+        // The hotspots: the upper scene hidden, the strip above the bridge,
+        // the way back only when not practising.
+        EXPECT_EQ(scene->sceneHotspot->rect, (QXRect{0, 0, 640, 404}));
+        EXPECT_EQ(scene->sceneHotspot->visible, 0);
+        EXPECT_EQ(scene->sceneHotspot->cursor, 1929);
+        EXPECT_EQ(scene->forwardHotspot->rect, (QXRect{0, 0, 640, scene->bridge->topEdge()}));
+        EXPECT_EQ(scene->forwardHotspot->z, 16);
+        if (practice) {
+            EXPECT_EQ(scene->backHotspot, nullptr);
+            ASSERT_NE(scene->practiceMapButton, nullptr);
+            EXPECT_EQ(scene->practiceMapButton->z, 24);
+            EXPECT_TRUE(scene->hasStageTool());
+        } else {
+            ASSERT_NE(scene->backHotspot, nullptr);
+            EXPECT_EQ(scene->backHotspot->rect,
+                      (QXRect{scene->stoneGuy->rect.right, 404, scene->foregroundAmbient->rect.left, 480}));
+            EXPECT_EQ(scene->backHotspot->cursor, 1933);
+            EXPECT_EQ(scene->practiceMapButton, nullptr);
+            playerDB->current.numTools[1] = 0;
+            EXPECT_FALSE(scene->hasStageTool());
+            playerDB->current.numTools[1] = 2;
+            EXPECT_TRUE(scene->hasStageTool());
+        }
+        scene.reset();
+    }
+}
+
+TEST_F(EquationSceneTest, DrawnVisitRepeatsUnderTheSameSeed) {
+    std::vector<int> visits[2];
+    for (auto& run : visits) {
+        platform::seedRandom(1234);
+        for (int i = 0; i < 6; ++i) {
+            playerDB->current.tvr1Visit = 0;
+            build(2);
+            run.push_back(scene->visit);
+            scene.reset();
+        }
+    }
+    EXPECT_EQ(visits[0], visits[1]);
+    for (int v : visits[0]) {
+        EXPECT_GE(v, 1);
+        EXPECT_LE(v, 5);
+    }
 }
 
 TEST_F(EquationSceneTest, VisitFromDebugDrawOrRecord) {
@@ -200,6 +290,7 @@ TEST_F(EquationSceneTest, LevelChangedInTheGizmarkReloadsTheDataSet) {
     const int16_t saved[] = {6, 0};
     std::memcpy(stageBlock(1).markedNumbers, saved, sizeof saved);
     build(2);
+    ASSERT_TRUE(skipEntry());
     EXPECT_EQ(scene->problem.c, 2);
     const TVR1DataSet* first = scene->dataSet;
 
