@@ -39,6 +39,8 @@ const char* const usageText =
     "  --disc FOLDER         the data disc: the same as --drive D=FOLDER\n"
     "  --answer N=B          answer dialog N with button B (repeatable, in order);\n"
     "                        alert=B answers the next message box\n"
+    "  --choose-file PATH    headless: answer the next file dialog with that file\n"
+    "                        (repeatable, in order; none left cancels)\n"
     "  --events FILE         headless: scripted input, lines \"MS KIND ARGS\" (see README);\n"
     "                        key VK presses and releases, keydown VK / keyup VK hold a key\n"
     "  --until MS            end the run at MS with exit code 3\n"
@@ -136,6 +138,10 @@ bool quitOnSignal() {
 void logDialog(const platform::dialog::Record& r) {
     if (r.missing) gameLog("dialog %d -> -1 (no such dialog)", r.number);
     else gameLog("dialog %d -> %d%s", r.number, r.answer, r.defaulted ? " (default)" : "");
+}
+
+void logFileDialog(const std::string& chosen) {
+    gameLog("file dialog -> %s", chosen.empty() ? "(cancel)" : chosen.c_str());
 }
 
 // One event of an events file: its time and what injects it then.
@@ -284,6 +290,7 @@ int main(int argc, char** argv) {
         int button;
     };
     std::vector<Answer> answers;
+    std::vector<std::string> chosenFiles;
     std::vector<std::pair<char, std::string>> drives;
     std::string settings, eventsFile, logFile, cmdLine;
     long long tick = 10, depth = 0, closeAfter = -1, passMs = 0;
@@ -323,6 +330,9 @@ int main(int argc, char** argv) {
             if (key == "alert") n = 0;
             else if (!parseNumber(key, 1, 65535, n)) return usageError(program, "--answer needs N=B");
             answers.push_back(Answer{static_cast<int>(n), static_cast<int>(b)});
+        } else if (a == "--choose-file") {
+            if (!value(v) || v.empty()) return usageError(program, "--choose-file needs a path");
+            chosenFiles.push_back(v);
         } else if (a == "--events") {
             if (!value(eventsFile)) return usageError(program, "--events needs a file");
         } else if (a == "--until") {
@@ -394,6 +404,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::dialog::setLogHook(logDialog);
+    platform::dialog::setFileLogHook(logFileDialog);
+    for (const std::string& f : chosenFiles) platform::dialog::queueFileAnswer(f);
     if (seed >= 0) {
         platform::setStartSeed(static_cast<uint32_t>(seed));
         if (isHeadless) platform::setHeadlessTimeBase(static_cast<uint32_t>(seed));

@@ -8,6 +8,7 @@
 #include "engine/rthread.h"
 #include "engine/rvar.h"
 #include "framework/core/qxstream.h"
+#include "platform/dialog.h"
 #include "platform/files.h"
 
 namespace {
@@ -234,8 +235,14 @@ const char* YThread::popInclude(int32_t* offset) {
 }
 
 void YThread::askScriptName(char* buffer, bool) {
-    // No file dialog on this platform: nothing is chosen.
-    if (buffer) buffer[0] = 0;
+    // The Open chooser in the current folder, which is kept; a path too
+    // long for the name buffer counts as nothing chosen.
+    if (!buffer) return;
+    buffer[0] = 0;
+    const std::string saved = platform::currentFolder();
+    const std::string chosen = platform::dialog::chooseFile("Script", "*.mps");
+    platform::setCurrentFolder(saved.c_str());
+    if (chosen.size() < static_cast<size_t>(kNameSize)) std::snprintf(buffer, kNameSize, "%s", chosen.c_str());
 }
 
 // ---- compiled format -----------------------------------------------------------------

@@ -2,9 +2,11 @@
 #include "platform/dialog.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <map>
 
 #include "platform/backend.h"
@@ -86,6 +88,8 @@ struct State {
     bool wavePresent = true;
     int lastUnanswered = 0;
     int unansweredRun = 0;
+    std::deque<std::string> fileAnswers;  // host paths
+    void (*fileHook)(const std::string&) = nullptr;
 };
 
 constexpr int kUnansweredLimit = 100;
@@ -243,22 +247,43 @@ int hitButton(const Layout& l, int32_t x, int32_t y) {
     return -1;
 }
 
+// What lies under a modal box and the palette, kept while it is up: the
+// constructor takes both and sets the box's four colours, restore puts
+// both back.
+class UnderBox {
+public:
+    explicit UnderBox(const Rect& r) {
+        const ScreenBuffer sb = screenBuffer();
+        box = Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, sb.width), std::min(r.bottom, sb.height)};
+        for (int32_t y = box.top; y < box.bottom; ++y)
+            saved.insert(saved.end(), sb.pixels + y * sb.pitch + box.left, sb.pixels + y * sb.pitch + box.right);
+        palette.assign(displayPalette(), displayPalette() + 256);
+        const PaletteEntry black{0, 0, 0}, face{0xC0, 0xC0, 0xC0}, shadow{0x80, 0x80, 0x80}, white{0xFF, 0xFF, 0xFF};
+        setDisplayPalette(kBlack, 1, &black);
+        setDisplayPalette(kFace, 1, &face);
+        setDisplayPalette(kShadow, 1, &shadow);
+        setDisplayPalette(kWhite, 1, &white);
+        releaseCapture();
+    }
+    void restore() {
+        const ScreenBuffer sb = screenBuffer();
+        size_t k = 0;
+        for (int32_t y = box.top; y < box.bottom; ++y, k += box.right - box.left)
+            std::memcpy(sb.pixels + y * sb.pitch + box.left, saved.data() + k, box.right - box.left);
+        setDisplayPalette(0, 256, palette.data());
+        markScreenDirty(box);
+        presentScreen();
+    }
+
+private:
+    Rect box;
+    std::vector<uint8_t> saved;
+    std::vector<PaletteEntry> palette;
+};
+
 int runModal(const Definition& d) {
     const Layout l = layoutOf(d);
-    // Keep what lies under the box and the palette, so both come back.
-    ScreenBuffer sb = screenBuffer();
-    std::vector<uint8_t> saved;
-    const Rect box{std::max(l.box.left, 0), std::max(l.box.top, 0), std::min(l.box.right, sb.width),
-                   std::min(l.box.bottom, sb.height)};
-    for (int32_t y = box.top; y < box.bottom; ++y)
-        saved.insert(saved.end(), sb.pixels + y * sb.pitch + box.left, sb.pixels + y * sb.pitch + box.right);
-    std::vector<PaletteEntry> palette(displayPalette(), displayPalette() + 256);
-    const PaletteEntry black{0, 0, 0}, face{0xC0, 0xC0, 0xC0}, shadow{0x80, 0x80, 0x80}, white{0xFF, 0xFF, 0xFF};
-    setDisplayPalette(kBlack, 1, &black);
-    setDisplayPalette(kFace, 1, &face);
-    setDisplayPalette(kShadow, 1, &shadow);
-    setDisplayPalette(kWhite, 1, &white);
-    releaseCapture();
+    UnderBox under(l.box);
 
     int result = 0, pressed = -1;
     draw(d, l, pressed);
@@ -286,14 +311,236 @@ int runModal(const Definition& d) {
             draw(d, l, pressed);
         }
     }
-    sb = screenBuffer();
-    size_t k = 0;
-    for (int32_t y = box.top; y < box.bottom; ++y, k += box.right - box.left)
-        std::memcpy(sb.pixels + y * sb.pitch + box.left, saved.data() + k, box.right - box.left);
-    setDisplayPalette(0, 256, palette.data());
-    markScreenDirty(box);
-    presentScreen();
+    under.restore();
     return result;
+}
+
+// ---------------------------------------------------------------------------
+// The file chooser (real backend).
+
+struct Entry {
+    std::string name;  // as the host has it
+    bool folder = false;
+};
+
+std::string lowered(const std::string& t) {
+    std::string out = t;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool isDriveRoot(const std::string& folder) { return folder.size() <= 3; }
+
+// The entries of a Windows-style folder: ".." (below a drive root), the
+// folders, then the matching regular files, each by name in any case.
+std::vector<Entry> listFolder(const std::string& folder, const char* pattern) {
+    std::vector<Entry> folders, files;
+    std::error_code ec;
+    const std::string host = hostPath(folder);
+    if (!host.empty())
+        for (std::filesystem::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.empty() || name[0] == '.') continue;
+            std::error_code e2;
+            if (it->is_directory(e2)) folders.push_back(Entry{name, true});
+            else if (it->is_regular_file(e2) && matchesPattern(name, pattern)) files.push_back(Entry{name, false});
+        }
+    auto byName = [](const Entry& a, const Entry& b) { return lowered(a.name) < lowered(b.name); };
+    std::sort(folders.begin(), folders.end(), byName);
+    std::sort(files.begin(), files.end(), byName);
+    std::vector<Entry> out;
+    if (!isDriveRoot(folder)) out.push_back(Entry{"..", true});
+    out.insert(out.end(), folders.begin(), folders.end());
+    out.insert(out.end(), files.begin(), files.end());
+    return out;
+}
+
+struct Chooser {
+    std::string title, pattern, folder;
+    std::vector<Entry> entries;
+    int selected = -1;
+    int top = 0;
+    int pressed = -1;  // 0 OK, 1 Cancel
+    Rect box, list, nameField, ok, cancel;
+    static constexpr int32_t kRow = 16;
+
+    int rows() const { return (list.bottom - list.top - 4) / kRow; }
+
+    void layout() {
+        const Rect screen = screenRect();
+        const int32_t w = std::min<int32_t>(420, screen.right), h = std::min<int32_t>(320, screen.bottom);
+        box = Rect{(screen.right - w) / 2, (screen.bottom - h) / 2, 0, 0};
+        box.right = box.left + w;
+        box.bottom = box.top + h;
+        list = Rect{box.left + 8, box.top + 44, box.right - 8, box.bottom - 70};
+        nameField = Rect{box.left + 90, box.bottom - 62, box.right - 8, box.bottom - 42};
+        ok = Rect{box.right - 160, box.bottom - 32, box.right - 88, box.bottom - 10};
+        cancel = Rect{box.right - 80, box.bottom - 32, box.right - 8, box.bottom - 10};
+    }
+
+    void enter(const std::string& where) {
+        const std::string next = fullPath(where);
+        if (next.empty()) return;
+        folder = next;
+        if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+        entries = listFolder(folder, pattern.c_str());
+        selected = entries.empty() ? -1 : 0;
+        top = 0;
+    }
+
+    void keepVisible() {
+        if (selected < 0) return;
+        if (selected < top) top = selected;
+        if (selected >= top + rows()) top = selected - rows() + 1;
+    }
+
+    // Enters a selected folder or gives the selected file's path; empty
+    // when a folder was entered or nothing is selected.
+    std::string activate() {
+        if (selected < 0 || selected >= static_cast<int>(entries.size())) return {};
+        const Entry e = entries[selected];
+        const std::string path = folder + (folder.back() == '\\' ? "" : "\\") + e.name;
+        if (e.folder) {
+            enter(path);
+            return {};
+        }
+        return fullPath(path);
+    }
+
+    int rowAt(int32_t x, int32_t y) const {
+        if (x < list.left || x >= list.right || y < list.top + 2 || y >= list.bottom - 2) return -1;
+        const int r = top + (y - list.top - 2) / kRow;
+        return r < static_cast<int>(entries.size()) ? r : -1;
+    }
+
+    static bool inside(const Rect& r, int32_t x, int32_t y) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    }
+
+    font::Font* f = nullptr;  // made once per run: font look-ups are slow
+
+    void draw() {
+        Canvas c{screenBuffer()};
+        const font::Metrics m = font::metrics(f);
+        c.fill(box, kFace);
+        c.frame(box, kBlack);
+        c.fill(Rect{box.left + 1, box.top + 1, box.right - 1, box.top + 18}, kShadow);
+        c.text(f, toCp1252(title.c_str()), box.left + 6, box.top + 13, kWhite);
+        c.text(f, toCp1252(("Examinar: " + folder).c_str()), box.left + 8, box.top + 36, kBlack);
+        c.fill(list, kWhite);
+        c.frame(list, kShadow);
+        for (int i = 0; i < rows() && top + i < static_cast<int>(entries.size()); ++i) {
+            const Entry& e = entries[top + i];
+            const Rect row{list.left + 2, list.top + 2 + i * kRow, list.right - 2, list.top + 2 + (i + 1) * kRow};
+            const bool sel = top + i == selected;
+            if (sel) c.fill(row, kShadow);
+            const std::string shown = e.folder && e.name != ".." ? "[" + e.name + "]" : e.name;
+            c.text(f, toCp1252(shown.c_str()), row.left + 4, row.top + (kRow + m.ascent) / 2 - 1, sel ? kWhite : kBlack);
+        }
+        c.text(f, "Nome do arquivo:", box.left + 8, nameField.top + 14, kBlack);
+        c.fill(nameField, kWhite);
+        c.frame(nameField, kShadow);
+        const bool file = selected >= 0 && selected < static_cast<int>(entries.size()) && !entries[selected].folder;
+        c.text(f, toCp1252(file ? entries[selected].name.c_str() : pattern.c_str()), nameField.left + 4,
+               nameField.top + 14, kBlack);
+        const Rect* buttons[2] = {&ok, &cancel};
+        const char* texts[2] = {"OK", "Cancelar"};
+        for (int i = 0; i < 2; ++i) {
+            const Rect& r = *buttons[i];
+            c.fill(r, pressed == i ? kShadow : kFace);
+            c.frame(r, kBlack, i == 0 ? 2 : 1);
+            const int32_t tw = font::textWidth(f, texts[i], static_cast<int32_t>(std::strlen(texts[i])));
+            c.text(f, texts[i], r.left + (r.right - r.left - tw) / 2, r.top + (r.bottom - r.top + m.ascent) / 2 - 1,
+                   kBlack);
+        }
+        markScreenDirty(box);
+        presentScreen();
+    }
+
+    // The modal loop: the chosen path, or empty for Cancel and Escape.
+    std::string run() {
+        layout();
+        enter(currentFolder());
+        UnderBox under(box);
+        f = font::createFont(13, 400, false, false, kPictureFace);
+
+        std::string result;
+        bool done = false;
+        draw();
+        while (!done) {
+            Message msg;
+            if (!getMessage(msg, nullptr, 0, 0)) continue;  // a quit while the box is up is dropped
+            const uint32_t k = msg.message;
+            const int n = static_cast<int>(entries.size());
+            if (k == kMsgKeyDown || k == kMsgSysKeyDown) {
+                const int key = static_cast<int>(msg.wParam & 0xFF);
+                if (key == kVkReturn) {
+                    result = activate();
+                    done = !result.empty();
+                } else if (key == kVkEscape) {
+                    done = true;
+                } else if (key == kVkBack && !isDriveRoot(folder)) {
+                    enter(folder + "\\..");
+                } else if (n > 0 && (key == kVkUp || key == kVkDown || key == 0x21 || key == 0x22)) {
+                    const int step = key == kVkUp ? -1 : key == kVkDown ? 1 : key == 0x21 ? -rows() : rows();
+                    selected = std::clamp(selected + step, 0, n - 1);
+                    keepVisible();
+                }
+                draw();
+            } else if (k == kMsgLButtonDown || k == kMsgLButtonDblClk) {
+                const int row = rowAt(msg.x, msg.y);
+                if (row >= 0) {
+                    selected = row;
+                    if (k == kMsgLButtonDblClk) {
+                        result = activate();
+                        done = !result.empty();
+                    }
+                } else {
+                    pressed = inside(ok, msg.x, msg.y) ? 0 : inside(cancel, msg.x, msg.y) ? 1 : -1;
+                }
+                draw();
+            } else if (k == kMsgLButtonUp) {
+                if (pressed == 0 && inside(ok, msg.x, msg.y)) {
+                    result = activate();
+                    done = !result.empty();
+                } else if (pressed == 1 && inside(cancel, msg.x, msg.y)) {
+                    done = true;
+                }
+                pressed = -1;
+                draw();
+            } else if (k == kMsgMouseWheel) {
+                const int delta = static_cast<int16_t>((msg.wParam >> 16) & 0xFFFF);
+                top = std::clamp(top + (delta > 0 ? -3 : 3), 0, std::max(0, n - rows()));
+                draw();
+            } else if ((k >= kMsgFirstKey && k <= kMsgLastKey) || (k >= kMsgFirstMouse && k <= kMsgLastMouse) ||
+                       (k >= kMsgFirstNcMouse && k <= kMsgLastNcMouse) || k == kMsgClose || k == kMsgSysCommand) {
+                // Input for the windows below the chooser is dropped.
+            } else {
+                dispatchMessage(msg);
+                draw();
+            }
+        }
+        font::deleteFont(f);
+        f = nullptr;
+        under.restore();
+        return result;
+    }
+};
+
+bool matchFrom(const char* name, const char* pattern) {
+    for (; *pattern; ++pattern, ++name) {
+        if (*pattern == '*') {
+            for (const char* rest = name;; ++rest) {
+                if (matchFrom(rest, pattern + 1)) return true;
+                if (!*rest) return false;
+            }
+        }
+        if (!*name) return false;
+        if (*pattern != '?' &&
+            std::tolower(static_cast<unsigned char>(*pattern)) != std::tolower(static_cast<unsigned char>(*name)))
+            return false;
+    }
+    return *name == 0;
 }
 
 }  // namespace
@@ -377,6 +624,8 @@ void reset() {
     s.wavePresent = true;
     s.lastUnanswered = 0;
     s.unansweredRun = 0;
+    s.fileAnswers.clear();
+    s.fileHook = nullptr;
 }
 
 void setColorDepth(int32_t bits) { state().depth = bits; }
@@ -391,5 +640,34 @@ int32_t colorDepth() {
 
 void setWaveDevicePresent(bool present) { state().wavePresent = present; }
 int32_t waveOutDeviceCount() { return state().wavePresent ? 1 : 0; }
+
+bool matchesPattern(const std::string& name, const char* pattern) {
+    return matchFrom(name.c_str(), pattern ? pattern : "*");
+}
+
+std::string chooseFile(const char* title, const char* pattern) {
+    State& s = state();
+    std::string chosen;
+    if (currentBackend() == BackendKind::Headless) {
+        if (!s.fileAnswers.empty()) {
+            const std::string host = s.fileAnswers.front();
+            s.fileAnswers.pop_front();
+            std::error_code ec;
+            const std::filesystem::path full = std::filesystem::absolute(host, ec);
+            if (!ec && std::filesystem::is_regular_file(full, ec)) chosen = windowsPath(full.lexically_normal().string());
+            else std::fprintf(stderr, "file dialog: %s is no file; cancelled\n", host.c_str());
+        }
+    } else {
+        Chooser c;
+        c.title = title ? title : "";
+        c.pattern = pattern ? pattern : "*";
+        chosen = c.run();
+    }
+    if (s.fileHook) s.fileHook(chosen);
+    return chosen;
+}
+
+void queueFileAnswer(const std::string& hostPath) { state().fileAnswers.push_back(hostPath); }
+void setFileLogHook(void (*hook)(const std::string&)) { state().fileHook = hook; }
 
 }  // namespace platform::dialog

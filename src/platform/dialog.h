@@ -79,6 +79,23 @@ void setLogHook(void (*hook)(const Record& record));
 void reset();
 
 // ---------------------------------------------------------------------------
+// The file-open dialog.
+
+// Shows an Open dialog with that title, listing the folders and the files
+// matching the pattern ('*' and '?', any case) of the current folder;
+// folders can be entered. Returns the full drive-table path of an existing
+// file, or empty when cancelled. The real backend draws a modal chooser in
+// the game window; the headless backend takes the next queued answer (none
+// left: cancel). Both call the file log hook.
+std::string chooseFile(const char* title, const char* pattern);
+// Queues a host path as the answer of the next file dialog.
+void queueFileAnswer(const std::string& hostPath);
+// Called after each file dialog with its result (empty: cancelled).
+void setFileLogHook(void (*hook)(const std::string& chosen));
+// True when the name matches the pattern ('*', '?', any case).
+bool matchesPattern(const std::string& name, const char* pattern);
+
+// ---------------------------------------------------------------------------
 // What the start-up check reads.
 
 // Bits per pixel reported to the game (0: what the display reports, 8).

@@ -329,6 +329,12 @@ void key(const KeyInfo& k, bool down) {
     }
     if (down && !wasDown && (vk == kVkNumLock || vk == kVkCapsLock || vk == kVkScrollLock))
         s.toggled[vk] = !s.toggled[vk];
+    // A character carries the key data of the key that is down for it; once
+    // that key is up, later text (pasted, composed, injected) carries none,
+    // so it is not read as that key (Enter, Tab, ...).
+    if (!down && scanBits(s.lastDownLParam) == scanBits(keyLParam(k.scan, 1, 0)) &&
+        ((s.lastDownLParam & kKeyExtended) != 0) == k.extended)
+        s.lastDownLParam = 0;
 
     WindowObj* target = keyTarget();
     if (!target) return;

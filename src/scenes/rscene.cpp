@@ -19,6 +19,7 @@
 #include "runtime/registry.h"
 #include "objects/rchar/rchar.h"
 #include "runtime/released.h"
+#include "scenes/cheats.h"
 #include "scenes/gizmark.h"
 #include "scenes/map.h"
 #include "scenes/mapscene.h"
@@ -51,6 +52,7 @@ RScene::RScene(int32_t sceneNumber) : sceneId(sceneNumber) {
     if (gameWindow) gameWindow->updateEnabled = 0;
     queue = new ActionQueue(1);
     gCurrentScene = this;
+    CheatManager::setScene(this, &RScene::fireGoToMapScene);
 }
 
 RScene::~RScene() {
@@ -77,6 +79,7 @@ RScene::~RScene() {
     queue = nullptr;
     ResourceRegistry::unloadAllGroups();
     if (gCurrentScene == this) gCurrentScene = nullptr;
+    CheatManager::clearScene(this);
     if (playerDB) playerDB->WriteCurPData();
     if (gameWindow) {
         gameWindow->setKeyDownLink(nullptr);

@@ -1,20 +1,30 @@
 #include "scenes/sscene.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "actions/action.h"
+#include "actions/charactions.h"
+#include "actions/compositeaction.h"
+#include "actions/soundaction.h"
 #include "framework/media/qxbackground.h"
 #include "framework/media/qxcanvas.h"
 #include "framework/media/qxcursor.h"
 #include "framework/media/qxtwindow.h"
 #include "objects/ralarm.h"
 #include "objects/ranimation.h"
+#include "objects/rchar/rchar.h"
 #include "objects/rchotspot.h"
 #include "runtime/gamemain.h"
 #include "runtime/mouseblocker.h"
+#include "runtime/playerdb.h"
 #include "runtime/released.h"
+#include "scenes/cheats.h"
 #include "scenes/mapscene.h"
 #include "scenes/scenebackground.h"
+#include "scenes/tool.h"
+#include "scenes/toolkit.h"
 
 QXColor gCodedScenePalette[kPaletteSize];
 
@@ -27,9 +37,11 @@ SScene::SScene() {
         const QXLinkToObj<SScene> keys(this, &SScene::keyPressed);
         gameWindow->setKeyDownLink(&keys);
     }
+    CheatManager::setScene(this, &SScene::fireGotoMapScene);
 }
 
 SScene::~SScene() {
+    CheatManager::clearScene(this);
     if (gameWindow) {
         gameWindow->setKeyDownLink(nullptr);
         if (gameWindow->background) {
@@ -44,6 +56,12 @@ SScene::~SScene() {
         releaseForDeletion(practiceMapButton);
         practiceMapButton = nullptr;
     }
+    if (Toolkit* k = toolkit) {
+        toolkit = nullptr;
+        k->setToolReceiver(nullptr);
+        delete k;
+    }
+    if (treasure) releaseTreasure();
     delete closeLink;
     closeLink = nullptr;
     if (toolkitHotspot) {
@@ -164,17 +182,176 @@ void SScene::backgroundClicked() {
     if (interruptAction()) closeToolkit(nullptr);
 }
 
-void SScene::openToolkit(const QXLink*) {}
+// ---- the toolkit -------------------------------------------------------------
 
-void SScene::closeToolkit(const QXLink* done) { QXLink::fire(done); }
+void SScene::setupToolkitHotspot(QXRect rect, RCharacter* character, int32_t z, int32_t kitZ, int32_t pouch,
+                                 int32_t lightAnim, int32_t sound) {
+    if (toolkitHotspot) {
+        toolkitHotspot->hide();
+        releaseForDeletion(toolkitHotspot);
+    }
+    toolkitHotspot = new RCHotSpot(rect, 0, gameWindow);
+    QXScriptableObject::setClass(toolkitHotspot, "RCHotSpot");
+    toolkitHotspot->setZ(z);
+    toolkitHotspot->setCursor(1926);
+    const QXLinkToObj<SScene> hit(this, &SScene::toolkitHotspotClicked);
+    toolkitHotspot->bindEvent("hit", &hit, nullptr);
+    if (character) {
+        toolkitCharacter = character;
+        if (lightAnim != 0) character->setAnim(static_cast<int16_t>(lightAnim), 11111, 11111, nullptr);
+    }
+    toolkitZ = kitZ;
+    toolkitPouch = pouch;
+    toolkitLightAnim = lightAnim;
+    toolkitSound = sound;
+}
+
+void SScene::toolkitHotspotClicked() {
+    if (!interruptAction() || !toolkitCharacter || !toolkitLightAnim) return;
+    auto* light = new CompositeAction(1);
+    light->add(new CharacterAction(toolkitCharacter, 8, toolkitLightAnim));
+    if (toolkitSound != 0) light->add(new SoundAction(static_cast<int16_t>(toolkitSound)));
+    const QXLinkToObj<SScene> next(this, &SScene::toggleToolkitAfterLight);
+    runAction(light, &next);
+}
+
+void SScene::toggleToolkitAfterLight() {
+    if (toolkit) closeToolkit(nullptr);
+    else openToolkit(nullptr);
+}
+
+Toolkit* SScene::makeToolkit(int32_t pouch) {
+    const QXLinkToObj<SScene> closed(this, &SScene::toolkitClosed);
+    toolkit = new Toolkit(toolkitZ, pouch, &closed);
+    return toolkit;
+}
+
+void SScene::openToolkit(const QXLink* done) {
+    Toolkit* k = toolkit ? toolkit : makeToolkit(toolkitPouch);
+    k->setToolReceiver(this);
+    switch (k->state) {
+    case Toolkit::kClosed:
+        k->open(done);
+        break;
+    case Toolkit::kOpen:
+        QXLink::fire(done);  // open already
+        break;
+    case Toolkit::kLoading:
+    case Toolkit::kOpening:
+        if (done) QXLink::store(k->openLink, done);  // called when the opening ends
+        break;
+    default:
+        break;  // closing: the open is refused
+    }
+}
+
+void SScene::closeToolkit(const QXLink* done) {
+    if (!toolkit) {
+        QXLink::fire(done);
+        return;
+    }
+    QXLink::store(closeLink, done);
+    toolkit->close();
+}
+
+void SScene::toolkitClosed() {
+    Toolkit* k = toolkit;
+    toolkit = nullptr;
+    if (k) {
+        // Reported from inside the toolkit's own call: it goes next turn.
+        k->setToolReceiver(nullptr);
+        k->hide();
+        releaseForDeletion(k);
+    }
+    if (QXLink* next = closeLink) {
+        closeLink = nullptr;
+        next->call();
+        delete next;
+    }
+}
+
+void SScene::dropToolkitOpenLink() {
+    if (toolkit) toolkit->dropOpenLink();
+}
+
+void SScene::dropCloseLink() {
+    delete closeLink;
+    closeLink = nullptr;
+}
+
+// ---- the treasure --------------------------------------------------------------
+
+void SScene::dropTreasure(int16_t animId, int32_t toolId, int32_t x, int32_t y, int32_t z, int32_t count) {
+    if (count < 1) count = 1;
+    if (treasure) {
+        if (toolId == treasureToolId) treasure->add(count);
+        return;
+    }
+    treasure = new Tool(animId, toolId, x, y, z, 0, 1);
+    const QXLinkToObj<SScene> start(this, &SScene::treasureDragStart), step(this, &SScene::treasureDragged),
+        drop(this, &SScene::treasureDropped);
+    treasure->setDragStartLink(&start);
+    treasure->setDragLink(&step);
+    treasure->setDropLink(&drop);
+    if (count > 1) treasure->add(count - 1);
+    treasureToolId = toolId;
+    treasureHomeX = treasure->x();
+    treasureHomeY = treasure->y();
+}
+
+void SScene::releaseTreasure() {
+    Tool* t = treasure;
+    treasure = nullptr;
+    t->hide();
+    t->setDragStartLink(nullptr);
+    t->setDragLink(nullptr);
+    t->setDropLink(nullptr);
+    releaseForDeletion(t);
+}
+
+void SScene::treasureDragStart() {
+    if (treasure) treasure->setZ(0x7FF8);
+    if (!toolkitCharacter || !toolkitLightAnim) return;
+    toolkitCharacter->holdAnim(static_cast<int16_t>(toolkitLightAnim));
+    toolkitCharacter->setHeldAnimSequence(1);
+}
+
+void SScene::treasureDragged() {
+    if (!toolkitCharacter || !toolkitLightAnim || !treasure) return;
+    toolkitCharacter->setHeldAnimSequence(toolkitHotspot && treasure->intersects(toolkitHotspot) ? 2 : 1);
+}
+
+void SScene::treasureDropped() {
+    if (!treasure) return;
+    bool taken = false;
+    if (toolkit && treasure->intersects(toolkit)) {
+        toolkit->addTool(treasureToolId, treasure->count);
+        taken = true;
+    } else if (toolkitCharacter && treasure->intersects(toolkitCharacter)) {
+        const bool made = !toolkit;
+        Toolkit* k = made ? makeToolkit(0) : toolkit;
+        k->addTool(treasureToolId, treasure->count);
+        if (made) {
+            // The counts reach the record now, before treasureStored.
+            if (playerDB && !playerDB->practice)
+                std::copy(std::begin(k->counts), std::end(k->counts), playerDB->current.numTools);
+            k->close();
+        }
+        taken = true;
+    } else {
+        treasure->moveTo(treasureHomeX, treasureHomeY);
+    }
+    // The treasure is on the call stack: it goes next turn.
+    if (taken) releaseTreasure();
+    if (toolkitCharacter && toolkitLightAnim) toolkitCharacter->releaseHeldAnim();
+    if (taken) treasureStored();
+}
 
 void SScene::openGizmark() {}
 
 int32_t SScene::acceptTool(int32_t, QXRect) { return 0; }
 
-void SScene::toolkitHotspotClicked() {}
 void SScene::gizmarkHotspotClicked() {}
-void SScene::toolkitClosed() {}
 void SScene::gizmarkClosed() {}
 
 void SScene::keyPressed() {

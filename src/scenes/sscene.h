@@ -84,6 +84,23 @@ public:
     void fireGotoSignIn() { trigger("gotoSignIn"); }
     void fireGotoMapScene() { trigger("gotoMapScene"); }
 
+    // ---- toolkit, treasure ----------------------------------------------
+    // The toolkit hotspot (cursor 1926, "hit" to toolkitHotspotClicked) and
+    // the settings of the toolkit it opens; a light action of the toolkit
+    // character plays (with its sound) before each open and close.
+    void setupToolkitHotspot(QXRect rect, RCharacter* character, int32_t z, int32_t kitZ, int32_t pouch,
+                             int32_t lightAnim, int32_t sound);
+    void toggleToolkitAfterLight();
+    // What OpenToolkitAction and CloseToolkitAction do when halted.
+    void dropToolkitOpenLink();
+    void dropCloseLink();
+    // One treasure lying in the scene (a count below 1 counts as 1); more of
+    // the same tool id add to it, another tool id is ignored.
+    void dropTreasure(int16_t animId, int32_t toolId, int32_t x, int32_t y, int32_t z, int32_t count);
+    void treasureDragStart();
+    void treasureDragged();
+    void treasureDropped();
+
     void getMapScene(std::intptr_t buffer);
     void ignoreText(std::intptr_t) {}
 
@@ -112,4 +129,8 @@ public:
 protected:
     // Halts and releases the running action without its continuation.
     void dropRunningAction();
+
+private:
+    void releaseTreasure();
+    Toolkit* makeToolkit(int32_t pouch);
 };

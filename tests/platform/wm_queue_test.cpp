@@ -191,6 +191,29 @@ TEST_F(TranslateTest, TextInputSuppliesPrintableCharactersOnly) {
     }
 }
 
+// Text after its key went up (as a headless "text" line after Enter gives)
+// carries no scan code, so the frame does not read it as that key.
+TEST_F(TranslateTest, TextAfterTheKeyWentUpCarriesNoScanCode) {
+    struct Case {
+        const char* name;
+        bool releasedFirst;
+        uint32_t scan;
+    };
+    const Case cases[] = {{"enter still down", false, 0x1Cu}, {"enter released", true, 0u}};
+    headless::setTextInputMode(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::injectKey(kVkReturn, true);
+        if (c.releasedFirst) headless::injectKey(kVkReturn, false);
+        headless::injectText("j");
+        if (!c.releasedFirst) headless::injectKey(kVkReturn, false);
+        std::vector<uint32_t> scans;
+        for (const Seen& s : drain())
+            if (s.message == kMsgChar && s.wParam == 'j') scans.push_back(scanCode(s.lParam));
+        EXPECT_EQ(scans, (std::vector<uint32_t>{c.scan}));
+    }
+}
+
 TEST_F(TranslateTest, NumLockDecidesWhatKeypadDigitsAre) {
     headless::setKeyToggled(kVkNumLock, true);
     headless::injectKeyPress(kVkNumpad0 + 4);

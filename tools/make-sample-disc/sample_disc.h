@@ -11,6 +11,7 @@
 //                                  reel and ambient life (disc_movie.h)
 //   <out>/cd/Assets/ws101.grp      the meadow 2800 and the hub's signpost
 //                                  2801 (disc_meadow.h)
+//   <out>/cd/Assets/Help.grp       the radio help, group 10400 (disc_help.h)
 //   <out>/cd/Assets/Toolkit.grp    the toolkit; ws101t.grp the meadow's
 //                                  satchel and treasure (disc_toolkit.h)
 //   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
@@ -51,6 +52,7 @@
 #include <vector>
 
 #include "disc_actions.h"
+#include "disc_help.h"
 #include "disc_hub_life.h"
 #include "disc_gizmark.h"
 #include "disc_meadow.h"
@@ -272,15 +274,28 @@ inline std::map<std::string, uint32_t> scriptNumbers(std::vector<std::string> na
 // "Scripts.grp" of the "*.mps" files in `dataFolder`: one "MPS " resource per
 // script and the index ("ScIx", 0) of lines "number name". Empty when the
 // folder holds no script.
-inline Bytes scriptsGroupFile(const std::string& dataFolder, std::string* error) {
-    namespace fs = std::filesystem;
+// The "*.mps" files of `dataFolder`.
+inline std::vector<std::string> dataScriptNames(const std::string& dataFolder) {
     std::error_code ec;
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dataFolder, ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder, ec)) {
         if (!entry.is_regular_file()) continue;
         const std::string name = entry.path().filename().string();
         if (name.size() >= 4 && name.substr(name.size() - 4) == ".mps") names.push_back(name);
     }
+    return names;
+}
+
+// The numbers the disc's index gives its scripts, stand-ins included.
+inline std::map<std::string, uint32_t> discScriptNumbers(const std::string& dataFolder) {
+    std::vector<std::string> names = dataScriptNames(dataFolder);
+    for (const auto& [name, text] : practiceStandIns({names.begin(), names.end()})) names.push_back(name);
+    return scriptNumbers(names);
+}
+
+inline Bytes scriptsGroupFile(const std::string& dataFolder, std::string* error) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names = dataScriptNames(dataFolder);
     if (names.empty()) {
         if (error) *error = "no scripts in " + dataFolder;
         return {};
@@ -322,6 +337,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Assets" / kMeadowGroupFile, meadowGroupFile()},
         {root / "cd" / "Assets" / kToolkitGroupFile, toolkitGroupFile()},
         {root / "cd" / "Assets" / kMeadowToolkitFile, meadowToolkitGroupFile()},
+        {root / "cd" / "Assets" / kHelpGroupFile, helpGroupFile()},
         {root / "cd" / "Assets" / kPuzzleGroupFile, puzzleGroupFile()},
         {root / "cd" / "Assets" / kEndingGroupFile, endingGroupFile()},
         {root / "cd" / "Assets" / kPracticeGroupFile, practiceGroupFile()},

@@ -19,6 +19,7 @@ third= 0
 set eq nextEquation 2 '+' 3
 play eq startTransition
 play demo start
+set demo goToMapScene toMapPlace
 wait
 procedure shown
 [
@@ -68,4 +69,10 @@ play eq startTransition
 procedure leave
 [
 relay 'Talk.mps'
+]
+# A jump cheat typed in the scene names the next script.
+procedure toMapPlace
+[
+get demo mapScene place
+relay place
 ]

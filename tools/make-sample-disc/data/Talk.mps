@@ -31,6 +31,7 @@ UseResourceGroupFile TVR1.grp
 peeper= RAnimation 9991 20 420 30
 play peeper show
 set peeper clicked toEquations
+set talk goToMapScene toMapPlace
 wait
 procedure toEquations
 [
@@ -61,4 +62,10 @@ play talk addToQueueBack 'again'
 talking= 1
 play talk startQueue
 ]
+]
+# A jump cheat typed in the scene names the next script.
+procedure toMapPlace
+[
+get talk mapScene place
+relay place
 ]

@@ -20,8 +20,15 @@ set title queueFinished titleDone
 play title start
 play chime start
 play title startQueue
+set title goToMapScene toMapPlace
 wait
 procedure titleDone
 [
 relay signin.mps
+]
+# A jump cheat typed in the scene names the next script.
+procedure toMapPlace
+[
+get title mapScene place
+relay place
 ]

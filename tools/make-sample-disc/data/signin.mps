@@ -36,6 +36,7 @@ enter= RPButton 216 260 4101
 set enter hit signIn
 erase= RPButton 328 260 4102
 set erase hit erasePlayer
+set signin goToMapScene toMapPlace
 wait
 
 procedure onKey
@@ -111,4 +112,10 @@ play greeting start
 procedure greeted
 [
 relay next
+]
+# A jump cheat typed in the scene names the next script.
+procedure toMapPlace
+[
+get signin mapScene place
+relay place
 ]
