@@ -34,3 +34,5 @@ void TVR1Scene::stoneGuyClicked() {
 }
 
 tvr1speech::Steps TVR1Scene::helpSpeech() { return tvr1speech::helpSpeech(sceneView(), helpStep); }
+
+Action* TVR1Scene::makeHelpAction() { return makeSteps(helpSpeech()); }

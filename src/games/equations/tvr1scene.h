@@ -18,7 +18,7 @@
 #include "games/equations/tvr1dataset.h"
 #include "games/equations/tvr1speech.h"
 #include "games/equations/tvr1table.h"
-#include "scenes/sscene.h"
+#include "scenes/radiohelpscene.h"
 
 class Action;
 class FidgetManager;
@@ -31,7 +31,7 @@ class RText;
 class TVR1MagicEquation;
 class TVR1StoneGuy;
 
-class TVR1Scene : public SScene, public TVR1TableOwner {
+class TVR1Scene : public RadioHelpScene, public TVR1TableOwner {
 public:
     explicit TVR1Scene(int16_t stage);
     ~TVR1Scene() override;
@@ -97,7 +97,6 @@ public:
 
     // toolkitCharacter and gizmarkCharacter are the base's fields; the scene
     // owns them.
-    RCharacter* radioCharacter = nullptr;      // owned
     TVR1BerryBranch* berryBranch = nullptr;    // owned
     TVR1Bridge* bridge = nullptr;              // owned
     RAnimation* branchAnim = nullptr;          // owned
@@ -138,6 +137,8 @@ public:
     void stoneGuyClicked();
     // The radio help's speech (advances helpStep); empty in state 0.
     tvr1speech::Steps helpSpeech();
+    // The same as actions of the two help speakers; null in state 0.
+    Action* makeHelpAction() override;
 
     int16_t berriesLeft() const;
     tvr1speech::SceneView sceneView() const;

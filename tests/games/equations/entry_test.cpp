@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "fixgen/toolkit_writer.h"
 #include "framework/media/qxtwindow.h"
 #include "games/equations/sequence_fixture.h"
 #include "games/equations/tvr1scene.h"
@@ -13,6 +14,7 @@
 #include "runtime/playerdb.h"
 #include "objects/ralarm.h"
 #include "runtime/worldmem.h"
+#include "scenes/toolkit.h"
 
 namespace {
 
@@ -256,6 +258,34 @@ TEST_F(SequenceRunTest, DeletedMidSequenceLeavesNothingRunning) {
         drop();
         turns(60);
         EXPECT_EQ(events.goBack + events.goForward + events.practiceMap, 0) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class EntryToolkitTest : public eqtest::SequenceTest {
+protected:
+    void SetUp() override {
+        SequenceTest::SetUp();
+        write("Toolkit.grp", fixgen::groupImage(fixgen::toolkitResources(fixgen::ToolkitArt{})));
+    }
+};
+
+TEST_F(EntryToolkitTest, TheToolkitStaysOpenWithTheStageToolAndClosesWithout) {
+    for (int16_t tool : {1, 0}) {
+        drop();
+        TVR1Scene::visitedThisRun = 1;
+        ownTool(1, tool);
+        enter(2);
+        ASSERT_TRUE(turnsUntil([&] { return scene->state == 1; }, 3000)) << tool;
+        if (tool) {
+            ASSERT_NE(scene->toolkit, nullptr);
+            EXPECT_EQ(scene->toolkit->state, Toolkit::kOpen);
+        } else {
+            EXPECT_EQ(scene->toolkit, nullptr);
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include "games/equations/tvr1sequence.h"
 #include "games/equations/tvr1stoneguy.h"
 #include "runtime/registry.h"
+#include "scenes/toolkitactions.h"
 #include "runtime/released.h"
 
 namespace eqtest {
@@ -54,7 +55,8 @@ inline std::string describe(const TVR1Scene& scene, Action* a) {
     if (dynamic_cast<SGCloseEyesAction*>(a)) return "eyes-";
     if (dynamic_cast<SGOpenMouthAction*>(a)) return "mouth+";
     if (dynamic_cast<SGCloseMouthAction*>(a)) return "mouth-";
-    if (auto* k = dynamic_cast<ToolkitStepAction*>(a)) return k->open ? "kit+" : "kit-";
+    if (dynamic_cast<OpenToolkitAction*>(a)) return "kit+";
+    if (dynamic_cast<CloseToolkitAction*>(a)) return "kit-";
     return "other";
 }
 
