@@ -289,4 +289,15 @@ TEST_F(EntryToolkitTest, TheToolkitStaysOpenWithTheStageToolAndClosesWithout) {
     }
 }
 
+TEST_F(EntryToolkitTest, AClickOnACharacterClosesTheOpenToolkitAndAnswers) {
+    TVR1Scene::visitedThisRun = 1;
+    ownTool(1, 1);
+    enter(2);
+    ASSERT_TRUE(turnsUntil([&] { return scene->state == 1 && scene->toolkit; }, 3000));
+    ASSERT_EQ(scene->toolkit->state, Toolkit::kOpen);
+    scene->radioCharClicked();
+    EXPECT_EQ(running(*scene), "queue(R9314)");
+    EXPECT_TRUE(turnsUntil([&] { return scene->toolkit == nullptr; }, 3000));
+}
+
 }  // namespace

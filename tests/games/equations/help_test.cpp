@@ -6,6 +6,7 @@
 #include "actions/test_actions.h"
 #include "games/equations/sequence_fixture.h"
 #include "games/equations/tvr1scene.h"
+#include "objects/rchar/rchar.h"
 #include "runtime/playerdb.h"
 
 namespace {
@@ -111,6 +112,21 @@ TEST_F(HelpTest, TheOpeningExplanationRotatesAndGivesWayAfterAThrow) {
     // After a throw the explanation gives way to the short hint.
     scene->hasThrown = 1;
     EXPECT_EQ(scene->helpSpeech(), (tvr1speech::Steps{tvr1speech::say(tvr1speech::Speaker::kHelpA, 9418)}));
+}
+
+TEST_F(HelpTest, TheHelpActionSpeaksThroughTheHelpSpeakers) {
+    play(2, 5, 1);
+    // The speakers the radio help makes while it plays (the scene deletes them).
+    scene->helpSpeaker1 = new RCharacter(9108, 11111, 11111, 30, 0);
+    scene->helpSpeaker2 = new RCharacter(9109, 11111, 11111, 31, 0);
+    scene->state = 2;
+    for (const char* want : {"queue(A9416)", "queue(B9417)", "queue(A9416)"}) {
+        Action* help = scene->makeHelpAction();
+        EXPECT_EQ(describe(*scene, help), want);
+        delete help;
+    }
+    scene->state = 0;
+    EXPECT_EQ(scene->makeHelpAction(), nullptr);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // leaving events counted; and the running action as text:
 // "uncut(...)" a wrapper a click may not cut, "queue(...)" and
 // "together(...)" the runners, "R9339" a speech (G stone guy, T toolkit,
-// R radio, Z Gizmark character, ? another), "T@9223" a named action,
+// R radio, Z Gizmark character, A and B the help speakers, ? another), "T@9223" a named action,
 // "pose T", "load 9160" / "unload 9160", "movie NAME", "eyes+" "eyes-"
 // "mouth+" "mouth-" the stone guy's moves, "kit+" "kit-" the toolkit.
 #pragma once
@@ -32,6 +32,8 @@ inline std::string whoOf(const TVR1Scene& scene, const RCharacter* c) {
     if (c && c == scene.toolkitCharacter) return "T";
     if (c && c == scene.radioCharacter) return "R";
     if (c && c == scene.gizmarkCharacter) return "Z";
+    if (c && c == scene.helpSpeaker1) return "A";
+    if (c && c == scene.helpSpeaker2) return "B";
     return "?";
 }
 
