@@ -238,6 +238,24 @@ TEST_F(SequenceRunTest, TheWayForwardOfASolvedStageRunsToGoForward) {
     EXPECT_EQ(gameWindow->updateEnabled, 0);
 }
 
+TEST_F(SequenceRunTest, AnUncutStepLetGoByTheSceneStopsWhatItWraps) {
+    stageBlock(1).bridgeUp = 1;
+    build(2);
+    listen();
+    scene->sceneHotspotHit();
+    auto* uncut = dynamic_cast<UncutAction*>(scene->action);
+    ASSERT_NE(uncut, nullptr);
+    auto* speech = dynamic_cast<SpeechAction*>(uncut->inner);
+    ASSERT_NE(speech, nullptr);
+    RCharacter* speaker = speech->character.get();
+    ASSERT_TRUE(turnsUntil([&] { return speaker->state == RCharacter::kSpeaking; }, 100));
+    // The scene drops its running action (as its destructor does).
+    scene->runAction(nullptr, nullptr);
+    EXPECT_NE(speaker->state, RCharacter::kSpeaking);
+    turns(100);
+    EXPECT_EQ(events.goForward, 0);
+}
+
 TEST_F(SequenceRunTest, DeletedMidSequenceLeavesNothingRunning) {
     const struct {
         const char* name;
