@@ -90,17 +90,25 @@ TEST_F(EntryTest, AnEntryWithAnEmptyBranchLeavesTheBerriesAmbientPaused) {
     EXPECT_EQ(scene->berryAmbient->alarm->running, 0);
 }
 
-TEST_F(EntryTest, ArrivalOfASolvedStage) {
-    stageBlock(2).bridgeUp = 1;
-    gWorldMem->priorScene = 9103;
-    build(3);
-    EXPECT_EQ(scene->state, 3);
-    if (!scene->action) scene->arrivalSequence();
-    EXPECT_EQ(running(*scene),
-              "uncut(queue(load 9162 pose T pose R pose Z together(Z@9222 R@9221 T@9220) unload 9162))");
-    EXPECT_EQ(scene->interruptAction(), 0);
-    EXPECT_EQ(scene->doneLink, nullptr);
-    EXPECT_EQ(scene->state, 3);
+TEST_F(EntryTest, ArrivalOfASolvedStageByWhereThePlayerCameFrom) {
+    const std::string arrival =
+        "uncut(queue(load 9162 pose T pose R pose Z together(Z@9222 R@9221 T@9220) unload 9162))";
+    const struct {
+        int32_t prior;
+        bool arrives;
+    } cases[] = {{9103, true}, {9104, true}, {9600, true}, {9101, false}, {9102, false}, {0, false}};
+    for (const auto& c : cases) {
+        drop();
+        stageBlock(2).bridgeUp = 1;
+        gWorldMem->priorScene = c.prior;
+        build(3);
+        EXPECT_EQ(scene->state, 3) << c.prior;
+        EXPECT_EQ(running(*scene), c.arrives ? arrival : "") << c.prior;
+        EXPECT_EQ(scene->doneLink, nullptr);
+        // A click during the arrival is refused; the state stays.
+        EXPECT_EQ(scene->interruptAction(), c.arrives ? 0 : 1) << c.prior;
+        EXPECT_EQ(scene->state, 3);
+    }
 }
 
 TEST_F(EntryTest, LeavingBackSetsThePriorSceneAndFiresGoBack) {
