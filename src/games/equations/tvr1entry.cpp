@@ -23,26 +23,22 @@
 #include "runtime/released.h"
 #include "runtime/worldmem.h"
 #include "scenes/intermission.h"
+#include "scenes/toolkitactions.h"
 
 UncutAction::~UncutAction() {
     inner->setDoneLink(nullptr);
     releaseAction(inner);
 }
 
+void UncutAction::halt() {
+    inner->setDoneLink(nullptr);
+    inner->halt();
+}
+
 void UncutAction::start() {
     const QXLinkToObj<UncutAction> done(this, &UncutAction::innerDone);
     inner->setDoneLink(&done);
     inner->start();
-}
-
-void ToolkitStepAction::start() {
-    const QXLinkToObj<ToolkitStepAction> done(this, &ToolkitStepAction::stepDone);
-    if (!open) {
-        scene->closeToolkit(&done);
-        return;
-    }
-    scene->openToolkit(&done);
-    if (!scene->toolkit) complete();
 }
 
 namespace {
@@ -89,8 +85,9 @@ RCharacter* TVR1Scene::speakerFor(Speaker speaker) const {
     case Speaker::kGizmark:
         return gizmarkCharacter;
     case Speaker::kHelpA:
+        return helpSpeaker1;
     case Speaker::kHelpB:
-        return nullptr;
+        return helpSpeaker2;
     }
     return nullptr;
 }
@@ -116,10 +113,10 @@ Action* TVR1Scene::makeSteps(const tvr1speech::Steps& steps) {
             queue->addToBack(new SGCloseMouthAction(stoneGuy));
             break;
         case Move::kOpenToolkit:
-            queue->addToBack(new ToolkitStepAction(this, true));
+            queue->addToBack(new OpenToolkitAction(this));
             break;
         case Move::kCloseToolkit:
-            queue->addToBack(new ToolkitStepAction(this, false));
+            queue->addToBack(new CloseToolkitAction(this));
             break;
         }
     }

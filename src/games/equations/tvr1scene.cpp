@@ -28,6 +28,7 @@
 #include "games/equations/tvr1actions.h"
 #include "games/equations/tvr1play.h"
 #include "games/equations/tvr1sequence.h"
+#include "scenes/toolkitactions.h"
 #include "platform/random.h"
 #include "scenes/toolkit.h"
 #include "runtime/debugopts.h"
@@ -436,11 +437,11 @@ void TVR1Scene::checkBerries() {
     Action* rest = nullptr;
     if (!hasStageTool())
         rest = queueOf({new SpeechAction(radioCharacter, 9329), new SpeechAction(radioCharacter, 9377),
-                        new SpeechAction(radioCharacter, 9378), new ToolkitStepAction(this, false), stoneGuySays(9410)});
+                        new SpeechAction(radioCharacter, 9378), new CloseToolkitAction(this), stoneGuySays(9410)});
     else
         rest = queueOf({new SpeechAction(radioCharacter, 9328), new SpeechAction(radioCharacter, 9376)});
     runQueue({new SpeechAction(toolkitCharacter, 9352), new SpeechAction(toolkitCharacter, 9319),
-              new ToolkitStepAction(this, true), rest},
+              new OpenToolkitAction(this), rest},
              nullptr);
 }
 
@@ -470,7 +471,7 @@ int32_t TVR1Scene::acceptTool(int32_t toolId, QXRect dropRect) {
             return 0;
         }
         berryBranch->reset();
-        runQueue({new SoundAction(kToolDroppedSound), new ToolkitStepAction(this, false),
+        runQueue({new SoundAction(kToolDroppedSound), new CloseToolkitAction(this),
                   new SpeechAction(radioCharacter, tvr1play::refillSpeech(dataSet->problems.size()))},
                  nullptr);
         berryAmbient->resume();

@@ -136,10 +136,10 @@ public:
     void toolkitCharClicked();
     void radioCharClicked();
     void stoneGuyClicked();
-    // The radio help's speech with the help speakers (slot 20).
-    Action* makeHelpAction() override;
     // The radio help's speech (advances helpStep); empty in state 0.
     tvr1speech::Steps helpSpeech();
+    // The same as actions of the two help speakers; null in state 0.
+    Action* makeHelpAction() override;
 
     int16_t berriesLeft() const;
     tvr1speech::SceneView sceneView() const;
