@@ -9,6 +9,7 @@
 #include "games/equations/tvr1equation.h"
 #include "games/equations/tvr1play.h"
 #include "games/equations/tvr1scene.h"
+#include "objects/rchar/rchar.h"
 #include "objects/rchotspot.h"
 #include "runtime/released.h"
 #include "scenes/toolkit.h"
@@ -234,6 +235,43 @@ TEST_F(EquationPlayTest, DroppedToolsRefillOrAreRefused) {
     // The refill speech by the problems left.
     EXPECT_EQ(tvr1play::refillSpeech(10), 9339);
     EXPECT_EQ(tvr1play::refillSpeech(1), 9434);
+}
+
+TEST_F(EquationPlayTest, TheOpenToolkitTakesTheFirstClickAndNoDropOnItself) {
+    play(5);
+    // The hotspots of the toolkit, the radio and the Gizmark character.
+    const QXRect kit = scene->toolkitCharacter->bounds();
+    ASSERT_NE(scene->toolkitHotspot, nullptr);
+    EXPECT_EQ(scene->toolkitHotspot->rect, (QXRect{kit.left, kit.top + 29, kit.left + 30, kit.top + 48}));
+    EXPECT_EQ(scene->toolkitZ, 23);
+    EXPECT_EQ(scene->toolkitLightAnim, 9119);
+    EXPECT_EQ(scene->toolkitSound, 9131);
+    const QXRect radio = scene->radioCharacter->bounds();
+    ASSERT_NE(scene->radioHotspot, nullptr);
+    EXPECT_EQ(scene->radioHotspot->rect, (QXRect{radio.left + 39, radio.top, radio.left + 71, radio.top + 21}));
+    EXPECT_EQ(scene->gizmarkAnim, 9117);
+    EXPECT_EQ(scene->gizmarkZ, 36);
+
+    const auto openKit = [&] {
+        scene->openToolkit(nullptr);
+        return turnsUntil([&] { return scene->toolkit && scene->toolkit->state == Toolkit::kOpen; });
+    };
+    // A number click while it is open only closes it.
+    ASSERT_TRUE(openKit());
+    scene->numberPicked(6);
+    EXPECT_EQ(scene->berryBranch->berries, 5);
+    EXPECT_EQ(scene->hasThrown, 0);
+    EXPECT_TRUE(turnsUntil([&] { return scene->toolkit == nullptr; }));
+    // A tool dropped on the open toolkit is refused without a word.
+    flushReleasedActions();
+    ASSERT_TRUE(openKit());
+    const size_t before = loggedSounds().size();
+    EXPECT_EQ(scene->acceptTool(1, scene->toolkit->rect), 0);
+    EXPECT_EQ(scene->action, nullptr);
+    EXPECT_EQ(loggedSounds().size(), before);
+    // Esc closes it.
+    scene->escapePressed();
+    EXPECT_TRUE(turnsUntil([&] { return scene->toolkit == nullptr; }));
 }
 
 TEST_F(EquationPlayTest, DeletedMidThrowMidReplyAndMidBridge) {
