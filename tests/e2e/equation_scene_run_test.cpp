@@ -1,7 +1,8 @@
 // The number-equation scene of the sample disc run headless: stage 2
-// ("TVR1-2.mps") played by a signed-in player, a right number thrown at,
-// the next problem brought in, and the stage block saved when the player
-// leaves back.
+// ("TVR1-2.mps") played by a signed-in player: the stage tool dragged out
+// of the toolkit refills the empty branch, a right number thrown at, the
+// next problem brought in, and the stage block saved when the player leaves
+// back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 #include "runtime/playerdb.h"
+#include "scenes/toolkit.h"
 
 #ifndef BRUMELOS_BIN
 #error "BRUMELOS_BIN must name the game binary"
@@ -144,7 +146,7 @@ protected:
     std::string log;
 };
 
-TEST_F(EquationSceneRunTest, ARightNumberTurnsItsTileBringsTheNextProblemAndIsSaved) {
+TEST_F(EquationSceneRunTest, TheStageToolRefillsTheBranchARightNumberTurnsItsTileAndAllIsSaved) {
     // A first visit with an empty branch; leaving back saves the visit drawn.
     EXPECT_EQ(run(std::string("10000 ") + kBackClick + "\n", 14000, {}), 3);
     PlayerRecord first = record();
@@ -156,18 +158,32 @@ TEST_F(EquationSceneRunTest, ARightNumberTurnsItsTileBringsTheNextProblemAndIsSa
     EXPECT_EQ(int(first.stages[1].bridgeUp), 0);
     EXPECT_EQ(int(first.stages[1].berries), 0);
 
-    // Level 3, a full branch, no marks kept.
+    // Level 3 and one stage tool (tool 1 for stage 2), no marks kept.
     first.puzzleLevel[0] = 3;
-    first.stages[1].berries = 10;
+    first.numTools[1] = 1;
     std::memset(first.stages[1].markedNumbers, 0, sizeof first.stages[1].markedNumbers);
     writeRecord(first);
     const std::vector<Problem> problems = problemsOf(eq::dataSetText(2, 3, visit));
     ASSERT_GE(problems.size(), 2u);
     const int c = problems[0].c;
-    const std::string events = "12000 click " + std::to_string(cellLeft(c) + 10) + " " + std::to_string(cellTop(c) + 10) +
-                               "\n22000 " + kBackClick + "\n";
-    EXPECT_EQ(run(events, 24000, {11000, 21000}), 3);
+    // The entry ends with the toolkit open (pouch 0 at (190, 40), tool 1 at
+    // (150, 36) in it): the tool dragged onto the meadow refills the branch;
+    // then a throw at the answer, and the way back.
+    const std::string events = "15500 down 350 85\n15550 move 340 150\n15600 move 320 250\n15650 move 300 350\n"
+                               "15700 up 300 400\n19000 click " +
+                               std::to_string(cellLeft(c) + 10) + " " + std::to_string(cellTop(c) + 10) + "\n28000 " +
+                               kBackClick + "\n";
+    EXPECT_EQ(run(events, 30000, {18000, 27000}), 3);
 
+    // The toolkit opened, the tool was taken (its sound, the toolkit closing,
+    // the refill speech).
+    const std::vector<int> all = soundsAfter();
+    auto refill = std::find(all.begin(), all.end(), kToolkitOpenSound);
+    ASSERT_NE(refill, all.end()) << log;
+    for (int id : {9124, int(kToolkitCloseSound), 9433}) {
+        refill = std::find(refill, all.end(), id);
+        ASSERT_NE(refill, all.end()) << id << "\n" << log;
+    }
     // The throw, its hit, a praise, then the transition to the next problem.
     const std::vector<int> heard = soundsAfter();
     auto at = std::find(heard.begin(), heard.end(), 9125);
@@ -185,14 +201,15 @@ TEST_F(EquationSceneRunTest, ARightNumberTurnsItsTileBringsTheNextProblemAndIsSa
 
     // The answer's cell: plain before, the turned tile's edge after.
     const uint32_t tileEdge = e2e::expectedSceneRgb(eq::palette(), {eq::kTileEdge})[0];
-    EXPECT_NE(pixel(11000, cellLeft(c) + 1, cellTop(c) + 10), tileEdge);
-    EXPECT_EQ(pixel(21000, cellLeft(c) + 1, cellTop(c) + 10), tileEdge);
+    EXPECT_NE(pixel(18000, cellLeft(c) + 1, cellTop(c) + 10), tileEdge);
+    EXPECT_EQ(pixel(27000, cellLeft(c) + 1, cellTop(c) + 10), tileEdge);
 
-    // Saved on the way back: one berry thrown, the answer marked, the visit
-    // kept, the stage not solved.
+    // Saved on the way back: ten berries less the one thrown, the tool used
+    // up, the answer marked, the visit kept, the stage not solved.
     const PlayerRecord after = record();
     EXPECT_EQ(int(after.tvr1Visit), visit);
     EXPECT_EQ(int(after.stages[1].berries), 9);
+    EXPECT_EQ(int(after.numTools[1]), 0);
     EXPECT_EQ(int(after.stages[1].bridgeUp), 0);
     const int16_t* marks = after.stages[1].markedNumbers;
     EXPECT_NE(std::find(marks, marks + 20, int16_t(c)), marks + 20);
