@@ -21,6 +21,8 @@
 #include "runtime/playerdb.h"
 #include "runtime/released.h"
 #include "scenes/cheats.h"
+#include "scenes/gizmark.h"
+#include "scenes/map.h"
 #include "scenes/mapscene.h"
 #include "scenes/scenebackground.h"
 #include "scenes/tool.h"
@@ -64,6 +66,7 @@ SScene::~SScene() {
     if (treasure) releaseTreasure();
     delete closeLink;
     closeLink = nullptr;
+    releaseGizmark();
     if (toolkitHotspot) {
         toolkitHotspot->hide();
         releaseForDeletion(toolkitHotspot);
@@ -347,17 +350,70 @@ void SScene::treasureDropped() {
     if (taken) treasureStored();
 }
 
-void SScene::openGizmark() {}
-
 int32_t SScene::acceptTool(int32_t, QXRect) { return 0; }
 
-void SScene::gizmarkHotspotClicked() {}
-void SScene::gizmarkClosed() {}
+// ---- the Gizmark -------------------------------------------------------------
+
+void SScene::setupGizmarkHotspot(RCharacter* character, int32_t anim, int32_t z) {
+    gizmarkCharacter = character;
+    if (character) {
+        const QXLinkToObj<SScene> clicked(this, &SScene::gizmarkHotspotClicked);
+        character->bindEvent("clicked", &clicked, nullptr);
+        if (anim != 0) character->setAnim(static_cast<int16_t>(anim), 11111, 11111, nullptr);
+    }
+    gizmarkAnim = anim;
+    gizmarkZ = z;
+}
+
+void SScene::gizmarkHotspotClicked() {
+    if (!interruptAction() || !gizmarkCharacter || !gizmarkAnim) return;
+    const QXLinkToObj<SScene> open(this, &SScene::openGizmark);
+    runAction(new CharacterAction(gizmarkCharacter, 8, gizmarkAnim), &open);
+}
+
+void SScene::openGizmark() {
+    // One at a time: a second would leave the first with live buttons,
+    // hint alarm and links.
+    if (gizmark) return;
+    if (gizmarkCharacter) gizmarkCharacter->hidePose();
+    const QXLinkToObj<SScene> closed(this, &SScene::gizmarkClosed), signOut(this, &SScene::gizmarkSignOut),
+        mapped(this, &SScene::fireGotoMapScene);
+    gizmark = new Gizmark(gizmarkZ, &closed, &signOut, &mapped, 0);
+}
+
+void SScene::releaseGizmark() {
+    Gizmark* g = gizmark;
+    if (!g) return;
+    // One of its links is on the call stack (a close, a sign-out, a map
+    // choice that ended the scene): the Gizmark goes next turn, and its links
+    // back to this scene are cut now. A link deleted during its own call is
+    // not touched again on the way back.
+    gizmark = nullptr;
+    for (QXLink** l : {&g->closeLink, &g->signOutLink, &g->mapLink, &g->levelChangeLink}) {
+        delete *l;
+        *l = nullptr;
+    }
+    releaseForDeletion(g);
+}
+
+void SScene::gizmarkClosed() {
+    releaseGizmark();
+    if (gizmarkCharacter) gizmarkCharacter->showPose();
+}
+
+void SScene::gizmarkSignOut() {
+    gizmarkClosed();
+    fireGotoSignIn();
+}
 
 void SScene::keyPressed() {
     switch (currentEventChar()) {
     case 0x11:
         confirmQuit();
+        break;
+    case 'O':
+    case 'o':
+        if (gCurrentMap) gCurrentMap->markAllReachable();
         break;
     case 0x9B:
         interruptAction();

@@ -7,7 +7,8 @@
 // handles first interrupts the running action (interruptAction). The base
 // gives its subclasses the background picture, an idle timer, the
 // practice-map button, the keys (Ctrl-Q, Esc) and the leaving events
-// ("goBack", "goForward", "gotoSignIn", "gotoPracticeMap", "gotoMapScene").
+// ("goBack", "goForward", "gotoSignIn", "gotoPracticeMap", "gotoMapScene"),
+// and the shell: toolkit, treasure, Gizmark, the map key 'O'.
 // It never becomes the current scene, and it neither unloads groups, saves
 // nor blanks the screen: its subclasses do what they need.
 #pragma once
@@ -101,6 +102,14 @@ public:
     void treasureDragged();
     void treasureDropped();
 
+    // ---- the Gizmark -----------------------------------------------------
+    // The Gizmark character's clicks go to gizmarkHotspotClicked, which plays
+    // its named action and then opens the Gizmark (one at a time) with the
+    // character's body hidden until gizmarkClosed.
+    void setupGizmarkHotspot(RCharacter* character, int32_t anim, int32_t z);
+    // gizmarkClosed, then "gotoSignIn".
+    void gizmarkSignOut();
+
     void getMapScene(std::intptr_t buffer);
     void ignoreText(std::intptr_t) {}
 
@@ -132,5 +141,6 @@ protected:
 
 private:
     void releaseTreasure();
+    void releaseGizmark();
     Toolkit* makeToolkit(int32_t pouch);
 };

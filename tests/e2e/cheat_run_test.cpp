@@ -71,15 +71,23 @@ TEST_F(CheatRunTest, JarbAndAScriptNumberJumpFromTheTitle) {
     EXPECT_TRUE(logged("sound 4037")) << output;
 }
 
-// A second jump typed in the scene the first one reached: the text after
-// the first Enter is still read as letters and digits.
-TEST_F(CheatRunTest, AJumpFromTheSceneAJumpReached) {
-    const std::string events = "500 text jarb" + number("Equacao.mps") + "\n700 key 13\n3000 text jarb" +
-                               number("Talk.mps") + "\n3200 key 13\n6000 close\n";
-    EXPECT_EQ(run(events), 0) << output;
-    const auto demo = std::find(lines.begin(), lines.end(), "sound 9132");
-    ASSERT_NE(demo, lines.end()) << "the first jump reaches the equation demo";
-    EXPECT_NE(std::find(demo, lines.end(), "sound 4037"), lines.end()) << "the second one the talking character";
+// Jumps typed one after another: from the title to the ending (a coded
+// scene), from there to the equation demo and on to the talking character,
+// each scene known by its first sound. The text after each Enter is still
+// read as letters and digits.
+TEST_F(CheatRunTest, JumpsFromTheScenesJumpsReached) {
+    std::string events;
+    int at = 500;
+    for (const char* script : {"Ending.mps", "Equacao.mps", "Talk.mps"}) {
+        events += std::to_string(at) + " text jarb" + number(script) + "\n" + std::to_string(at + 200) + " key 13\n";
+        at += 2500;
+    }
+    EXPECT_EQ(run(events + "9000 close\n"), 0) << output;
+    auto next = lines.begin();
+    for (const char* sound : {"sound 14100", "sound 9132", "sound 4037"}) {
+        next = std::find(next, lines.end(), sound);
+        ASSERT_NE(next, lines.end()) << sound << " after the ones before\n" << output;
+    }
 }
 
 TEST_F(CheatRunTest, AnUnknownNumberStaysInTheScene) {

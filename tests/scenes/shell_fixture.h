@@ -113,6 +113,24 @@ inline std::vector<Spot> spots() {
 inline constexpr int16_t kSounds[] = {14116, 14120, 14105, 14110, 14111, 14112, 14118, 14113, 14107, 14108,
                                       14109, 14127, 14131, 14129, 14128, 14125, 14126, 14106};
 
+// Every picture and sound of "Gizmark.grp": the Gizmark, its panels, the
+// map's icons and the level scene's background.
+inline std::vector<GroupResource> gizmarkResources() {
+    constexpr int kMapLocationRows = 37;
+    std::vector<GroupResource> r;
+    for (const Spot& s : spots())
+        r.push_back({"ASEQ", uint32_t(uint16_t(s.id)), pictures(s.n, s.x, s.y, s.w, s.h, s.pauses)});
+    for (int i = 0; i < kMapLocationRows; ++i)
+        r.push_back({"ASEQ", MapLocationTable[i].icon, pictures(2, iconX(i), iconY(i), kIconW, kIconH, false)});
+    for (int16_t id : kSounds) r.push_back({"WAVE", uint32_t(id), objtest::wave(2205)});
+    const std::vector<GroupResource> level = scenetest::sceneResources(20814, 3, 640, 480);
+    r.push_back(level[0]);
+    return r;
+}
+
+// The group files besides "Gizmark.grp" that the Gizmark opens, empty.
+inline constexpr const char* kEmptyShellFiles[] = {"map.grp", "cd.grp", "settings.grp", "Ss.grp", "Ls.grp"};
+
 class ShellFixture : public scenetest::SceneFixture {
 protected:
     void SetUp() override {
@@ -154,19 +172,7 @@ protected:
 
     // Every resource in "Gizmark.grp"; the other files the shell opens
     // exist and hold the text 802 ("pr.grp") or nothing.
-    virtual std::vector<GroupResource> shellResources() {
-        std::vector<GroupResource> r;
-        for (const Spot& s : spots())
-            r.push_back({"ASEQ", uint32_t(uint16_t(s.id)), pictures(s.n, s.x, s.y, s.w, s.h, s.pauses)});
-        for (int i = 0; i < kMapLocationRows; ++i)
-            r.push_back({"ASEQ", iconId(i), pictures(2, iconX(i), iconY(i), kIconW, kIconH, false)});
-        for (int16_t id : kSounds) r.push_back({"WAVE", uint32_t(id), objtest::wave(2205)});
-        const std::vector<GroupResource> level = scenetest::sceneResources(20814, 3, 640, 480);
-        r.push_back(level[0]);
-        return r;
-    }
-    static constexpr int kMapLocationRows = 37;
-    static uint32_t iconId(int row) { return MapLocationTable[row].icon; }
+    virtual std::vector<GroupResource> shellResources() { return gizmarkResources(); }
     std::string tallyText = "respostas certas de. O resto";
     void writeShellFiles() {
         write("Gizmark.grp", fixgen::groupImage(shellResources()));
@@ -174,8 +180,7 @@ protected:
         if (!tallyText.empty())
             pr.push_back({"TEXT", 802, Bytes(tallyText.begin(), tallyText.end())});
         write("pr.grp", fixgen::groupImage(pr));
-        for (const char* f : {"map.grp", "cd.grp", "settings.grp", "Ss.grp", "Ls.grp"})
-            write(f, fixgen::groupImage({}));
+        for (const char* f : kEmptyShellFiles) write(f, fixgen::groupImage({}));
     }
     // The shell's resources without the Gizmark (for the panels alone).
     void openShellFiles() {

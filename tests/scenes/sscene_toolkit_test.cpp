@@ -10,6 +10,7 @@
 #include "runtime/alerts.h"
 #include "scenes/cheats.h"
 #include "scenes/radiohelpscene.h"
+#include "scenes/shell_fixture.h"
 #include "scenes/sscene.h"
 #include "scenes/toolkit_fixture.h"
 #include "scenes/toolkitactions.h"
@@ -284,8 +285,8 @@ TEST_F(SSceneToolkitTest, DropTreasureKeepsNegativeCoordinatesAndAddsToTheSameTo
     EXPECT_EQ(scene->treasureToolId, 3);
 }
 
-// A coded scene with a help, an opening toolkit and a dragged treasure
-// alive goes cleanly.
+// A coded scene with a help, an opening toolkit, a dragged treasure and a
+// Gizmark alive goes cleanly.
 class BusyRadioScene : public RadioHelpScene {
 public:
     Action* makeHelpAction() override { return new TestAction("help"); }
@@ -293,9 +294,14 @@ public:
 
 TEST_F(SSceneToolkitTest, DeletingASceneWithEverythingAliveIsClean) {
     signIn(std::vector<int16_t>(22, 0));
+    write("Gizmark.grp", fixgen::groupImage(shelltest::gizmarkResources()));
+    write("pr.grp", fixgen::groupImage({}));
+    for (const char* f : shelltest::kEmptyShellFiles) write(f, fixgen::groupImage({}));
     delete scene;
     auto* busy = new BusyRadioScene;
     scene = nullptr;
+    busy->openGizmark();
+    ASSERT_NE(busy->gizmark, nullptr);
     busy->setupRadio(QXRect{0, 0, 10, 10}, nullptr, 50, 0);
     busy->radioClicked();
     busy->openToolkit(nullptr);

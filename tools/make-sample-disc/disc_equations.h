@@ -1,8 +1,8 @@
 // The number-equation pieces of the sample disc, all drawn and sounded here.
 //
 //   TVR1-<s>P.grp   stage s (1 to 5): group 9100 + s holding the stage's
-//                   table art (209 x 209 at (100, 50), cells of 20 from
-//                   (105, 55)), branch (eleven pictures, 10 berries to none),
+//                   table art (209 x 209 at (100, 90), cells of 20 from
+//                   (105, 95)), branch (eleven pictures, 10 berries to none),
 //                   hit and other-operation landings, turned tile, turning
 //                   tile, bridge (rising, a pause, the standing bridge as
 //                   last cel), bridge sound and flying berry, by the ids
@@ -67,10 +67,12 @@ inline constexpr StageArt kStages[5] = {
     {9106, 9176, 9182, 9186, 9192, 9139, 9138, 9204, 9144},
 };
 
-// The table and the stone guy stand where the scene expects them.
-inline constexpr int32_t kTableX = 100, kTableY = 50, kTableSide = 209;
+// The table and the stone guy stand where the scene expects them; the
+// bridge crosses the river along the top, and the far bank above it is the
+// scene's way forward.
+inline constexpr int32_t kTableX = 100, kTableY = 90, kTableSide = 209;
 inline constexpr int32_t kGuyX = 400, kGuyY = 170, kGuyW = 170, kGuyH = 220;
-inline constexpr int32_t kBridgeX = 330, kBridgeY = 420, kBridgeW = 300, kBridgeH = 40;
+inline constexpr int32_t kBridgeX = 330, kBridgeY = 40, kBridgeW = 300, kBridgeH = 40;
 
 // Palette slots; index 0 is the ink of the table's numbers.
 inline constexpr uint8_t kInk = 0, kClear = 255, kStone = 120, kStoneDark = 121, kStoneLight = 122,
@@ -464,9 +466,10 @@ inline std::string dataSetText(int stage, int level, int variant) {
 
 inline Bytes toneWave(double hz, int32_t ms) { return fixgen::riffWave(toneSamples(hz, ms), 11025); }
 
-inline Bytes stageGroupFile(int stage) {
+// `extra` joins the stage group (the scene's art, disc_equation_scene.h).
+inline Bytes stageGroupFile(int stage, const std::vector<fixgen::GroupResource>& extra = {}) {
     const StageArt& s = kStages[stage - 1];
-    const std::vector<fixgen::GroupResource> art = {
+    std::vector<fixgen::GroupResource> art = {
         {"ASEQ", uint32_t(s.table), tableArt(stage)},
         {"ASEQ", uint32_t(s.branch), branchArt()},
         {"ASEQ", uint32_t(s.hitLanding), landingArt(true)},
@@ -477,10 +480,12 @@ inline Bytes stageGroupFile(int stage) {
         {"ASEQ", uint32_t(s.berry), berryArt()},
         {"WAVE", uint32_t(s.bridgeSound), toneWave(180 + 20 * stage, 900)},
     };
+    art.insert(art.end(), extra.begin(), extra.end());
     return fixgen::groupImage({{"RGrp", uint32_t(9100 + stage), fixgen::groupImage(art)}});
 }
 
-inline Bytes commonFile() {
+// `extra` joins the top level.
+inline Bytes commonFile(const std::vector<fixgen::GroupResource>& extra = {}) {
     std::vector<fixgen::GroupResource> r = {
         {"RRGB", uint32_t(kDemoScene), fixgen::rrgb(palette())},
         {"ASEQ", uint32_t(kDemoScene), demoBackground()},
@@ -504,15 +509,20 @@ inline Bytes commonFile() {
                 const std::string text = dataSetText(stage, level, variant);
                 r.push_back({"M1DS", uint32_t(stage * 100 + level * 10 + variant), Bytes(text.begin(), text.end())});
             }
+    r.insert(r.end(), extra.begin(), extra.end());
     return fixgen::groupImage(r);
 }
 
-// The files below the disc's Assets folder.
-inline std::vector<std::pair<std::string, Bytes>> assetFiles() {
+// The files below the disc's Assets folder, with the extra resources of
+// each stage group and of the top level.
+using ExtraResources = std::vector<fixgen::GroupResource> (*)(int stage);
+inline std::vector<std::pair<std::string, Bytes>> assetFiles(ExtraResources stageExtra = nullptr,
+                                                              const std::vector<fixgen::GroupResource>& commonExtra = {}) {
     std::vector<std::pair<std::string, Bytes>> files;
     for (int stage = 1; stage <= 5; ++stage)
-        files.emplace_back("TVR1-" + std::to_string(stage) + "P.grp", stageGroupFile(stage));
-    files.emplace_back("TVR1.grp", commonFile());
+        files.emplace_back("TVR1-" + std::to_string(stage) + "P.grp",
+                           stageGroupFile(stage, stageExtra ? stageExtra(stage) : std::vector<fixgen::GroupResource>{}));
+    files.emplace_back("TVR1.grp", commonFile(commonExtra));
     return files;
 }
 

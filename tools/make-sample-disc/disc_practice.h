@@ -89,10 +89,17 @@ inline std::string practiceStandInScript(const std::string& name) {
            "set back cursor 1925\r\n"
            "set back hit goBack\r\n"
            "play hold start\r\n"
+           "set hold goToMapScene toMapPlace\r\n"
            "wait\r\n"
            "procedure goBack\r\n"
            "[\r\n"
            "relay 'Practice.mps'\r\n"
+           "]\r\n"
+           "# A jump cheat typed in the scene names the next script.\r\n"
+           "procedure toMapPlace\r\n"
+           "[\r\n"
+           "get hold mapScene place\r\n"
+           "relay place\r\n"
            "]\r\n";
 }
 

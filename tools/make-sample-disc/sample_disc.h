@@ -20,7 +20,9 @@
 //                                  stand-in scripts for the practice places
 //                                  the disc lacks join the scripts
 //   <out>/cd/Assets/TVR1*.grp      the number-equation pieces and data sets
-//                                  (disc_equations.h)
+//                                  (disc_equations.h); the scene's
+//                                  characters, sounds and speeches
+//                                  (disc_equation_scene.h)
 //   <out>/cd/Assets/Gizmark.grp    the Gizmark and its panels' group files
 //                                  (disc_gizmark.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
@@ -66,6 +68,7 @@
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxcanvas.h"
 #include "make-sample-disc/disc_talk.h"
+#include "make-sample-disc/disc_equation_scene.h"
 #include "make-sample-disc/disc_equations.h"
 
 namespace sampledisc {
@@ -352,7 +355,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
             return false;
         }
     }
-    for (const auto& [name, bytes] : equations::assetFiles()) {
+    for (const auto& [name, bytes] : equations::assetFiles(equationscene::stageResources, equationscene::commonResources())) {
         if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
         if (error) *error = "cannot write " + name;
         return false;

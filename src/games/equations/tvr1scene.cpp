@@ -53,6 +53,10 @@ constexpr int32_t kVisitedInt = 101;
 constexpr int32_t kBackgroundSound = 9120;
 constexpr int32_t kThrowSound = 9125;
 constexpr int32_t kFidgetDelaySeconds = 10;
+constexpr int16_t kLightAnim = 9119;
+constexpr int16_t kLightSound = 9131;
+constexpr int16_t kRadioAnim = 9118;
+constexpr int16_t kGizmarkAnim = 9117;
 
 }  // namespace
 
@@ -152,6 +156,13 @@ TVR1Scene::TVR1Scene(int16_t stageWord) {
     toolkitCharacter->showPose();
     radioCharacter->showPose();
     gizmarkCharacter->showPose();
+
+    const QXRect kit = toolkitCharacter->bounds();
+    setupToolkitHotspot(QXRect{kit.left, kit.top + 29, kit.left + 30, kit.top + 48}, toolkitCharacter, 25, 23, 0,
+                        kLightAnim, kLightSound);
+    const QXRect radio = radioCharacter->bounds();
+    setupRadio(QXRect{radio.left + 39, radio.top, radio.left + 71, radio.top + 21}, radioCharacter, 23, kRadioAnim);
+    setupGizmarkHotspot(gizmarkCharacter, kGizmarkAnim, 36);
 
     if (practising) setupPracticeMapButton(9237, 24, 10, 10);
     else
@@ -287,6 +298,8 @@ void TVR1Scene::setupFidgets() {
     for (const auto& f : order) fidgets->add(new CharacterAction(f.character, 7, f.anim), kFidgetDelaySeconds);
     fidgets->start();
 }
+
+void TVR1Scene::escapePressed() { closeToolkit(nullptr); }
 
 bool TVR1Scene::hasStageTool() const { return practising || Toolkit::hasTool(stageIndex); }
 

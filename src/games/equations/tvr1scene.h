@@ -44,6 +44,7 @@ public:
     RAnimation* missLandingAnim() override { return missLandingAnim_; }
     void numberPicked(int16_t n) override;
 
+    void escapePressed() override;
     void gizmarkHotspotClicked() override;
     void gizmarkClosed() override;
     int32_t acceptTool(int32_t toolId, QXRect dropRect) override;
@@ -95,8 +96,8 @@ public:
     int32_t levelAtGizmarkOpen = 0;
     RText* debugText = nullptr;  // owned
 
-    // toolkitCharacter and gizmarkCharacter are the base's fields; the scene
-    // owns them.
+    // toolkitCharacter, radioCharacter and gizmarkCharacter are the bases'
+    // fields; the scene owns them.
     TVR1BerryBranch* berryBranch = nullptr;    // owned
     TVR1Bridge* bridge = nullptr;              // owned
     RAnimation* branchAnim = nullptr;          // owned

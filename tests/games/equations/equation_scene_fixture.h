@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "fixgen/ne_writer.h"
+#include "fixgen/nfnt_writer.h"
+#include "fixgen/toolkit_writer.h"
+#include "framework/media/qxnfnt.h"
 #include "games/equations/equations_fixture.h"
 #include "games/equations/tvr1scene.h"
 #include "games/equations/tvr1stagestate.h"
@@ -27,6 +31,7 @@
 #include "runtime/playerdb.h"
 #include "runtime/worldmem.h"
 #include "scenes/scene_fixture.h"
+#include "scenes/tool.h"
 
 namespace eqtest {
 
@@ -55,10 +60,19 @@ protected:
         TVR1Scene::visitedThisRun = 0;
         for (int stage = 1; stage <= 5; ++stage) writeStageFile(stage);
         writeSharedFile(true);
+        // The toolkit the play opens, with its count font.
+        write("Toolkit.grp", fixgen::groupImage(fixgen::toolkitResources(fixgen::ToolkitArt{})));
+        Tool::releaseCountFont();
+        fixgen::NeLibrary lib;
+        lib.add("NFNT", 302, fixgen::writeNfnt(fixgen::countDigitsFont()));
+        write("fonts/font.dll", fixgen::neLibrary(lib));
+        setFontsFolder("D:\\fonts");
     }
     void TearDown() override {
         scene.reset();
         closeGameLog();
+        Tool::releaseCountFont();
+        setFontsFolder(nullptr);
         resetDbgParms();
         delete worldMem_;
         delete playerDB;

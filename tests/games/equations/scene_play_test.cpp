@@ -11,6 +11,7 @@
 #include "games/equations/tvr1scene.h"
 #include "objects/rchotspot.h"
 #include "runtime/released.h"
+#include "scenes/toolkit.h"
 
 namespace {
 
@@ -157,9 +158,16 @@ TEST_F(EquationPlayTest, TheLastBerryAtAWrongNumberEndsWithTheToolkitSpeeches) {
     play(1);
     scene->numberPicked(16);
     EXPECT_TRUE(hears(9410, 4000));
-    const std::vector<int> heard = loggedSounds();
-    const std::vector<int> tail(heard.end() - 6, heard.end());
-    EXPECT_EQ(tail, (std::vector<int>{9352, 9319, 9329, 9377, 9378, 9410}));
+    // The speeches (the toolkit's own sounds aside); the toolkit opened and
+    // closed between them.
+    std::vector<int> speeches;
+    for (int s : loggedSounds())
+        if (s >= 9301 && s <= 9459) speeches.push_back(s);
+    ASSERT_GE(speeches.size(), 6u);
+    EXPECT_EQ(std::vector<int>(speeches.end() - 6, speeches.end()), (std::vector<int>{9352, 9319, 9329, 9377, 9378, 9410}));
+    EXPECT_TRUE(logged(kToolkitOpenSound));
+    EXPECT_TRUE(logged(kToolkitCloseSound));
+    EXPECT_EQ(scene->toolkit, nullptr);
 }
 
 TEST_F(EquationPlayTest, TheLastAnswerRaisesTheBridge) {
@@ -169,7 +177,9 @@ TEST_F(EquationPlayTest, TheLastAnswerRaisesTheBridge) {
         playerDB->practice = practice ? 1 : 0;
         play(5);
         // Practice starts with an empty branch: the stage tool refills it.
-        if (practice) EXPECT_EQ(scene->acceptTool(1, QXRect{300, 100, 320, 120}), 1);
+        if (practice) {
+            EXPECT_EQ(scene->acceptTool(1, QXRect{300, 100, 320, 120}), 1);
+        }
         // The three answers in turn; 12 carries a letter and still counts.
         for (int16_t answer : {6, 2}) {
             ASSERT_EQ(scene->problem.c, answer);
