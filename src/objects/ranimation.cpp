@@ -12,6 +12,7 @@
 #include "framework/core/qxutil.h"
 #include "framework/media/qxanimplay.h"
 #include "framework/media/qxcanvas.h"
+#include "framework/media/qxcelrow.h"
 #include "framework/media/qxcursor.h"
 #include "framework/media/qxtwindow.h"
 #include "runtime/currentscene.h"
@@ -325,6 +326,19 @@ struct RemapMap {
         for (int i = 0; i < 256; ++i) to[i] = uint8_t(i);
         for (int32_t i = count - 1; i >= 0; --i) to[pairs[2 * i]] = pairs[2 * i + 1];
     }
+    // Pixel writes for decodeCelRow.
+    void fill(uint8_t* dst, uint8_t value, size_t n) const { std::memset(dst, to[value], n); }
+    void copy(uint8_t* dst, const uint8_t* src, size_t n) const {
+        size_t k = 0;
+        for (; k + 4 <= n; k += 4) {
+            const uint8_t a0 = to[src[k]], a1 = to[src[k + 1]], a2 = to[src[k + 2]], a3 = to[src[k + 3]];
+            dst[k] = a0;
+            dst[k + 1] = a1;
+            dst[k + 2] = a2;
+            dst[k + 3] = a3;
+        }
+        for (; k < n; ++k) dst[k] = to[src[k]];
+    }
 };
 
 // Decodes one row whose first pixel lands at column x of `row`, writing
@@ -362,39 +376,6 @@ const uint8_t* remapRow(const uint8_t* p, uint8_t* row, int32_t x, int32_t width
     return p;
 }
 
-// The same for a row that lies wholly inside the canvas columns.
-const uint8_t* remapRowInside(const uint8_t* p, uint8_t* dst, int32_t width, const RemapMap& map) {
-    int32_t left = width;
-    while (left > 0) {
-        const uint8_t b = *p++;
-        if (b == 0x00) {
-            const uint8_t n = *p++;
-            dst += n;
-            left -= n;
-        } else if (b == 0xFF) {
-            const uint8_t n = p[1];
-            std::memset(dst, map.to[p[0]], n);
-            p += 2;
-            dst += n;
-            left -= n;
-        } else {
-            int32_t k = 0;
-            for (; k + 4 <= b; k += 4) {
-                const uint8_t a0 = map.to[p[k]], a1 = map.to[p[k + 1]], a2 = map.to[p[k + 2]], a3 = map.to[p[k + 3]];
-                dst[k] = a0;
-                dst[k + 1] = a1;
-                dst[k + 2] = a2;
-                dst[k + 3] = a3;
-            }
-            for (; k < b; ++k) dst[k] = map.to[p[k]];
-            p += b;
-            dst += b;
-            left -= b;
-        }
-    }
-    return p;
-}
-
 }  // namespace
 
 void RAnimation::DrawRemapped(int32_t x, int32_t y, const uint8_t* picture, QXMemCanvas* canvas, int32_t count,
@@ -418,7 +399,7 @@ void RAnimation::DrawRemapped(int32_t x, int32_t y, const uint8_t* picture, QXMe
     int32_t step = canvas->rowBytes;
     uint8_t* row = memCanvasRow(y, canvas, step);
     const uint8_t* p = picture + kCelHeaderSize;
-    for (int32_t cy = y; cy < bottom; ++cy, row += step) p = remapRowInside(p, row + x, w, map);
+    for (int32_t cy = y; cy < bottom; ++cy, row += step) p = decodeCelRow(p, row + x, w, map);
     canvas->endDraw();
 }
 

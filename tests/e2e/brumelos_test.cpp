@@ -1,21 +1,17 @@
 // The game binary end to end: headless, and with the SDL backend on the X
 // display of the test run (skipped without one).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
+#include "e2e/disc_fixture.h"
 #include "e2e/process.h"
 #include "e2e/x11_driver.h"
-#include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
 #ifndef BRUMELOS_BIN
@@ -39,15 +35,13 @@ const std::vector<std::string> kQuietEnv = {"SDL_AUDIODRIVER=dummy"};
 // first script shows nothing and the window stays black.
 std::vector<std::string> withGameArgs(std::vector<std::string> args) {
     struct Disc {
-        std::string root;
+        std::filesystem::path root = e2e::makeScratchRoot();
         Disc() {
-            char tmpl[] = "/tmp/qxspineXXXXXX";
-            root = mkdtemp(tmpl) ? tmpl : "";
-            std::filesystem::create_directories(root + "/data");
-            std::ofstream(root + "/data/WS401.mps") << "# nothing to show\n";
+            std::filesystem::create_directories(root / "data");
+            e2e::writeFirstScript(root / "data", "# nothing to show\n");
             platform::startBackend(platform::BackendKind::Headless);
             std::string error;
-            sampledisc::writeSampleDisc(root + "/disc", root + "/data", &error);
+            e2e::writeDisc(root, root / "data", &error);
         }
         ~Disc() {
             std::error_code ec;
@@ -55,9 +49,7 @@ std::vector<std::string> withGameArgs(std::vector<std::string> args) {
         }
     };
     static const Disc disc;
-    const std::string& root = disc.root;
-    const std::vector<std::string> game = {"--settings", root + "/disc/zebapps.ini", "--drive", "D=" + root + "/disc/cd",
-                                           "--drive", "E=" + root + "/disc/install"};
+    const std::vector<std::string> game = e2e::discArgs(disc.root);
     args.insert(args.end(), game.begin(), game.end());
     return args;
 }
@@ -81,27 +73,17 @@ protected:
         if (!x.ok()) GTEST_SKIP() << "no X11 client: " << x.error();
         // One running game per user at a time: these tests take turns, also
         // when the test runner starts them side by side.
-        lockFd = open("/tmp/brumelos-e2e-sdl.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        ASSERT_GE(lockFd, 0);
-        ASSERT_EQ(flock(lockFd, LOCK_EX), 0);
-    }
-    void TearDown() override {
-        if (lockFd >= 0) close(lockFd);
+        ASSERT_TRUE(turn.take());
     }
 
     // Starts the game and waits until its window is mapped.
     unsigned long startGame(e2e::Process& p) {
         EXPECT_TRUE(p.start(kBinary, withGameArgs({"--backend", "sdl", "--trace"}), kQuietEnv));
-        unsigned long w = 0;
-        for (int i = 0; i < 500 && !w && p.running(); ++i) {
-            w = x.findWindowOfPid(p.pid());
-            if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return w;
+        return x.waitForWindowOf(p);
     }
 
     e2e::X11Driver x;
-    int lockFd = -1;
+    e2e::WindowTurn turn;
 };
 
 }  // namespace

@@ -5,94 +5,52 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e/process.h"
+#include "e2e/disc_fixture.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "make-sample-disc/disc_practice.h"
 #include "make-sample-disc/sample_disc.h"
-#include "platform/backend.h"
-
-#ifndef BRUMELOS_BIN
-#error "BRUMELOS_BIN must name the game binary"
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Sign in as a new player; the hub follows.
 const char* const kSignIn = "9500 text ana\n10000 key 13\n";
 
-class EndingPracticeRunTest : public ::testing::Test {
+class EndingPracticeRunTest : public e2e::DiscTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qxendXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        platform::startBackend(platform::BackendKind::Headless);
-        const fs::path data =
-            fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
-        std::string error;
-        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
-    }
-    void TearDown() override {
-        platform::stopBackend();
-        fs::remove_all(root);
+        DiscTest::SetUp();
+        if (!HasFatalFailure()) makeDiscFrom();
     }
 
     int run(const std::string& events, const std::vector<uint32_t>& times, std::vector<std::string> more = {}) {
         fs::remove_all(root / "data");
-        std::ofstream(root / "events.txt") << kSignIn << events;
-        std::vector<std::string> args = {"--headless", "--settings", (root / "disc" / "zebapps.ini").string(),
-                                         "--drive",    "D=" + (root / "disc" / "cd").string(),
-                                         "--drive",    "E=" + (root / "disc" / "install").string(),
-                                         "--log",      (root / "run.log").string(),
-                                         "--until",    "30000",
-                                         "--events",   (root / "events.txt").string()};
+        writeEvents(kSignIn + events);
+        std::vector<std::string> args = headlessArgs();
+        args.insert(args.end(), {"--until", "30000", "--events", eventsFile()});
         args.insert(args.end(), more.begin(), more.end());
-        for (uint32_t t : times) {
-            args.push_back("--screenshot");
-            args.push_back(std::to_string(t) + ":" + shot(t));
-        }
-        e2e::Process p;
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, args, {"XDG_DATA_HOME=" + (root / "data").string()}));
-        int code = -1;
-        EXPECT_TRUE(p.wait(60000, &code)) << p.output();
-        output = p.output();
-        return code;
+        addScreenshots(args, times);
+        return runGame(args, {"XDG_DATA_HOME=" + (root / "data").string()});
     }
-    std::string shot(uint32_t t) const { return (root / ("at" + std::to_string(t) + ".png")).string(); }
     // The numbers of the "sound N" lines, and the other lines.
     std::vector<int> sounds() const {
         std::vector<int> out;
-        std::istringstream in(readFile(root / "run.log"));
+        std::istringstream in(runLog());
         for (std::string l; std::getline(in, l);)
             if (l.rfind("sound ", 0) == 0) out.push_back(std::stoi(l.substr(6)));
         return out;
     }
-    std::string otherLines() const {
-        std::string out;
-        std::istringstream in(readFile(root / "run.log"));
-        for (std::string l; std::getline(in, l);)
-            if (l.rfind("sound ", 0) != 0) out += l + "\n";
-        return out;
-    }
+    std::string otherLines() const { return e2e::withoutSoundLines(runLog()); }
     // The screenshot's colour at (x, y).
     uint32_t at(uint32_t t, int32_t x, int32_t y) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(readFile(shot(t)), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot(t)), w, h);
         if (w != 640 || h != 480) return 0xFFFFFFFFu;
         const size_t i = size_t(y) * 640 + size_t(x);
         return (uint32_t(rgb[3 * i]) << 16) | (uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
@@ -102,9 +60,6 @@ protected:
         return e2e::expectedSceneRgb(sampledisc::practicePalette(), std::vector<uint8_t>(640 * 480, index))[0];
     }
     static int count(const std::vector<int>& v, int n) { return int(std::count(v.begin(), v.end(), n)); }
-
-    fs::path root;
-    std::string output;
 };
 
 int tuneOf(const std::vector<int>& s) {

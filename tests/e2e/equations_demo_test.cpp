@@ -4,22 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e/process.h"
+#include "e2e/disc_fixture.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "make-sample-disc/disc_equations.h"
 #include "make-sample-disc/disc_talk.h"
 #include "make-sample-disc/sample_disc.h"
-#include "platform/backend.h"
-
-#ifndef BRUMELOS_BIN
-#error "BRUMELOS_BIN must name the game binary"
-#endif
 
 namespace {
 
@@ -27,61 +20,25 @@ namespace fs = std::filesystem;
 namespace eq = sampledisc::equations;
 namespace talk = sampledisc::talk;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class EquationsDemoTest : public ::testing::Test {
+class EquationsDemoTest : public e2e::DiscTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qxeqdemoXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        platform::startBackend(platform::BackendKind::Headless);
-    }
-    void TearDown() override {
-        platform::stopBackend();
-        fs::remove_all(root);
-    }
     // The disc's own scripts with a first script that goes at once to `first`.
     void makeDisc(const std::string& first) {
-        const fs::path own =
-            fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
-        const fs::path data = root / "data";
-        fs::create_directories(data);
-        for (const char* name : {"Talk.mps", "Equacao.mps"}) fs::copy_file(own / name, data / name);
-        std::ofstream start(data / "WS401.mps");
-        start << "relay '" << first << "'\r\n";
-        start.close();
-        std::string error;
-        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
+        const fs::path data = e2e::copyScripts(root / "data", {"Talk.mps", "Equacao.mps"});
+        e2e::writeFirstScript(data, "relay '" + first + "'\r\n");
+        makeDiscFrom(data);
     }
     int run(const std::vector<uint32_t>& times, const std::string& events, uint32_t until) {
-        std::ofstream(root / "events.txt") << events;
-        std::vector<std::string> args = {"--headless",      "--settings", (root / "disc" / "zebapps.ini").string(),
-                                         "--drive",         "D=" + (root / "disc" / "cd").string(),
-                                         "--drive",         "E=" + (root / "disc" / "install").string(),
-                                         "--log",           (root / "run.log").string(),
-                                         "--until",         std::to_string(until),
-                                         "--events",        (root / "events.txt").string()};
-        for (uint32_t t : times) {
-            args.push_back("--screenshot");
-            args.push_back(std::to_string(t) + ":" + shot(t));
-        }
-        e2e::Process p;
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, args));
-        int code = -1;
-        EXPECT_TRUE(p.wait(60000, &code)) << p.output();
-        return code;
+        writeEvents(events);
+        std::vector<std::string> args = headlessArgs();
+        args.insert(args.end(), {"--until", std::to_string(until), "--events", eventsFile()});
+        addScreenshots(args, times);
+        return runGame(args);
     }
-    std::string shot(uint32_t t) const { return (root / ("at" + std::to_string(t) + ".png")).string(); }
     // 0xRRGGBB pixels of a screenshot.
     std::vector<uint32_t> pixels(uint32_t t) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(readFile(shot(t)), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot(t)), w, h);
         std::vector<uint32_t> out;
         for (size_t i = 0; i + 2 < rgb.size(); i += 3)
             out.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
@@ -100,8 +57,6 @@ protected:
     static uint32_t sceneColour(const std::vector<std::array<uint16_t, 3>>& palette, uint8_t index) {
         return e2e::expectedSceneRgb(palette, {index})[0];
     }
-
-    fs::path root;
 };
 
 // The equation is 410..560 wide: five columns of 30.

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "e2e/disc_fixture.h"
 #include "e2e/process.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "fixgen/smk_writer.h"
 #include "make-sample-disc/disc_meadow.h"
 #include "make-sample-disc/sample_disc.h"
-#include "platform/backend.h"
 
 #ifndef BRUMELOS_BIN
 #error "BRUMELOS_BIN must name the game binary"
@@ -32,13 +32,6 @@ namespace fs = std::filesystem;
 
 using e2e::readStoredPng;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -46,61 +39,30 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-class GameRunTest : public ::testing::Test {
+class GameRunTest : public e2e::DiscTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qxgameXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        platform::startBackend(platform::BackendKind::Headless);
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     // The sample disc with its own scripts, or with `script` as WS401.mps.
     void makeDisc(const std::string& script = "") {
-        std::string data = (fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" /
-                            "make-sample-disc" / "data")
-                               .string();
-        if (!script.empty()) {
-            data = (root / "data").string();
-            fs::create_directories(data);
-            std::ofstream(fs::path(data) / "WS401.mps") << script;
-        }
-        std::string error;
-        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data, &error)) << error;
+        if (script.empty()) return makeDiscFrom();
+        fs::create_directories(root / "data");
+        e2e::writeFirstScript(root / "data", script);
+        makeDiscFrom(root / "data");
     }
-    void writeEvents(const std::string& text) { std::ofstream(root / "events.txt") << text; }
 
     // Runs the game headless on the disc; returns the exit code.
     int run(std::vector<std::string> args, const std::string& settings = "") {
-        std::vector<std::string> all = {"--headless",
-                                        "--settings",
-                                        settings.empty() ? (root / "disc" / "zebapps.ini").string() : settings,
-                                        "--drive",
-                                        "D=" + (root / "disc" / "cd").string(),
-                                        "--drive",
-                                        "E=" + (root / "disc" / "install").string(),
-                                        "--log",
-                                        (root / "run.log").string(),
-                                        "--until",
-                                        "20000"};
+        std::vector<std::string> all = headlessArgs(settings);
+        all.insert(all.end(), {"--until", "20000"});
         all.insert(all.end(), args.begin(), args.end());
-        e2e::Process p;
         // The player file goes below the test's folder.
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, all, {"XDG_DATA_HOME=" + (root / "data").string()}));
-        int code = -1;
-        EXPECT_TRUE(p.wait(30000, &code)) << p.output();
-        output = p.output();
+        const int code = runGame(all, {"XDG_DATA_HOME=" + (root / "data").string()}, 30000);
         // The "sound N" lines are left to the tests of what a player hears.
         log.clear();
         sounds.clear();
-        for (const std::string& l : lines(readAll(root / "run.log")))
-            (l.rfind("sound ", 0) == 0 ? sounds : log).push_back(l);
+        for (const std::string& l : lines(runLog())) (l.rfind("sound ", 0) == 0 ? sounds : log).push_back(l);
         return code;
     }
 
-    fs::path root;
-    std::string output;
     std::vector<std::string> log;
     std::vector<std::string> sounds;
 };
@@ -158,7 +120,7 @@ TEST_F(GameRunTest, TheSampleDiscShowsItsTitleAndShutsDownOnSim) {
     EXPECT_EQ(sounds, std::vector<std::string>{"sound 401"}) << "the title's chime";
 
     int32_t w = 0, h = 0;
-    const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot), w, h);
+    const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot), w, h);
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 480);
     const std::vector<uint32_t> want = e2e::expectedTitleRgb();
@@ -200,7 +162,7 @@ TEST_F(GameRunTest, TheTitleMovesOnThroughTheSignInToTheDuskScene) {
     const std::vector<uint32_t> titleRgb = e2e::expectedTitleRgb(), duskRgb = e2e::expectedDuskRgb();
     auto wrongPixels = [&](const std::string& file, const std::vector<uint32_t>& want, bool skipControls) {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(file), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(file), w, h);
         if (rgb.size() != want.size() * 3) return want.size();
         size_t wrong = 0;
         for (size_t i = 0; i < want.size(); ++i)
@@ -307,7 +269,7 @@ TEST_F(GameRunTest, TheWindowSitsWhereTheScreenSizeSays) {
                   0)
             << output;
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(shot), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot), w, h);
         ASSERT_EQ(w, c.w);
         ASSERT_EQ(h, c.h);
         // The sun's centre pixel (540, 80 of the picture) lands at the window's offset.
@@ -423,8 +385,7 @@ TEST_F(GameRunTest, AScriptThatCannotBeLoadedEndsThroughTheShutDownWithOne) {
             const fs::path data = root / "only-hub";
             fs::create_directories(data);
             std::ofstream(data / "hub.mps") << "ShutDown\r\n";
-            std::string error;
-            ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
+            ASSERT_NO_FATAL_FAILURE(makeDiscFrom(data));
         } else {
             makeDisc(c.script);
         }
@@ -441,11 +402,9 @@ TEST_F(GameRunTest, ATerminationSignalIsAConfirmedQuit) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
         e2e::Process p;
-        ASSERT_TRUE(p.start(BRUMELOS_BIN,
-                            {"--headless", "--trace", "--settings", (root / "disc" / "zebapps.ini").string(),
-                             "--drive", "D=" + (root / "disc" / "cd").string(), "--drive",
-                             "E=" + (root / "disc" / "install").string(), "--log", (root / "run.log").string(),
-                             "--tick-ms", "1", "--until", "2000000000"}));
+        std::vector<std::string> args = headlessArgs();
+        args.insert(args.end(), {"--trace", "--tick-ms", "1", "--until", "2000000000"});
+        ASSERT_TRUE(p.start(BRUMELOS_BIN, args));
         ASSERT_TRUE(p.waitForOutput("main routine", 20000)) << p.output();
         p.signal(sig);
         int code = -1;
@@ -454,7 +413,7 @@ TEST_F(GameRunTest, ATerminationSignalIsAConfirmedQuit) {
         // No question: the log holds only the end (and the chime when it
         // started before the signal came).
         std::vector<std::string> ended;
-        for (const std::string& l : lines(readAll(root / "run.log")))
+        for (const std::string& l : lines(runLog()))
             if (l.rfind("sound ", 0) != 0) ended.push_back(l);
         EXPECT_EQ(ended, std::vector<std::string>{"exit 0"}) << p.output();
         EXPECT_NE(p.output().find("shut-down: term functions"), std::string::npos) << p.output();
@@ -548,7 +507,7 @@ TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
         int32_t w = 0, h = 0;
         // The sky the bird crosses (the reel, the ambient life and the
         // signpost stand lower).
-        const DuskChange c = changeFromDusk(e2e::readStoredPng(readAll(file), w, h), QXRect{0, 0, 640, 240});
+        const DuskChange c = changeFromDusk(e2e::readStoredPng(e2e::readFile(file), w, h), QXRect{0, 0, 640, 240});
         EXPECT_GT(c.count, 10u) << file;
         EXPECT_EQ(c.colors, std::set<uint32_t>{duskColor(sampledisc::kBirdColor)}) << file;
         EXPECT_LE(c.right - c.left, sampledisc::kBirdW) << file;
@@ -576,10 +535,10 @@ TEST_F(GameRunTest, AClickOnTheSunShowsTheFlareAndThenPutsTheSunBack) {
     const QXRect box{sampledisc::kSunX - sampledisc::kFlareSize / 2, sampledisc::kSunY - sampledisc::kFlareSize / 2,
                      sampledisc::kSunX + sampledisc::kFlareSize / 2, sampledisc::kSunY + sampledisc::kFlareSize / 2};
     int32_t w = 0, h = 0;
-    const DuskChange during = changeFromDusk(e2e::readStoredPng(readAll(flare), w, h), box);
+    const DuskChange during = changeFromDusk(e2e::readStoredPng(e2e::readFile(flare), w, h), box);
     EXPECT_GT(during.count, 100u);
     EXPECT_EQ(during.colors, std::set<uint32_t>{duskColor(sampledisc::kFlareRay)});
-    const DuskChange later = changeFromDusk(e2e::readStoredPng(readAll(after), w, h), box);
+    const DuskChange later = changeFromDusk(e2e::readStoredPng(e2e::readFile(after), w, h), box);
     EXPECT_EQ(later.count, 0u);
 }
 
@@ -598,7 +557,7 @@ uint32_t rgbAt(const std::vector<uint8_t>& rgb, int32_t x, int32_t y) {
 
 std::vector<uint8_t> screenshot(const std::string& file) {
     int32_t w = 0, h = 0;
-    return e2e::readStoredPng(readAll(file), w, h);
+    return e2e::readStoredPng(e2e::readFile(file), w, h);
 }
 
 // After the sign-in, clicks on the reel at 15000 (the hub is up by then)

@@ -1,10 +1,7 @@
 // The game on the real backend under the X display of the test run (skipped
 // without one): the sample disc's title is visible, closing asks dialog 146
 // in the game's window and Enter ("&Sim", its default button) ends the game.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <signal.h>
 
@@ -14,15 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "e2e/disc_fixture.h"
 #include "e2e/process.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "e2e/x11_driver.h"
-#include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
 #ifndef BRUMELOS_BIN
@@ -52,30 +48,18 @@ TEST(GameSdlTest, TitleIsVisibleAndDialog146EndsTheGame) {
     if (!display || !*display) GTEST_SKIP() << "no DISPLAY: the SDL backend needs an X server (make test uses Xvfb)";
     e2e::X11Driver x;
     if (!x.ok()) GTEST_SKIP() << "no X11 client: " << x.error();
-    const int lock = open("/tmp/brumelos-e2e-sdl.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    e2e::WindowTurn turn;
+    ASSERT_TRUE(turn.take());
 
-    char tmpl[] = "/tmp/qxgamesdlXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const fs::path root = tmpl;
+    const fs::path root = e2e::makeScratchRoot();
+    ASSERT_FALSE(root.empty());
     platform::startBackend(platform::BackendKind::Headless);
     std::string error;
-    const std::string data =
-        (fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data").string();
-    ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data, &error)) << error;
+    ASSERT_TRUE(e2e::writeDisc(root, e2e::sampleScripts(), &error)) << error;
 
     e2e::Process game;
-    ASSERT_TRUE(game.start(BRUMELOS_BIN,
-                           {"--backend", "sdl", "--trace", "--settings", (root / "disc" / "zebapps.ini").string(),
-                            "--drive", "D=" + (root / "disc" / "cd").string(), "--drive",
-                            "E=" + (root / "disc" / "install").string(), "--log", (root / "run.log").string()},
-                           {"SDL_AUDIODRIVER=dummy"}));
-    unsigned long w = 0;
-    for (int i = 0; i < 500 && !w && game.running(); ++i) {
-        w = x.findWindowOfPid(game.pid());
-        if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_TRUE(game.start(BRUMELOS_BIN, e2e::runArgs(root, {"--backend", "sdl", "--trace"}), {"SDL_AUDIODRIVER=dummy"}));
+    unsigned long w = x.waitForWindowOf(game);
     ASSERT_NE(w, 0u) << game.output();
 
     // The title picture, pixel for pixel, once it is drawn.
@@ -118,53 +102,29 @@ TEST(GameSdlTest, TitleIsVisibleAndDialog146EndsTheGame) {
     while (std::getline(in, first) && first.rfind("sound ", 0) == 0) {
     }
     EXPECT_EQ(first, "dialog 146 -> 1");
-    close(lock);
     fs::remove_all(root);
 }
 
 // The sample disc in a folder of its own, and the game on the real backend
 // under the test run's display, one at a time.
-class GameSdlRunTest : public ::testing::Test {
+class GameSdlRunTest : public e2e::DiscTest {
 protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no DISPLAY: the SDL backend needs an X server";
-        lock_ = open("/tmp/brumelos-e2e-sdl.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        ASSERT_GE(lock_, 0);
-        ASSERT_EQ(flock(lock_, LOCK_EX), 0);
-        char tmpl[] = "/tmp/qxgamesdlXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        platform::startBackend(platform::BackendKind::Headless);
-        std::string error;
-        const std::string data =
-            (fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data")
-                .string();
-        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data, &error)) << error;
-    }
-    void TearDown() override {
-        if (!root.empty()) fs::remove_all(root);
-        if (lock_ >= 0) close(lock_);
+        ASSERT_TRUE(turn.take());
+        DiscTest::SetUp();
+        if (!HasFatalFailure()) makeDiscFrom();
     }
     bool start(e2e::Process& game, std::vector<std::string> extra, std::vector<std::string> env = {}) {
-        std::vector<std::string> args = {"--backend", "sdl", "--settings", (root / "disc" / "zebapps.ini").string(),
-                                         "--drive", "D=" + (root / "disc" / "cd").string(), "--drive",
-                                         "E=" + (root / "disc" / "install").string(), "--log",
-                                         (root / "run.log").string()};
+        std::vector<std::string> args = e2e::runArgs(root, {"--backend", "sdl"});
         args.insert(args.end(), extra.begin(), extra.end());
         env.push_back("SDL_AUDIODRIVER=dummy");
         return game.start(BRUMELOS_BIN, args, env);
     }
     // The run log without its "sound N" lines.
-    std::string runLog() const {
-        std::ifstream in(root / "run.log");
-        std::string out;
-        for (std::string l; std::getline(in, l);)
-            if (l.rfind("sound ", 0) != 0) out += l + "\n";
-        return out;
-    }
-    fs::path root;
-    int lock_ = -1;
+    std::string otherLines() const { return e2e::withoutSoundLines(runLog()); }
+    e2e::WindowTurn turn;
 };
 
 TEST_F(GameSdlRunTest, UntilAndScreenshotCountFromTheStartOfTheRun) {
@@ -177,14 +137,11 @@ TEST_F(GameSdlRunTest, UntilAndScreenshotCountFromTheStartOfTheRun) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(code, 3) << game.output();
     EXPECT_GE(ms, 3000) << game.output();
-    EXPECT_EQ(runLog(), "until 3000 reached\n");
+    EXPECT_EQ(otherLines(), "until 3000 reached\n");
 
     // The picture as presented: the title, not a black screen.
-    std::ifstream in(shot, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
     int32_t w = 0, h = 0;
-    const std::vector<uint8_t> rgb = e2e::readStoredPng(bytes.str(), w, h);
+    const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot), w, h);
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 480);
     const std::vector<uint32_t> want = e2e::expectedTitleRgb();
@@ -202,17 +159,13 @@ TEST_F(GameSdlRunTest, ATerminationSignalEndsWithoutAQuestion) {
         SCOPED_TRACE(sig);
         e2e::Process game;
         ASSERT_TRUE(start(game, {"--trace"}));
-        unsigned long w = 0;
-        for (int i = 0; i < 500 && !w && game.running(); ++i) {
-            w = x.findWindowOfPid(game.pid());
-            if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        unsigned long w = x.waitForWindowOf(game);
         ASSERT_NE(w, 0u) << game.output();
         game.signal(sig);
         int code = -1;
         ASSERT_TRUE(game.wait(10000, &code)) << game.output();
         EXPECT_EQ(code, 0) << game.output();
-        EXPECT_EQ(runLog(), "exit 0\n") << game.output();
+        EXPECT_EQ(otherLines(), "exit 0\n") << game.output();
         EXPECT_NE(game.output().find("shut-down: term functions"), std::string::npos) << game.output();
     }
 }
@@ -247,11 +200,7 @@ TEST_F(GameSdlRunTest, WithoutADisplayTheRealBackendRefusesToStart) {
 // opened (DISPLAY): each time the title stands where the window's real size
 // puts it, and every second press gives the first size back.
 void checkF11(e2e::X11Driver& x, e2e::Process& game) {
-    unsigned long w = 0;
-    for (int i = 0; i < 500 && !w && game.running(); ++i) {
-        w = x.findWindowOfPid(game.pid());
-        if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    unsigned long w = x.waitForWindowOf(game);
     ASSERT_NE(w, 0u) << game.output();
     const std::vector<uint32_t> want = e2e::expectedTitleRgb();
     // Pixels of the title that differ from those at the same place of the

@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e/process.h"
+#include "e2e/disc_fixture.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "make-sample-disc/disc_gizmark.h"
@@ -18,71 +16,29 @@
 #include "scenes/gizmark.h"
 #include "make-sample-disc/disc_meadow.h"
 #include "make-sample-disc/sample_disc.h"
-#include "platform/backend.h"
-
-#ifndef BRUMELOS_BIN
-#error "BRUMELOS_BIN must name the game binary"
-#endif
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class GizmarkRunTest : public ::testing::Test {
+class GizmarkRunTest : public e2e::DiscTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qxgizmoXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        platform::startBackend(platform::BackendKind::Headless);
-        const fs::path data =
-            fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
+        DiscTest::SetUp();
         // The disc's scripts with a first script that goes to the sign-in at once.
-        fs::create_directories(root / "scripts");
-        for (const auto& e : fs::directory_iterator(data)) fs::copy_file(e.path(), root / "scripts" / e.path().filename());
-        std::ofstream(root / "scripts" / "WS401.mps", std::ios::trunc)
-            << "UseResourceGroupFile wscommon.grp\r\nLoadResourceGroup 402\r\nrelay signin.mps\r\n";
-        std::string error;
-        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), (root / "scripts").string(), &error))
-            << error;
-    }
-    void TearDown() override {
-        platform::stopBackend();
-        fs::remove_all(root);
+        if (!HasFatalFailure()) makeDiscWithFirst(e2e::kFirstToSignIn, root / "scripts");
     }
     int run(const std::string& events, uint32_t until, const std::vector<uint32_t>& times) {
-        std::ofstream(root / "events.txt") << events;
-        std::vector<std::string> args = {"--headless", "--settings", (root / "disc" / "zebapps.ini").string(),
-                                         "--drive",    "D=" + (root / "disc" / "cd").string(),
-                                         "--drive",    "E=" + (root / "disc" / "install").string(),
-                                         "--log",      (root / "run.log").string(),
-                                         "--until",    std::to_string(until),
-                                         "--events",   (root / "events.txt").string(),
-                                         "--answer",   "141=2"};
-        for (uint32_t t : times) {
-            args.push_back("--screenshot");
-            args.push_back(std::to_string(t) + ":" + shot(t));
-        }
-        e2e::Process p;
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, args, {"XDG_DATA_HOME=" + (root / "data").string()}));
-        int code = -1;
-        EXPECT_TRUE(p.wait(60000, &code)) << p.output();
-        output = p.output();
-        log = readFile(root / "run.log");
+        writeEvents(events);
+        std::vector<std::string> args = headlessArgs();
+        args.insert(args.end(), {"--until", std::to_string(until), "--events", eventsFile(), "--answer", "141=2"});
+        addScreenshots(args, times);
+        const int code = runGame(args, {"XDG_DATA_HOME=" + (root / "data").string()});
+        log = runLog();
         return code;
     }
-    std::string shot(uint32_t t) const { return (root / ("at" + std::to_string(t) + ".png")).string(); }
     // Pixels of the screenshot inside the rectangle that differ from want.
     int differing(uint32_t t, const std::vector<uint32_t>& want, int32_t l, int32_t top, int32_t r, int32_t b) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(readFile(shot(t)), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot(t)), w, h);
         if (w != 640 || h != 480) return -1;
         int n = 0;
         for (int32_t y = top; y < b; ++y)
@@ -96,8 +52,7 @@ protected:
     // Index of the first "sound N" line at or after `from`, npos when none.
     size_t soundAt(int id, size_t from = 0) const { return log.find("sound " + std::to_string(id) + "\n", from); }
 
-    fs::path root;
-    std::string output, log;
+    std::string log;
 };
 
 // Centre of menu button `choice`.
@@ -143,7 +98,7 @@ TEST_F(GizmarkRunTest, EveryPanelOpensAndTheMapTravelsToTheMeadowAndBack) {
     EXPECT_EQ(differing(17500, meadow, 0, 250, 640, 370), 0);
     EXPECT_EQ(differing(20800, e2e::expectedDuskRgb(), 0, 240, 110, 400), 0);
     // The level chosen and the Gizmark seen are in the saved record.
-    const std::string file = readFile(root / "data" / "brumelos" / "kolvex.dat");
+    const std::string file = e2e::readFile(root / "data" / "brumelos" / "kolvex.dat");
     ASSERT_GE(file.size(), size_t(kPlayerHeaderSize + kPlayerRecordSize));
     const auto* rec = reinterpret_cast<const PlayerRecord*>(file.data() + kPlayerHeaderSize);
     EXPECT_STREQ(rec->name, "Ana");

@@ -9,12 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e/process.h"
+#include "e2e/disc_fixture.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "fixgen/group_writer.h"
@@ -22,65 +21,38 @@
 #include "make-sample-disc/disc_talk.h"
 #include "make-sample-disc/sample_disc.h"
 
-#ifndef BRUMELOS_BIN
-#error "BRUMELOS_BIN must name the game binary"
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class PlayerRunTest : public ::testing::Test {
+class PlayerRunTest : public e2e::DiscTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qxplayrunXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        const fs::path data = fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" /
-                              "make-sample-disc" / "data";
-        std::string error;
-        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
+        DiscTest::SetUp();
+        if (HasFatalFailure()) return;
+        makeDiscFrom();
+        if (HasFatalFailure()) return;
         // The second group file the game copies at start.
         fixgen::saveGroupFile((root / "disc" / "cd" / "Assets" / "help.grp").string(),
                               fixgen::groupImage({{"TEXT", 1, fixgen::Bytes{'?'}}}));
     }
-    void TearDown() override { fs::remove_all(root); }
 
     // A headless run with its homes in the root; returns the exit code.
     int run(std::vector<std::string> args) {
-        std::vector<std::string> all = {"--headless",
-                                        "--settings",
-                                        (root / "disc" / "zebapps.ini").string(),
-                                        "--drive",
-                                        "D=" + (root / "disc" / "cd").string(),
-                                        "--drive",
-                                        "E=" + (root / "disc" / "install").string(),
-                                        "--log",
-                                        (root / "run.log").string()};
+        std::vector<std::string> all = headlessArgs();
         all.insert(all.end(), args.begin(), args.end());
-        e2e::Process p;
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, all,
-                            {"XDG_DATA_HOME=" + (root / "data").string(),
-                             "XDG_CACHE_HOME=" + (root / "cache").string()}));
-        int code = -1;
-        EXPECT_TRUE(p.wait(60000, &code)) << p.output();
-        output = p.output();
-        return code;
+        return runGame(all, {"XDG_DATA_HOME=" + (root / "data").string(),
+                             "XDG_CACHE_HOME=" + (root / "cache").string()});
     }
     fixgen::Bytes playerFile() const {
-        const std::string s = readAll(root / "data" / "brumelos" / "kolvex.dat");
+        const std::string s = e2e::readFile(root / "data" / "brumelos" / "kolvex.dat");
         return fixgen::Bytes(s.begin(), s.end());
     }
     // How many pixels of a screenshot differ from the picture; with
     // `hubControls` the hub's slider, its stop and its ball are left out.
     size_t wrongPixels(const std::string& shot, const std::vector<uint32_t>& want, bool hubControls = false) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(readAll(root / shot), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(root / shot), w, h);
         if (w != 640 || h != 480 || rgb.size() != want.size() * 3) return want.size();
         size_t wrong = 0;
         for (size_t i = 0; i < want.size(); ++i) {
@@ -93,8 +65,6 @@ protected:
     }
     std::string shot(const char* name, int ms) const { return std::to_string(ms) + ":" + (root / name).string(); }
 
-    fs::path root;
-    std::string output;
 };
 
 TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
@@ -151,7 +121,7 @@ TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
     EXPECT_EQ(shown("b", 13000), "T?K");
     // The log without its "sound N" lines.
     std::string log;
-    std::istringstream lines(readAll(root / "run.log"));
+    std::istringstream lines(e2e::readFile(root / "run.log"));
     for (std::string l; std::getline(lines, l);)
         if (l.rfind("sound ", 0) != 0) log += l + "\n";
     EXPECT_EQ(log, "dialog 146 -> 1\nexit 0\n");
@@ -172,9 +142,9 @@ TEST_F(PlayerRunTest, PlayerFileOfAnotherVersionIsKeptAsideAndTheGameGoesOn) {
     std::ofstream(root / "data" / "brumelos" / "kolvex.dat", std::ios::binary)
         .write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
     EXPECT_EQ(run({"--until", "1000"}), 3) << output;
-    EXPECT_EQ(readAll(root / "data" / "brumelos" / "kolvex.dat.bak"), std::string(old.begin(), old.end()));
+    EXPECT_EQ(e2e::readFile(root / "data" / "brumelos" / "kolvex.dat.bak"), std::string(old.begin(), old.end()));
     EXPECT_EQ(playerFile(), (fixgen::Bytes{0x1E, 0, 0, 0, 0, 0, 0, 0}));
-    const std::string log = readAll(root / "run.log");
+    const std::string log = e2e::readFile(root / "run.log");
     EXPECT_NE(log.find("dialog 137 -> -1 (no such dialog)\nmessage box \""), std::string::npos) << log;
     EXPECT_NE(log.find("kolvex.dat.bak"), std::string::npos) << log;
     EXPECT_NE(output.find("kolvex.dat.bak"), std::string::npos) << output;
@@ -189,7 +159,7 @@ TEST_F(PlayerRunTest, CorruptPlayerFileEndsTheRunWithMinusOne) {
         .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
     EXPECT_EQ(run({"--until", "5000"}), 255) << output;
     EXPECT_EQ(playerFile(), bad);
-    const std::string log = readAll(root / "run.log");
+    const std::string log = e2e::readFile(root / "run.log");
     EXPECT_NE(log.find("message box \"O arquivo dos jogadores " + (root / "data" / "brumelos" / "kolvex.dat").string()),
               std::string::npos)
         << log;

@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e/process.h"
+#include "e2e/disc_fixture.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "make-sample-disc/disc_gizmark.h"
@@ -19,22 +17,8 @@
 #include "make-sample-disc/disc_movie.h"
 #include "make-sample-disc/disc_toolkit.h"
 #include "make-sample-disc/sample_disc.h"
-#include "platform/backend.h"
-
-#ifndef BRUMELOS_BIN
-#error "BRUMELOS_BIN must name the game binary"
-#endif
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The dusk picture with the signpost standing on its right hill.
 std::vector<uint8_t> hubWithSignpost() {
@@ -48,62 +32,30 @@ std::vector<uint8_t> hubWithSignpost() {
     return px;
 }
 
-class SceneFlowTest : public ::testing::Test {
+class SceneFlowTest : public e2e::DiscTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qxflowXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        platform::startBackend(platform::BackendKind::Headless);
-    }
     // The disc's own scripts; with `first`, a first script that relays to
     // that script at once (past the title and the sign-in).
     void makeDisc(const std::string& first = "") {
-        const fs::path own =
-            fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
-        fs::path data = own;
-        if (!first.empty()) {
-            data = root / "data";
-            fs::create_directories(data);
-            for (const auto& entry : fs::directory_iterator(own)) fs::copy_file(entry.path(), data / entry.path().filename());
-            std::ofstream(data / "WS401.mps", std::ios::trunc) << "relay '" << first << "'\r\n";
-        }
-        std::string error;
-        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
-    }
-    void TearDown() override {
-        platform::stopBackend();
-        fs::remove_all(root);
+        if (first.empty()) return makeDiscFrom();
+        makeDiscWithFirst("relay '" + first + "'\r\n", root / "data");
     }
 
     int run(const std::vector<uint32_t>& times, const std::string& events, const std::vector<std::string>& more) {
-        std::ofstream(root / "events.txt") << events;
-        std::vector<std::string> args = {"--headless", "--settings", (root / "disc" / "zebapps.ini").string(),
-                                         "--drive",    "D=" + (root / "disc" / "cd").string(),
-                                         "--drive",    "E=" + (root / "disc" / "install").string(),
-                                         "--log",      (root / "run.log").string(),
-                                         "--until",    "30000",
-                                         "--events",   (root / "events.txt").string()};
+        writeEvents(events);
+        std::vector<std::string> args = headlessArgs();
+        args.insert(args.end(), {"--until", "30000", "--events", eventsFile()});
         args.insert(args.end(), more.begin(), more.end());
-        for (uint32_t t : times) {
-            args.push_back("--screenshot");
-            args.push_back(std::to_string(t) + ":" + shot(t));
-        }
-        e2e::Process p;
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, args));
-        int code = -1;
-        EXPECT_TRUE(p.wait(60000, &code)) << p.output();
-        output = p.output();
-        return code;
+        addScreenshots(args, times);
+        return runGame(args);
     }
-    std::string shot(uint32_t t) const { return (root / ("at" + std::to_string(t) + ".png")).string(); }
 
     // Pixels of the screenshot inside the rectangle that differ from want;
     // in the hub, where its moving life may show is left out.
     int differing(uint32_t t, const std::vector<uint32_t>& want, int32_t l = 0, int32_t top = 0, int32_t r = 640,
                   int32_t b = 480, bool hub = false) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(readFile(shot(t)), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot(t)), w, h);
         if (w != 640 || h != 480) return -1;
         int n = 0;
         for (int32_t y = top; y < b; ++y)
@@ -115,9 +67,6 @@ protected:
             }
         return n;
     }
-
-    fs::path root;
-    std::string output;
 };
 
 TEST_F(SceneFlowTest, ACtrlQIsAskedAndAClickSkipsTheTitlesOpening) {
@@ -130,7 +79,7 @@ TEST_F(SceneFlowTest, ACtrlQIsAskedAndAClickSkipsTheTitlesOpening) {
     EXPECT_EQ(differing(400, e2e::expectedTitleRgb()), 0);
     // Long before the three seconds of the opening the title is gone.
     EXPECT_GT(differing(2000, e2e::expectedTitleRgb()), 300000);
-    const std::string log = readFile(root / "run.log");
+    const std::string log = e2e::readFile(root / "run.log");
     EXPECT_NE(log.find("sound 401\n"), std::string::npos) << log;
     const size_t no = log.find("dialog 146 -> 2\n"), yes = log.find("dialog 146 -> 1\n");
     ASSERT_NE(no, std::string::npos) << log;
@@ -174,7 +123,7 @@ TEST_F(SceneFlowTest, TheHubsSignpostLeadsToTheMeadowAndItsSignBack) {
     EXPECT_GT(differing(3500, meadow, 220, 140, 620, 240), 0);
     EXPECT_EQ(differing(5000, dusk, v.l, v.t, v.r, v.b), 0);
     EXPECT_EQ(differing(6000, hub, v.l, v.t, v.r, v.b), 0);
-    const std::string log = readFile(root / "run.log");
+    const std::string log = e2e::readFile(root / "run.log");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
 }
 

@@ -4,75 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e/process.h"
-#include "make-sample-disc/sample_disc.h"
-
-#ifndef BRUMELOS_BIN
-#error "BRUMELOS_BIN must name the game binary"
-#endif
+#include "e2e/disc_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string fileText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-class SeedRunTest : public ::testing::Test {
+class SeedRunTest : public e2e::DiscTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qxseedXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     // The sample disc's scripts with `first` as WS401.mps.
-    void makeDisc(const std::string& first) {
-        const fs::path data = root / "data";
-        fs::create_directories(data);
-        const fs::path own = fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" /
-                             "make-sample-disc" / "data";
-        for (const auto& entry : fs::directory_iterator(own)) fs::copy_file(entry.path(), data / entry.path().filename());
-        std::ofstream(data / "WS401.mps", std::ios::trunc | std::ios::binary) << first;
-        std::string error;
-        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
-    }
-    void writeEvents(const std::string& text) { std::ofstream(root / "events.txt") << text; }
+    void makeDisc(const std::string& first) { makeDiscWithFirst(first, root / "data"); }
 
     // The run log of a headless run with the extra options.
     std::string run(const std::vector<std::string>& extra) {
-        std::vector<std::string> args = {"--headless",
-                                         "--settings",
-                                         (root / "disc" / "zebapps.ini").string(),
-                                         "--drive",
-                                         "D=" + (root / "disc" / "cd").string(),
-                                         "--drive",
-                                         "E=" + (root / "disc" / "install").string(),
-                                         "--log",
-                                         (root / "run.log").string(),
-                                         "--answer",
-                                         "alert=1",
-                                         "--answer",
-                                         "146=1"};
+        std::vector<std::string> args = headlessArgs();
+        args.insert(args.end(), {"--answer", "alert=1", "--answer", "146=1"});
         args.insert(args.end(), extra.begin(), extra.end());
-        e2e::Process p;
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, args, {"XDG_DATA_HOME=" + (root / "home").string()}));
-        int code = -1;
-        EXPECT_TRUE(p.wait(60000, &code)) << p.output();
-        return fileText(root / "run.log");
+        runGame(args, {"XDG_DATA_HOME=" + (root / "home").string()});
+        return runLog();
     }
-
-    fs::path root;
 };
 
 TEST_F(SeedRunTest, TheSameSeedDrawsTheSameDigitsAndAnotherDrawsOthers) {
@@ -126,8 +78,8 @@ TEST_F(SeedRunTest, TheMeadowPuzzleIsPlayedAndPlayedAgainWithTheSameDrawsPerSeed
     // The same seed: the same log, the same first and second data set.
     EXPECT_EQ(play("5", "b"), log);
     for (const char* shot : {"-first.png", "-again.png"})
-        EXPECT_EQ(fileText(root / (std::string("a") + shot)), fileText(root / (std::string("b") + shot))) << shot;
-    EXPECT_NE(fileText(root / "a-first.png"), fileText(root / "a-again.png")) << "another data set after the replay";
+        EXPECT_EQ(e2e::readFile(root / (std::string("a") + shot)), e2e::readFile(root / (std::string("b") + shot))) << shot;
+    EXPECT_NE(e2e::readFile(root / "a-first.png"), e2e::readFile(root / "a-again.png")) << "another data set after the replay";
     // Another seed draws a set that the first order gets wrong: one buzz, the
     // boards go home, and the second order solves it.
     const std::string other = play("9", "c");

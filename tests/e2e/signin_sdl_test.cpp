@@ -2,24 +2,19 @@
 // (skipped without one): key codes without symbols are given the keysyms of
 // "ç", "ã" and "é", and the name typed with them reaches the player file as
 // the code page 1252 bytes E7 20 E3 20 E9.
-#include <fcntl.h>
 #include <signal.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "e2e/disc_fixture.h"
 #include "e2e/process.h"
 #include "e2e/title_picture.h"
 #include "e2e/x11_driver.h"
-#include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
 #ifndef BRUMELOS_BIN
@@ -30,46 +25,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(SignInSdlTest, PortugueseLettersTypedInTheWindowReachTheName) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no DISPLAY: the SDL backend needs an X server (make test uses Xvfb)";
     e2e::X11Driver x;
     if (!x.ok()) GTEST_SKIP() << "no X11 client: " << x.error();
-    const int lock = open("/tmp/brumelos-e2e-sdl.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    e2e::WindowTurn turn;
+    ASSERT_TRUE(turn.take());
 
     const unsigned keys[3] = {x.mapSpareKey(0x00e7 /* ccedilla */), x.mapSpareKey(0x00e3 /* atilde */),
                               x.mapSpareKey(0x00e9 /* eacute */)};
     for (unsigned k : keys) ASSERT_NE(k, 0u) << "no spare key code";
 
-    char tmpl[] = "/tmp/qxsigninsdlXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const fs::path root = tmpl;
+    const fs::path root = e2e::makeScratchRoot();
+    ASSERT_FALSE(root.empty());
     platform::startBackend(platform::BackendKind::Headless);
     std::string error;
-    const std::string data =
-        (fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data").string();
-    ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data, &error)) << error;
+    ASSERT_TRUE(e2e::writeDisc(root, e2e::sampleScripts(), &error)) << error;
 
     e2e::Process game;
-    ASSERT_TRUE(game.start(BRUMELOS_BIN,
-                           {"--backend", "sdl", "--settings", (root / "disc" / "zebapps.ini").string(), "--drive",
-                            "D=" + (root / "disc" / "cd").string(), "--drive",
-                            "E=" + (root / "disc" / "install").string(), "--log", (root / "run.log").string()},
+    ASSERT_TRUE(game.start(BRUMELOS_BIN, e2e::runArgs(root, {"--backend", "sdl"}),
                            {"SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + (root / "data").string()}));
-    unsigned long w = 0;
-    for (int i = 0; i < 500 && !w && game.running(); ++i) {
-        w = x.findWindowOfPid(game.pid());
-        if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    unsigned long w = x.waitForWindowOf(game);
     ASSERT_NE(w, 0u) << game.output();
 
     // The title first, then the sign-in screen in its place.
@@ -106,7 +83,7 @@ TEST(SignInSdlTest, PortugueseLettersTypedInTheWindowReachTheName) {
     std::string file;
     for (int i = 0; i < 200 && file.find("\xE7 \xE3 \xE9") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        file = readFile(root / "data" / "brumelos" / "kolvex.dat");
+        file = e2e::readFile(root / "data" / "brumelos" / "kolvex.dat");
     }
     EXPECT_NE(file.find("\xE7 \xE3 \xE9"), std::string::npos) << game.output();
 
@@ -114,7 +91,6 @@ TEST(SignInSdlTest, PortugueseLettersTypedInTheWindowReachTheName) {
     game.signal(SIGKILL);
     int code = -1;
     game.wait(5000, &code);
-    close(lock);
     fs::remove_all(root);
 }
 

@@ -5,85 +5,40 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e/process.h"
+#include "e2e/disc_fixture.h"
 #include "e2e/stored_png.h"
-#include "make-sample-disc/sample_disc.h"
-#include "platform/backend.h"
-
-#ifndef BRUMELOS_BIN
-#error "BRUMELOS_BIN must name the game binary"
-#endif
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class SignInTest : public ::testing::Test {
+class SignInTest : public e2e::DiscTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qxsigninXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        platform::startBackend(platform::BackendKind::Headless);
+        DiscTest::SetUp();
         // The disc's scripts, with a first script that loads the dusk scene's
-        // group and goes to the sign-in at once (the title's background load
-        // takes its own time).
-        const fs::path data =
-            fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
-        fs::create_directories(root / "scripts");
-        for (const auto& e : fs::directory_iterator(data)) fs::copy_file(e.path(), root / "scripts" / e.path().filename());
-        std::ofstream(root / "scripts" / "WS401.mps", std::ios::trunc)
-            << "UseResourceGroupFile wscommon.grp\r\nLoadResourceGroup 402\r\nrelay signin.mps\r\n";
-        std::string error;
-        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), (root / "scripts").string(), &error))
-            << error;
+        // group and goes to the sign-in at once.
+        if (!HasFatalFailure()) makeDiscWithFirst(e2e::kFirstToSignIn, root / "scripts");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     // Runs the disc headless with these events until `until` ms; the player
     // file goes below the test's folder.
     int run(const std::string& events, uint32_t until, std::vector<std::string> extra = {}) {
-        std::ofstream(root / "events.txt") << events;
-        std::vector<std::string> args = {"--headless",
-                                         "--settings",
-                                         (root / "disc" / "zebapps.ini").string(),
-                                         "--drive",
-                                         "D=" + (root / "disc" / "cd").string(),
-                                         "--drive",
-                                         "E=" + (root / "disc" / "install").string(),
-                                         "--log",
-                                         (root / "run.log").string(),
-                                         "--events",
-                                         (root / "events.txt").string(),
-                                         "--until",
-                                         std::to_string(until)};
+        writeEvents(events);
+        std::vector<std::string> args = headlessArgs();
+        args.insert(args.end(), {"--events", eventsFile(), "--until", std::to_string(until)});
         args.insert(args.end(), extra.begin(), extra.end());
-        e2e::Process p;
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, args, {"XDG_DATA_HOME=" + (root / "data").string()}));
-        int code = -1;
-        EXPECT_TRUE(p.wait(60000, &code)) << p.output();
-        output = p.output();
-        log = readFile(root / "run.log");
+        const int code = runGame(args, {"XDG_DATA_HOME=" + (root / "data").string()});
+        log = runLog();
         return code;
     }
-    std::string playerFile() const { return readFile(root / "data" / "brumelos" / "kolvex.dat"); }
+    std::string playerFile() const { return e2e::readFile(root / "data" / "brumelos" / "kolvex.dat"); }
     std::string shot(const std::string& name) const { return (root / name).string(); }
     // Pixels of the rectangle that differ from its top left one.
     size_t inkIn(const std::string& file, int32_t l, int32_t t, int32_t r, int32_t b) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(readFile(file), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(file), w, h);
         if (rgb.empty() || r > w || b > h) return 0;
         auto at = [&](int32_t x, int32_t y) {
             const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
@@ -97,14 +52,12 @@ protected:
     // RGB of a pixel of a screenshot; -1 when unreadable.
     int64_t pixel(const std::string& file, int32_t x, int32_t y) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(readFile(file), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(file), w, h);
         if (rgb.empty() || x >= w || y >= h) return -1;
         const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
         return (int64_t(rgb[i]) << 16) | (int64_t(rgb[i + 1]) << 8) | rgb[i + 2];
     }
 
-    fs::path root;
-    std::string output;
     std::string log;
 };
 

@@ -4,92 +4,51 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e/process.h"
+#include "e2e/disc_fixture.h"
 #include "e2e/stored_png.h"
 #include "e2e/title_picture.h"
 #include "make-sample-disc/disc_talk.h"
 #include "make-sample-disc/sample_disc.h"
-#include "platform/backend.h"
-
-#ifndef BRUMELOS_BIN
-#error "BRUMELOS_BIN must name the game binary"
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace talk = sampledisc::talk;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The part of the face around the mouth, in the character's box.
 constexpr int32_t kMouthL = 40, kMouthT = 49, kMouthR = 62, kMouthB = 65;
 
-class TalkSceneTest : public ::testing::Test {
+class TalkSceneTest : public e2e::DiscTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qxtalkXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        platform::startBackend(platform::BackendKind::Headless);
+        DiscTest::SetUp();
         mouths = mouthPictures();
     }
     // The disc's own scripts with a first script that goes at once to
     // `first` (Talk.mps, or Hub.mps with the dusk group loaded the way the
     // title would, but synchronously, so that the times are fixed).
     void makeDisc(const std::string& first = "Talk.mps") {
-        const fs::path own =
-            fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
-        const fs::path data = root / "data";
-        fs::create_directories(data);
-        for (const char* name : {"Talk.mps", "Hub.mps"}) fs::copy_file(own / name, data / name);
-        std::ofstream start(data / "WS401.mps");
-        if (first == "Hub.mps") start << "UseResourceGroupFile wscommon.grp\r\nLoadResourceGroup 402\r\n";
-        start << "relay '" << first << "'\r\n";
-        start.close();
-        std::string error;
-        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
-    }
-    void TearDown() override {
-        platform::stopBackend();
-        fs::remove_all(root);
+        const fs::path data = e2e::copyScripts(root / "data", {"Talk.mps", "Hub.mps"});
+        std::string start;
+        if (first == "Hub.mps") start = "UseResourceGroupFile wscommon.grp\r\nLoadResourceGroup 402\r\n";
+        e2e::writeFirstScript(data, start + "relay '" + first + "'\r\n");
+        makeDiscFrom(data);
     }
 
     // Runs the game (1 ms turns unless told) with screenshots at the given
     // times.
     int run(const std::vector<uint32_t>& times, const std::string& events, int tickMs = 1) {
-        std::ofstream(root / "events.txt") << events;
-        std::vector<std::string> args = {"--headless",      "--settings", (root / "disc" / "zebapps.ini").string(),
-                                         "--drive",         "D=" + (root / "disc" / "cd").string(),
-                                         "--drive",         "E=" + (root / "disc" / "install").string(),
-                                         "--log",           (root / "run.log").string(),
-                                         "--tick-ms",       std::to_string(tickMs),
-                                         "--until",         "40000",
-                                         "--answer",        "146=1",
-                                         "--events",        (root / "events.txt").string()};
-        for (uint32_t t : times) {
-            args.push_back("--screenshot");
-            args.push_back(std::to_string(t) + ":" + shot(t));
-        }
-        e2e::Process p;
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, args));
-        int code = -1;
-        EXPECT_TRUE(p.wait(60000, &code)) << p.output();
-        output = p.output();
-        return code;
+        writeEvents(events);
+        std::vector<std::string> args = headlessArgs();
+        args.insert(args.end(), {"--tick-ms", std::to_string(tickMs), "--until", "40000", "--answer", "146=1",
+                                 "--events", eventsFile()});
+        addScreenshots(args, times);
+        return runGame(args);
     }
-    std::string shot(uint32_t t) const { return (root / ("at" + std::to_string(t) + ".png")).string(); }
 
     // The screen colours of the mouth area for each mouth picture of the
     // head (-1 where the head is transparent).
@@ -122,7 +81,7 @@ protected:
     // pose lifts its head by one).
     int mouthShown(uint32_t t, int32_t lift = 0) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(readFile(shot(t)), w, h);
+        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot(t)), w, h);
         if (w != 640 || h != 480) return -2;
         for (int k = 0; k < int(mouths.size()); ++k) {
             bool same = true;
@@ -139,8 +98,6 @@ protected:
         return -1;
     }
 
-    fs::path root;
-    std::string output;
     std::vector<std::vector<int64_t>> mouths;
 };
 

@@ -6,81 +6,38 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e/process.h"
+#include "e2e/disc_fixture.h"
 #include "e2e/stored_png.h"
 #include "make-sample-disc/disc_toolkit.h"
 #include "make-sample-disc/sample_disc.h"
-#include "platform/backend.h"
-
-#ifndef BRUMELOS_BIN
-#error "BRUMELOS_BIN must name the game binary"
-#endif
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class ToolkitRunTest : public ::testing::Test {
+class ToolkitRunTest : public e2e::DiscTest {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qxkitXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        platform::startBackend(platform::BackendKind::Headless);
-        const fs::path data =
-            fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
-        std::string error;
-        ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data.string(), &error)) << error;
-    }
-    void TearDown() override {
-        platform::stopBackend();
-        fs::remove_all(root);
+        DiscTest::SetUp();
+        if (!HasFatalFailure()) makeDiscFrom();
     }
 
     int run(const std::vector<uint32_t>& times, const std::string& events) {
-        std::ofstream(root / "events.txt") << events;
-        std::vector<std::string> args = {"--headless", "--settings", (root / "disc" / "zebapps.ini").string(),
-                                         "--drive",    "D=" + (root / "disc" / "cd").string(),
-                                         "--drive",    "E=" + (root / "disc" / "install").string(),
-                                         "--log",      (root / "run.log").string(),
-                                         "--until",    "30000",
-                                         "--answer",   "146=1",
-                                         "--events",   (root / "events.txt").string()};
-        for (uint32_t t : times) {
-            args.push_back("--screenshot");
-            args.push_back(std::to_string(t) + ":" + shot(t));
-        }
-        e2e::Process p;
-        EXPECT_TRUE(p.start(BRUMELOS_BIN, args));
-        int code = -1;
-        EXPECT_TRUE(p.wait(60000, &code)) << p.output();
-        output = p.output();
-        return code;
+        writeEvents(events);
+        std::vector<std::string> args = headlessArgs();
+        args.insert(args.end(), {"--until", "30000", "--answer", "146=1", "--events", eventsFile()});
+        addScreenshots(args, times);
+        return runGame(args);
     }
-    std::string shot(uint32_t t) const { return (root / ("at" + std::to_string(t) + ".png")).string(); }
     // {red, green, blue} of a screenshot pixel.
     std::vector<int> rgb(uint32_t t, int32_t x, int32_t y) const {
         int32_t w = 0, h = 0;
-        const std::vector<uint8_t> px = e2e::readStoredPng(readFile(shot(t)), w, h);
+        const std::vector<uint8_t> px = e2e::readStoredPng(e2e::readFile(shot(t)), w, h);
         if (w != 640 || h != 480) return {};
         const size_t i = 3 * (size_t(y) * 640 + size_t(x));
         return {px[i], px[i + 1], px[i + 2]};
     }
-
-    fs::path root;
-    std::string output;
 };
 
 TEST_F(ToolkitRunTest, AKeyCarriedToTheSatchelIsStoredAndShowsInTheOpenToolkit) {
@@ -100,7 +57,7 @@ TEST_F(ToolkitRunTest, AKeyCarriedToTheSatchelIsStoredAndShowsInTheOpenToolkit) 
         "19000 click 80 450\n"  // and closes it
         "21500 close\n";
     ASSERT_EQ(run({13900, 14220, 17000, 20500}, events), 0) << output;
-    const std::string log = readFile(root / "run.log");
+    const std::string log = e2e::readFile(root / "run.log");
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     // Pickup, stored while no toolkit shows, thanks, open, close, in order.
     size_t at = 0;

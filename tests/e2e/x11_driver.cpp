@@ -4,8 +4,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+#include "e2e/process.h"
 
 namespace e2e {
 
@@ -83,6 +90,24 @@ X11Driver::~X11Driver() {
     if (display_) api_->closeDisplay(static_cast<Display*>(display_));
     delete api_;
     if (lib_) dlclose(lib_);
+}
+
+WindowTurn::~WindowTurn() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool WindowTurn::take() {
+    if (fd_ < 0) fd_ = open("/tmp/brumelos-e2e-sdl.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    return fd_ >= 0 && flock(fd_, LOCK_EX) == 0;
+}
+
+unsigned long X11Driver::waitForWindowOf(Process& game) {
+    unsigned long w = 0;
+    for (int i = 0; i < 500 && !w && game.running(); ++i) {
+        w = findWindowOfPid(game.pid());
+        if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return w;
 }
 
 unsigned long X11Driver::findWindowOfPid(long pid) {

@@ -12,6 +12,23 @@
 
 namespace e2e {
 
+class Process;
+
+// The one lock the real-window tests share, so that one of their games runs
+// at a time, also when the test runner starts them side by side.
+class WindowTurn {
+public:
+    WindowTurn() = default;
+    ~WindowTurn();  // gives the turn back
+    WindowTurn(const WindowTurn&) = delete;
+    WindowTurn& operator=(const WindowTurn&) = delete;
+    // Waits for the turn; false when the lock cannot be used.
+    bool take();
+
+private:
+    int fd_ = -1;
+};
+
 class X11Driver {
 public:
     X11Driver();
@@ -25,6 +42,8 @@ public:
 
     // The mapped top-level window whose _NET_WM_PID is pid; 0 when none.
     unsigned long findWindowOfPid(long pid);
+    // Waits up to 10 s, while the game runs, for its window; 0 when none.
+    unsigned long waitForWindowOf(Process& game);
     // Size of a window; false when it does not exist.
     bool windowSize(unsigned long window, int* width, int* height);
     // Gives the window the input focus.

@@ -7,6 +7,7 @@
 #include "framework/core/qxstream.h"
 #include "framework/media/qxanimdata.h"
 #include "framework/media/qxcanvas.h"
+#include "framework/media/qxcelrow.h"
 
 namespace {
 
@@ -22,31 +23,6 @@ inline const uint8_t* skipRow(const uint8_t* p, int32_t width) {
             p += 2;
         } else {
             p += b;
-            left -= b;
-        }
-    }
-    return p;
-}
-
-// Decodes one row at dst (no clipping).
-inline const uint8_t* decodeRow(const uint8_t* p, uint8_t* dst, int32_t width) {
-    int32_t left = width;
-    while (left > 0) {
-        const uint8_t b = *p++;
-        if (b == 0x00) {
-            const uint8_t n = *p++;
-            dst += n;
-            left -= n;
-        } else if (b == 0xFF) {
-            const uint8_t n = p[1];
-            std::memset(dst, p[0], n);
-            p += 2;
-            dst += n;
-            left -= n;
-        } else {
-            std::memcpy(dst, p, b);
-            p += b;
-            dst += b;
             left -= b;
         }
     }
@@ -113,7 +89,7 @@ void drawRowsClipped(int32_t x, int32_t y, int32_t width, int32_t height, const 
     uint8_t* row = memCanvasRow(cy, canvas, step);
     const bool inside = x >= area.left && int64_t(x) + width <= area.right;
     for (; cy < bottom; ++cy, row += step) {
-        if (inside) p = decodeRow(p, row + x, width);
+        if (inside) p = decodeCelRow(p, row + x, width, PlainPixels{});
         else p = decodeRowClipped(p, row, x, width, area.left, area.right);
     }
     canvas->endDraw();

@@ -14,6 +14,15 @@ constexpr int16_t kTurningTile[5] = {9178, 9177, 9179, 9180, 9144};
 
 int32_t stageSlot(int32_t stage) { return stage >= 1 && stage <= 5 ? stage - 1 : 0; }
 
+// A hidden animation in front of the stage, for an action to play.
+RAnimation* newActionAnim(int16_t id) {
+    RAnimation* anim = new RAnimation(id, 0, 0);
+    QXScriptableObject::setClass(anim, "RAnimation");
+    anim->setZ(22);
+    anim->hide();
+    return anim;
+}
+
 }  // namespace
 
 int16_t flyingBerryAnimId(int32_t stage) { return kFlyingBerry[stageSlot(stage)]; }
@@ -34,10 +43,7 @@ void BerryFlightAction::start() {
     delete flight;
     flight = nullptr;
     delete berry;
-    berry = new RAnimation(flyingBerryAnimId(stageIndex), 0, 0);
-    QXScriptableObject::setClass(berry, "RAnimation");
-    berry->setZ(22);
-    berry->hide();
+    berry = newActionAnim(flyingBerryAnimId(stageIndex));
     flight = new TVR1BerryFlight(berry);
     QXScriptableObject::setClass(flight, "TVR1BerryFlight");
     const QXLinkToObj<BerryFlightAction> done(this, &BerryFlightAction::flightFinished);
@@ -80,10 +86,7 @@ void TurnTileAction::start() {
     delete turnAction;
     turnAction = nullptr;
     delete turnAnim;
-    turnAnim = new RAnimation(turningTileAnimId(stageIndex), 0, 0);
-    QXScriptableObject::setClass(turnAnim, "RAnimation");
-    turnAnim->setZ(22);
-    turnAnim->hide();
+    turnAnim = newActionAnim(turningTileAnimId(stageIndex));
     turnAnim->rewind();
     if (table) {
         const int32_t i = number - table->baseNumber;

@@ -139,31 +139,22 @@ ActionData* RCharacter::findAction(int16_t number) {
     return nullptr;
 }
 
+ActionData* RCharacter::actionRecord(int16_t number) {
+    if (ActionData* rec = findAction(number)) return rec;
+    ActionData* rec = new ActionData;
+    rec->id = number;
+    actions.append(rec);
+    return rec;
+}
+
 void RCharacter::setAnim(int16_t number, int32_t x, int32_t y, const QXLink* link) {
-    ActionData* rec = findAction(number);
-    if (!rec) {
-        rec = new ActionData;
-        rec->id = number;
-        rec->x = x;
-        rec->y = y;
-        QXLink::store(rec->link, link);
-        actions.append(rec);
-        return;
-    }
+    ActionData* rec = actionRecord(number);
     rec->x = x;
     rec->y = y;
     if (link) QXLink::store(rec->link, link);
 }
 
-void RCharacter::setAnimLink(int16_t number, const QXLink* link) {
-    ActionData* rec = findAction(number);
-    if (!rec) {
-        rec = new ActionData;
-        rec->id = number;
-        actions.append(rec);
-    }
-    QXLink::store(rec->link, link);
-}
+void RCharacter::setAnimLink(int16_t number, const QXLink* link) { QXLink::store(actionRecord(number)->link, link); }
 
 void RCharacter::setAnimHidesBody(int16_t number, int32_t flag) {
     if (ActionData* rec = findAction(number)) rec->hidesBody = flag;
@@ -182,24 +173,24 @@ void RCharacter::makeActionAnim(ActionData* rec, int32_t mode) {
                                   : makeAnimation(rec->id, rec->x, rec->y);
 }
 
-void RCharacter::addFrameSound(int16_t actionId, int32_t frame, int16_t waveId) {
+RAnimation* RCharacter::actionAnimFor(int16_t actionId, const char* missing) {
     ActionData* rec = findAction(actionId);
     if (!rec) {
-        reportScriptError("Anim name not found -- RCharacter::addFrameSound.");
-        return;
+        reportScriptError("%s", missing);
+        return nullptr;
     }
     if (!rec->anim) makeActionAnim(rec, kInterrupting);
-    rec->anim->addFrameSound(frame, waveId);
+    return rec->anim;
+}
+
+void RCharacter::addFrameSound(int16_t actionId, int32_t frame, int16_t waveId) {
+    if (RAnimation* anim = actionAnimFor(actionId, "Anim name not found -- RCharacter::addFrameSound."))
+        anim->addFrameSound(frame, waveId);
 }
 
 void RCharacter::addFrameLink(int16_t actionId, int32_t frame, const QXLink* link) {
-    ActionData* rec = findAction(actionId);
-    if (!rec) {
-        reportScriptError("Anim name not found -- RCharacter::addFrameLink.");
-        return;
-    }
-    if (!rec->anim) makeActionAnim(rec, kInterrupting);
-    rec->anim->addFrameLink(frame, link);
+    if (RAnimation* anim = actionAnimFor(actionId, "Anim name not found -- RCharacter::addFrameLink."))
+        anim->addFrameLink(frame, link);
 }
 
 int32_t RCharacter::hasActionAnim(int16_t number) {
@@ -226,11 +217,7 @@ void RCharacter::settle() {
 void RCharacter::showPose() { settle(); }
 
 void RCharacter::hidePose() {
-    if (state != kIdle) {
-        const std::shared_ptr<bool> token = alive;
-        stopCurrent();
-        if (!*token) return;
-    }
+    if (state != kIdle && !stopCurrentSurvived()) return;
     RAnimation::hide();
     state = kHidden;
 }
@@ -246,11 +233,7 @@ void RCharacter::playPath(int16_t actionId, int32_t type, const QXLink* link) {
 
 void RCharacter::playPose(int32_t slot, const QXLink* link) {
     if (slot < kEnterRight || slot > kExitCenter) return;
-    if (state != kIdle) {
-        const std::shared_ptr<bool> token = alive;
-        stopCurrent();
-        if (!*token) return;
-    }
+    if (state != kIdle && !stopCurrentSurvived()) return;
     state = kPath;
     RAnimation::hide();
     setPauseLink(nullptr, 0);
@@ -279,11 +262,7 @@ void RCharacter::playNamedAction(int16_t number, int32_t mode, const QXLink* lin
         QXLink::fire(link);
         return;
     }
-    if (state != kIdle) {
-        const std::shared_ptr<bool> token = alive;
-        stopCurrent();
-        if (!*token) return;
-    }
+    if (state != kIdle && !stopCurrentSurvived()) return;
     setPauseLink(nullptr, 0);
     state = mode;
     ActionData* rec = findAction(number);
@@ -347,6 +326,12 @@ void RCharacter::stopCurrent() {
     else actionDone();
 }
 
+bool RCharacter::stopCurrentSurvived() {
+    const std::shared_ptr<bool> token = alive;
+    stopCurrent();
+    return *token;
+}
+
 void RCharacter::holdAnim(int16_t number) {
     ActionData* rec = findAction(number);
     if (!rec) {
@@ -354,9 +339,7 @@ void RCharacter::holdAnim(int16_t number) {
         return;
     }
     if (state == kFromIdle) {
-        const std::shared_ptr<bool> token = alive;
-        stopCurrent();
-        if (!*token) return;
+        if (!stopCurrentSurvived()) return;
     } else if (state != kIdle) {
         return;
     }

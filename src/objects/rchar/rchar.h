@@ -88,6 +88,8 @@ public:
     int32_t hasActionAnim(int16_t id);
     // The named action's record, or null (no message).
     ActionData* findAction(int16_t id);
+    // The named action's record, made when there is none.
+    ActionData* actionRecord(int16_t id);
 
     // ---- activities ------------------------------------------------------------
     void showPose();
@@ -101,6 +103,8 @@ public:
     void releaseHeldAnim();
     void setCompletionLink(const QXLink* link) { QXLink::store(completionLink, link); }
     void stopCurrent();
+    // stopCurrent; false when the handlers it ran deleted this character.
+    bool stopCurrentSurvived();
     // The end of a path or named action (the running animation's pause link).
     void actionDone();
     void replaySettled();
@@ -183,6 +187,9 @@ protected:
 private:
     RAnimation* makeAnimation(int16_t id, int32_t x, int32_t y);
     void makeActionAnim(ActionData* rec, int32_t mode);
+    // The named action's animation, made when needed; null (with `missing`
+    // reported) when there is no such action.
+    RAnimation* actionAnimFor(int16_t actionId, const char* missing);
     static void pauseReached(std::intptr_t value);
     static void settledPaused(std::intptr_t value);
     static void soundStarted(std::intptr_t value);

@@ -49,11 +49,7 @@ bool RCharacter::partCanSpeak(int32_t slot) {
 }
 
 void RCharacter::speak(int32_t speechId, const QXLink* link) {
-    if (state != kIdle) {
-        const std::shared_ptr<bool> token = alive;
-        stopCurrent();
-        if (!*token) return;
-    }
+    if (state != kIdle && !stopCurrentSurvived()) return;
     state = kSpeaking;
     setPauseLink(nullptr, 0);
     RAnimation::hide();

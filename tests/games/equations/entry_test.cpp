@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "fixgen/toolkit_writer.h"
@@ -11,6 +13,7 @@
 #include "objects/rambient.h"
 #include "objects/rchar/rchar.h"
 #include "platform/random.h"
+#include "runtime/alerts.h"
 #include "runtime/playerdb.h"
 #include "objects/ralarm.h"
 #include "runtime/worldmem.h"
@@ -244,6 +247,22 @@ TEST_F(SequenceRunTest, TheWayForwardOfASolvedStageRunsToGoForward) {
     EXPECT_EQ(gWorldMem->priorScene, 9101);
     EXPECT_EQ(int(playerDB->current.intermissionCount), 0);
     EXPECT_EQ(gameWindow->updateEnabled, 0);
+}
+
+TEST_F(SequenceRunTest, LeavingAFreshlySolvedStageRequestsTheFirstMovie) {
+    build(2);
+    listen();
+    startLog();
+    scene->leaveForward();
+    ASSERT_TRUE(turnsUntil([&] { return events.goForward == 1; }, 600));
+    closeGameLog();
+    std::ifstream in(logPath_);
+    std::vector<std::string> movies;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("movie ", 0) == 0) movies.push_back(line);
+    EXPECT_EQ(movies, std::vector<std::string>{"movie MVInt01.smk"});
+    EXPECT_EQ(int(playerDB->current.intermissionCount), 1);
+    EXPECT_EQ(gWorldMem->priorScene, 9101);
 }
 
 TEST_F(SequenceRunTest, AnUncutStepLetGoByTheSceneStopsWhatItWraps) {

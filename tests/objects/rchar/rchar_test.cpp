@@ -22,6 +22,16 @@ protected:
         CharacterFixture::SetUp();
         resourcesInMemory(characterResources());
     }
+    // makeCharacter() on its settled pose.
+    RCharacter* shownCharacter() {
+        RCharacter* c = makeCharacter();
+        c->showPose();
+        return c;
+    }
+
+    // A completion link that counts its calls.
+    Counter done;
+    const QXLinkToObj<Counter> link = done.link();
 };
 
 // ---- speech timing ----------------------------------------------------------------------
@@ -31,8 +41,6 @@ TEST_F(RCharacterTest, SpeechShowsNineMouthsOf111MsFromTheSoundsStartThenRests) 
     RCharacter* c = makeCharacter();
     call(c, "showPose");
     EventCount finished(c, "finished");
-    Counter done;
-    const QXLinkToObj<Counter> link = done.link();
     auto speakOnce = [&] {
         c->speak(500, &link);
         EXPECT_EQ(c->state, RCharacter::kSpeaking);
@@ -90,10 +98,7 @@ TEST_F(RCharacterTest, SpeechShowsNineMouthsOf111MsFromTheSoundsStartThenRests) 
 
 TEST_F(RCharacterTest, ArmsFollowTheirOwnTrackAndPartsWithoutATrackRest) {
     platform::headless::setTurnStep(1);
-    RCharacter* c = makeCharacter();
-    c->showPose();
-    Counter done;
-    const QXLinkToObj<Counter> link = done.link();
+    RCharacter* c = shownCharacter();
     c->speak(500, &link);
     const std::vector<Shown> a = watch(arms(c), [&] { return done.calls > 0; });
     // Mouth 1, then mouth 0, which shows the same picture as the rest.
@@ -145,10 +150,7 @@ TEST_F(RCharacterTest, MalformedTracksGivePicturesByTheBoundsRules) {
     all.insert(all.end(), resources.begin(), resources.end());
     resourcesInMemory(all);
     platform::headless::setTurnStep(1);
-    RCharacter* c = makeCharacter();
-    c->showPose();
-    Counter done;
-    const QXLinkToObj<Counter> link = done.link();
+    RCharacter* c = shownCharacter();
     id = 600;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -169,11 +171,8 @@ TEST_F(RCharacterTest, MalformedTracksGivePicturesByTheBoundsRules) {
 // ---- interrupting a speech -----------------------------------------------------------------
 
 TEST_F(RCharacterTest, PlayAnimDuringASpeechCompletesTheSpeechThenPlaysInStateOne) {
-    RCharacter* c = makeCharacter();
-    c->showPose();
+    RCharacter* c = shownCharacter();
     EventCount finished(c, "finished");
-    Counter done;
-    const QXLinkToObj<Counter> link = done.link();
     c->speak(500, &link);
     turns(20);
     ASSERT_EQ(c->state, RCharacter::kSpeaking);
@@ -191,10 +190,7 @@ TEST_F(RCharacterTest, PlayAnimDuringASpeechCompletesTheSpeechThenPlaysInStateOn
 }
 
 TEST_F(RCharacterTest, ClearedLinkAndStopEndTheSpeechAtOnceCompletingNothing) {
-    RCharacter* c = makeCharacter();
-    c->showPose();
-    Counter done;
-    const QXLinkToObj<Counter> link = done.link();
+    RCharacter* c = shownCharacter();
     c->speak(500, &link);
     turns(30);
     ASSERT_GT(soundsPlaying(), 0);
@@ -211,11 +207,8 @@ TEST_F(RCharacterTest, ClearedLinkAndStopEndTheSpeechAtOnceCompletingNothing) {
 }
 
 TEST_F(RCharacterTest, DestroyingASpeakingCharacterCallsNothing) {
-    RCharacter* c = makeCharacter();
-    c->showPose();
+    RCharacter* c = shownCharacter();
     EventCount finished(c, "finished");
-    Counter done;
-    const QXLinkToObj<Counter> link = done.link();
     c->speak(500, &link);
     turns(30);
     theHeap.forgetObject(c);
@@ -237,8 +230,6 @@ TEST_F(RCharacterTest, StatesOfPathsAndActions) {
     EXPECT_TRUE(c->visible);
     EXPECT_EQ(c->state, RCharacter::kIdle);
 
-    Counter done;
-    const QXLinkToObj<Counter> link = done.link();
     c->playPath(0, RCharacter::kExitRight, &link);
     EXPECT_EQ(c->state, RCharacter::kPath);
     EXPECT_FALSE(c->visible);
@@ -269,8 +260,7 @@ TEST_F(RCharacterTest, StatesOfPathsAndActions) {
 }
 
 TEST_F(RCharacterTest, FinishedComesBeforeTheLinkWhichIsTakenOutFirst) {
-    RCharacter* c = makeCharacter();
-    c->showPose();
+    RCharacter* c = shownCharacter();
     std::vector<std::string> order;
     EventCount finished(c, "finished");
     finished.then = [&] {
@@ -278,9 +268,7 @@ TEST_F(RCharacterTest, FinishedComesBeforeTheLinkWhichIsTakenOutFirst) {
         // The handler starts the next activity of the same character.
         c->playNamedAction(201, RCharacter::kPath, nullptr);
     };
-    Counter done;
     done.then = [&] { order.push_back("link"); };
-    const QXLinkToObj<Counter> link = done.link();
     c->playNamedAction(200, RCharacter::kPath, &link);
     ASSERT_TRUE(turnsUntil([&] { return done.calls > 0; }));
     EXPECT_EQ(order, (std::vector<std::string>{"finished", "link"}));
@@ -311,11 +299,8 @@ TEST_F(RCharacterTest, AnimateSettledCyclesThroughPausesOrStopsAtTheFirst) {
 }
 
 TEST_F(RCharacterTest, HoldingAFrame) {
-    RCharacter* c = makeCharacter();
-    c->showPose();
+    RCharacter* c = shownCharacter();
     EventCount finished(c, "finished");
-    Counter done;
-    const QXLinkToObj<Counter> link = done.link();
 
     c->speak(500, &link);
     c->holdAnim(201);
@@ -360,8 +345,7 @@ TEST_F(RCharacterTest, SetPoseOnAMadeSlotKeepsTheOldAnimation) {
 }
 
 TEST_F(RCharacterTest, NamedActionsStandWhereTheirModeAndRecordSay) {
-    RCharacter* c = makeCharacter();
-    c->showPose();
+    RCharacter* c = shownCharacter();
     c->moveTo(9, 7);
     c->setAnim(200, 30, 20, nullptr);
     c->playNamedAction(200, RCharacter::kFromIdle, nullptr);  // mode 3: at the character
@@ -421,11 +405,8 @@ TEST_F(RCharacterTest, FindOfAnUnknownNumberEndsTheProgram) {
 
 TEST_F(RCharacterTest, PressOnTheHeadDuringASpeechFiresClickedWhenTheSceneAllows) {
     actiontest::StandInScene scene;
-    RCharacter* c = makeCharacter();
-    c->showPose();
+    RCharacter* c = shownCharacter();
     EventCount clicked(c, "clicked");
-    Counter done;
-    const QXLinkToObj<Counter> link = done.link();
     c->speak(500, &link);
     turns(20);
     pressAt(21, 1);
@@ -451,8 +432,6 @@ TEST_F(RCharacterTest, MissingAnimationsReportTheirNumberAndEndAtOnce) {
     call(c, "setAnim", {"334", "0", "0"});
     c->showPose();
     EventCount finished(c, "finished");
-    Counter done;
-    const QXLinkToObj<Counter> link = done.link();
     c->playPath(0, RCharacter::kExitLeft, &link);
     EXPECT_TRUE(boxShown("333"));
     EXPECT_EQ(done.calls, 1);
@@ -472,11 +451,8 @@ TEST_F(RCharacterTest, MissingAnimationsReportTheirNumberAndEndAtOnce) {
 }
 
 TEST_F(RCharacterTest, UnknownNamedActionReportsThenEndsThroughActionDone) {
-    RCharacter* c = makeCharacter();
-    c->showPose();
+    RCharacter* c = shownCharacter();
     EventCount finished(c, "finished");
-    Counter done;
-    const QXLinkToObj<Counter> link = done.link();
     c->playNamedAction(999, RCharacter::kInterrupting, &link);
     EXPECT_TRUE(boxShown("Anim name not found."));
     EXPECT_EQ(c->state, RCharacter::kIdle);
@@ -495,10 +471,7 @@ TEST_F(RCharacterTest, UnknownNamedActionReportsThenEndsThroughActionDone) {
 }
 
 TEST_F(RCharacterTest, SpeechWithoutItsWaveEndsAtOnceAfterTheSoundsMessage) {
-    RCharacter* c = makeCharacter();
-    c->showPose();
-    Counter done;
-    const QXLinkToObj<Counter> link = done.link();
+    RCharacter* c = shownCharacter();
     const size_t before = boxes().size();
     c->speak(502, &link);
     EXPECT_GT(boxes().size(), before);
@@ -517,10 +490,7 @@ TEST_F(RCharacterTest, AHeadWithoutMouthPicturesStaysHiddenWithAClearError) {
         if (r.type == "ASEQ" && r.number == 107) r.data = anim({{pic(0), kEnd}});
     resourcesInMemory(all);
     platform::headless::setTurnStep(1);
-    RCharacter* c = makeCharacter();
-    c->showPose();
-    Counter done;
-    const QXLinkToObj<Counter> link = done.link();
+    RCharacter* c = shownCharacter();
     c->speak(500, &link);
     EXPECT_TRUE(boxShown("107"));
     EXPECT_FALSE(head(c)->visible);
