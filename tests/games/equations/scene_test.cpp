@@ -190,6 +190,7 @@ TEST_F(EquationSceneTest, StagesOutsideTheRangeAreTheNearest) {
 }
 
 TEST_F(EquationSceneTest, DestructionSavesTheStageBlock) {
+    playerDB->current.ky1Wins = 0x0203;  // offset 194, just before the game's fields
     build(2);
     scene->table->addTurnedTile(6, 'A', 0);
     scene->table->burnTile(7);
@@ -218,6 +219,8 @@ TEST_F(EquationSceneTest, DestructionSavesTheStageBlock) {
     EXPECT_EQ(stored[260], 9);
     EXPECT_EQ(stored[262], 20);
     EXPECT_EQ(stored[264], 6);
+    EXPECT_EQ(stored[194], 3);
+    EXPECT_EQ(stored[195], 2);
 }
 
 TEST_F(EquationSceneTest, SolvedStageArrivesInStateThree) {
