@@ -4,6 +4,9 @@
 #include <string>
 
 #include "actions/test_actions.h"
+#include "make-sample-disc/disc_help.h"
+#include "runtime/released.h"
+#include "scenes/radiohelpscene.h"
 #include "games/equations/sequence_fixture.h"
 #include "games/equations/tvr1scene.h"
 #include "objects/rchar/rchar.h"
@@ -127,6 +130,35 @@ TEST_F(HelpTest, TheHelpActionSpeaksThroughTheHelpSpeakers) {
     }
     scene->state = 0;
     EXPECT_EQ(scene->makeHelpAction(), nullptr);
+}
+
+TEST_F(HelpTest, DeletedMidHelpLeavesNothingRunning) {
+    write("Help.grp", sampledisc::helpGroupFile());
+    const auto speaking = [&] {
+        auto* queue = dynamic_cast<ActionQueue*>(scene->action);
+        auto* speech = queue ? dynamic_cast<SpeechAction*>(queue->current) : nullptr;
+        return speech && (speech->character.get() == scene->helpSpeaker1 || speech->character.get() == scene->helpSpeaker2);
+    };
+    const struct {
+        const char* name;
+        std::function<bool()> reached;
+    } cases[] = {
+        {"radio reaction", [&] { return scene->action != nullptr && scene->helpSpeaker1 == nullptr; }},
+        {"arrival", [&] { return scene->helpSpeaker1 != nullptr && !speaking(); }},
+        {"help speech", speaking},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setLevel(2);
+        play(2, 5, 1);
+        scene->radioClicked();
+        ASSERT_TRUE(turnsUntil(c.reached, 3000));
+        scene.reset();
+        flushReleasedActions();
+        turns(60);
+        EXPECT_FALSE(groupHeld(kHelpGroup));
+        EXPECT_EQ(int(stageBlock(1).berries), 5);
+    }
 }
 
 }  // namespace

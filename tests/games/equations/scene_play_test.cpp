@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "games/equations/equation_scene_fixture.h"
+#include "games/equations/sequence_fixture.h"
 #include "games/equations/tvr1equation.h"
 #include "games/equations/tvr1play.h"
 #include "games/equations/tvr1scene.h"
@@ -58,11 +59,12 @@ TEST_F(EquationPlayTest, ThrowsAreJudgedMarkedAndAnswered) {
         char letter;
         int landingWave;
         int reply;  // 0: a praise
+        int group;  // held while the throw plays
     };
     const Case cases[] = {
-        {1, 6, 0, TurnedTile::kTurned, 0, 9127, 0},       {1, 10, 1, -1, 0, 9129, 9348},
-        {3, 10, 1, -1, 0, 9129, 9349},                     {1, 16, 3, TurnedTile::kBurned, 0, 9130, 9350},
-        {3, 16, 1, -1, 0, 9129, 9349},                     {1, 12, 2, TurnedTile::kTurned, 'L', 9127, 9351},
+        {1, 6, 0, TurnedTile::kTurned, 0, 9127, 0, 9152},       {1, 10, 1, -1, 0, 9129, 9348, 9130},
+        {3, 10, 1, -1, 0, 9129, 9349, 9130},                     {4, 10, 1, -1, 0, 9129, 9349, 9130},                     {1, 16, 3, TurnedTile::kBurned, 0, 9130, 9350, 9140},
+        {3, 16, 1, -1, 0, 9129, 9349, 9130},                     {1, 12, 2, TurnedTile::kTurned, 'L', 9127, 9351, 9152},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " n " << c.n);
@@ -77,6 +79,7 @@ TEST_F(EquationPlayTest, ThrowsAreJudgedMarkedAndAnswered) {
         // A second click during the throw is ignored.
         scene->numberPicked(7);
         EXPECT_EQ(scene->berryBranch->berries, 4);
+        EXPECT_TRUE(turnsUntil([&] { return groupHeld(c.group); }));
         if (c.reply) EXPECT_TRUE(hears(c.reply));
         else EXPECT_TRUE(turnsUntil([&] { return heardPraise(); }));
         const std::vector<int> heard = loggedSounds();
@@ -94,6 +97,7 @@ TEST_F(EquationPlayTest, ThrowsAreJudgedMarkedAndAnswered) {
             }
         }
         EXPECT_TRUE(idle());
+        EXPECT_FALSE(groupHeld(c.group));
         if (c.outcome == 0) {
             // The next problem whose answer is unmarked: (4, 2, 2).
             EXPECT_EQ(scene->problem.c, 2);
@@ -129,6 +133,77 @@ TEST_F(EquationPlayTest, AClickDuringTheReplyCutsItAndItsContinuationRuns) {
     EXPECT_EQ(scene->action->canInterrupt(), 0);
     EXPECT_TRUE(idle());
     EXPECT_EQ(scene->equation->currentEquation.a, 4);
+}
+
+TEST_F(EquationPlayTest, ClicksDuringTheTransitionOrTheBridgeAreIgnored) {
+    // Every kind of click the scene takes, tried while an uncut step runs.
+    const auto clickEverywhere = [&] {
+        Action* running = scene->action;
+        scene->numberPicked(16);
+        scene->radioCharClicked();
+        scene->toolkitCharClicked();
+        scene->stoneGuyClicked();
+        scene->leaveBack();
+        scene->forwardHotspotHit();
+        EXPECT_EQ(scene->action, running);
+        EXPECT_EQ(scene->berryBranch->berries, 4);
+        EXPECT_EQ(scene->table->tileState(16), TVR1Table::kUnmarked);
+    };
+    // The transition to the next problem after a right answer.
+    play(5);
+    scene->numberPicked(6);
+    ASSERT_TRUE(turnsUntil([&] { return scene->equation->transitionAnim->visible == 1; }, 3000));
+    ASSERT_EQ(scene->action->canInterrupt(), 0);
+    clickEverywhere();
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(scene->equation->currentEquation.a, 4);
+    EXPECT_EQ(scene->state, 1);
+    scene.reset();
+
+    // The bridge rising after the last answer.
+    const int16_t saved[] = {6, 2, 0};
+    std::memcpy(stageBlock(1).markedNumbers, saved, sizeof saved);
+    play(5);
+    scene->numberPicked(12);
+    ASSERT_TRUE(turnsUntil([&] { return scene->table->visible == 0; }, 6000));
+    ASSERT_NE(scene->state, 2);
+    ASSERT_EQ(scene->action->canInterrupt(), 0);
+    clickEverywhere();
+    EXPECT_TRUE(turnsUntil([&] { return scene->state == 2; }, 6000));
+    EXPECT_EQ(scene->bridge->built, 1);
+}
+
+TEST_F(EquationPlayTest, ACorruptRecordLevelReadsInsideTheTablesAndIsKept) {
+    // The player's own level slot, not the fixture's.
+    setEquationLevelSource(nullptr);
+    for (int16_t corrupt : {int16_t(9), int16_t(0), int16_t(-3), int16_t(32767)}) {
+        SCOPED_TRACE(corrupt);
+        stageBlock(1) = NumberStageBlock{};
+        playerDB->current.puzzleLevel[0] = corrupt;
+        playerDB->current.tvr1Visit = 1;
+        stageBlock(1).berries = 5;
+        platform::headless::clearMessageBoxLog();
+        build(2);
+        // Read as level 1: set 211 is found (no error) and shows its first problem.
+        EXPECT_EQ(equationLevel(), 1);
+        for (const std::string& box : boxes()) EXPECT_EQ(box.find("M1DS"), std::string::npos) << box;
+        EXPECT_EQ(scene->problem.c, 6);
+        ASSERT_TRUE(skipEntry());
+        startLog();
+        // 16 is level 1's miss, 10 another operation's result.
+        scene->numberPicked(16);
+        EXPECT_TRUE(hears(9350));
+        ASSERT_TRUE(idle());
+        scene->numberPicked(10);
+        EXPECT_TRUE(hears(9348));
+        ASSERT_TRUE(idle());
+        scene->stoneGuyClicked();
+        scene->radioCharClicked();
+        EXPECT_FALSE(scene->helpSpeech().empty());
+        scene.reset();
+        EXPECT_EQ(playerDB->current.puzzleLevel[0], corrupt);
+        EXPECT_EQ(int(stageBlock(1).berries), 3);
+    }
 }
 
 TEST_F(EquationPlayTest, AnEmptyBranchAnswersInTurnsAndThrowsNothing) {

@@ -190,6 +190,7 @@ TEST_F(EquationSceneTest, StagesOutsideTheRangeAreTheNearest) {
 }
 
 TEST_F(EquationSceneTest, DestructionSavesTheStageBlock) {
+    playerDB->current.ky1Wins = 0x0203;  // offset 194, just before the game's fields
     build(2);
     scene->table->addTurnedTile(6, 'A', 0);
     scene->table->burnTile(7);
@@ -218,6 +219,8 @@ TEST_F(EquationSceneTest, DestructionSavesTheStageBlock) {
     EXPECT_EQ(stored[260], 9);
     EXPECT_EQ(stored[262], 20);
     EXPECT_EQ(stored[264], 6);
+    EXPECT_EQ(stored[194], 3);
+    EXPECT_EQ(stored[195], 2);
 }
 
 TEST_F(EquationSceneTest, SolvedStageArrivesInStateThree) {
@@ -254,34 +257,107 @@ TEST_F(EquationSceneTest, PracticeLeavesTheRecordAlone) {
 }
 
 TEST_F(EquationSceneTest, DataSetCodeInAFileAndOnScreen) {
+    const auto fileText = [&] {
+        std::ifstream in(host("ds.txt"), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
     const std::string options = "outputtvr1dataset D:\\ds.txt\r\ndisplaydatasets\r\n";
     applyDbgParms(options.data(), int64_t(options.size()));
     setLevel(2);
     playerDB->current.tvr1Visit = 4;
-    build(2);
-    std::ifstream in(host("ds.txt"), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "DS224\r\n");
+    build(3);
+    EXPECT_EQ(fileText(), "DS324\r\n");
     ASSERT_NE(scene->debugText, nullptr);
-    EXPECT_EQ(scene->debugText->caption(), "DS224");
+    EXPECT_EQ(scene->debugText->caption(), "DS324");
+    EXPECT_EQ(scene->debugText->anchor(), (QXRect{590, 460, 590, 460}));
+    EXPECT_EQ(scene->debugText->rect.left, 590);
     EXPECT_EQ(scene->debugText->z, 32700);
+    // Its creation words: colour index 255, the point form's font of size 12 + 4.
+    char words[512] = "";
+    scene->debugText->toText(words);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, colour = 0, fontSize = 0;
+    ASSERT_EQ(std::sscanf(words, "%d %d %d %d %d %d", &x1, &y1, &x2, &y2, &colour, &fontSize), 6) << words;
+    EXPECT_EQ(colour, 255);
+    EXPECT_EQ(fontSize, 16);
+
+    // A level changed in the Gizmark writes the new code and replaces the text.
+    scene->gizmarkHotspotClicked();
+    setLevel(4);
+    scene->gizmarkClosed();
+    EXPECT_EQ(fileText(), "DS344\r\n");
+    ASSERT_NE(scene->debugText, nullptr);
+    EXPECT_EQ(scene->debugText->caption(), "DS344");
     scene.reset();
 
+    // The file alone shows nothing; without options nothing is written.
     resetDbgParms();
+    const std::string fileOnly = "outputtvr1dataset D:\\ds.txt\r\n";
+    applyDbgParms(fileOnly.data(), int64_t(fileOnly.size()));
+    setLevel(1);
+    build(5);
+    EXPECT_EQ(fileText(), "DS514\r\n");
+    EXPECT_EQ(scene->debugText, nullptr);
+    scene.reset();
+    resetDbgParms();
+    std::filesystem::remove(host("ds.txt"));
     build(2);
     EXPECT_EQ(scene->debugText, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(host("ds.txt")));
 }
 
 TEST_F(EquationSceneTest, MissingDataSetShowsNoProblemAndKeepsWorking) {
     writeSharedFile(false);
+    setLevel(3);
+    playerDB->current.tvr1Visit = 4;
+    platform::headless::clearMessageBoxLog();
     build(2);
+    // The fixture's stage lacks some art; of the errors one is about the set.
+    const auto setErrors = [] {
+        std::vector<std::string> out;
+        for (const std::string& box : boxes())
+            if (box.find("M1DS") != std::string::npos) out.push_back(box);
+        return out;
+    };
+    // One error naming the set; base 1 and no problem.
+    ASSERT_EQ(setErrors().size(), 1u);
+    EXPECT_NE(setErrors()[0].find("M1DS 234"), std::string::npos) << setErrors()[0];
     EXPECT_FALSE(scene->dataSet->hasProblem());
     EXPECT_FALSE(scene->hasProblem);
     EXPECT_EQ(scene->table->baseNumber, 1);
+    EXPECT_EQ(scene->equation->currentEquation.op, ' ');
+    ASSERT_TRUE(skipEntry());
+    EXPECT_EQ(scene->state, 1);
+
+    // A reload finds none either: one more error, no problem, no transition.
+    platform::headless::clearMessageBoxLog();
+    scene->gizmarkHotspotClicked();
+    setLevel(1);
+    scene->gizmarkClosed();
+    ASSERT_EQ(setErrors().size(), 1u);
+    EXPECT_NE(setErrors()[0].find("M1DS 214"), std::string::npos) << setErrors()[0];
+    EXPECT_FALSE(scene->hasProblem);
+    EXPECT_EQ(scene->equation->transitionAnim->visible, 0);
+    EXPECT_EQ(scene->action, nullptr);
+
+    // Throws are still judged (nothing is the answer) and the way back leads away.
+    scene->berryBranch->setBerries(3);
     scene->numberPicked(5);
+    ASSERT_TRUE(turnsUntil([&] { return scene->action == nullptr; }, 3000));
+    EXPECT_EQ(scene->table->tileState(5), TurnedTile::kBurned);
+    struct Fired {
+        int calls = 0;
+        void hit() { ++calls; }
+    } back;
+    QXScriptableObject::setClass(scene.get(), "TVR1Scene");
+    const QXLinkToObj<Fired> link(&back, &Fired::hit);
+    scene->bindEvent("goBack", &link, nullptr);
+    scene->leaveBack();
+    EXPECT_TRUE(turnsUntil([&] { return back.calls == 1; }, 600));
+    EXPECT_EQ(gWorldMem->priorScene, 9101);
     scene.reset();
-    EXPECT_EQ(int(stageBlock(1).markedNumbers[0]), 0);
+    EXPECT_EQ(int(stageBlock(1).markedNumbers[0]), 5);
 }
 
 TEST_F(EquationSceneTest, LevelChangedInTheGizmarkReloadsTheDataSet) {
@@ -360,6 +436,41 @@ TEST_F(EquationSceneScriptTest, DeletedWhileAnActionRunsHaltsItWithoutItsContinu
     flushReleasedActions();
     EXPECT_TRUE(deleted);
     EXPECT_EQ(next.calls, 0);
+}
+
+TEST_F(EquationSceneScriptTest, StageWordSevenPlaysTheLastStage) {
+    const auto heldGroup = [](int32_t id) {
+        bool held = false;
+        ResourceRegistry::groups.forEach([&](ResGroupSpec* g) { held = held || (g->groupId == id && !g->unloadPending); });
+        return held;
+    };
+    auto* made = dynamic_cast<TVR1Scene*>(make("scene", "TVR1Scene", {"7"}));
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(ResourceRegistry::openFile("TVR1-5P.grp"), nullptr);
+    EXPECT_NE(ResourceRegistry::openFile("TVR1.grp"), nullptr);
+    EXPECT_EQ(ResourceRegistry::openFile("TVR1-7P.grp"), nullptr);
+    EXPECT_TRUE(heldGroup(9105));
+    EXPECT_EQ(made->dataSet->resourceNumber(1), 510 + made->visit);
+    // Background 9203: the fifth stage file's picture (seed 5) at the corners.
+    turn();
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {637, 2}, {2, 477}, {637, 477}})
+        EXPECT_EQ(pixel(x, y), scenetest::picturePixel(5, x, y)) << x << "," << y;
+
+    made->solved = 1;
+    made->berryBranch->setBerries(7);
+    made->table->burnTile(33);
+    theHeap.setObjectNamed("scene", nullptr);
+    // The block of stage 5 at record offset 402: solved, solved once, berries, marks.
+    const auto* rec = reinterpret_cast<const uint8_t*>(&playerDB->current);
+    EXPECT_EQ(rec[402], 1);
+    EXPECT_EQ(rec[406], 1);
+    EXPECT_EQ(rec[410], 7);
+    EXPECT_EQ(rec[412], 20);  // the revealed number first
+    EXPECT_EQ(rec[414], 33);
+    EXPECT_EQ(rec[416], 0);
+    EXPECT_EQ(rec[352], 0);  // stage 4's block untouched
+    EXPECT_EQ(ResourceRegistry::openFile("TVR1-5P.grp"), nullptr);
+    EXPECT_FALSE(heldGroup(9105));
 }
 
 TEST_F(EquationSceneScriptTest, ScriptCreatesTheSceneFromItsStageWord) {
