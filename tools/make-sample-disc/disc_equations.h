@@ -156,7 +156,7 @@ inline std::vector<AseqEntry> playedOnce(int n) {
 
 // ---- the stage art ---------------------------------------------------------------
 
-inline Bytes tableArt(int stage) {
+inline Bytes tableCel(int stage) {
     Picture p(kTableSide, kTableSide);
     p.rect(0, 0, kTableSide, kTableSide, kStoneDark);
     p.rect(2, 2, kTableSide - 2, kTableSide - 2, kStageTint[stage - 1]);
@@ -164,8 +164,10 @@ inline Bytes tableArt(int stage) {
         p.rect(4 + 20 * k, 4, 5 + 20 * k, 205, kStone);
         p.rect(4, 4 + 20 * k, 205, 5 + 20 * k, kStone);
     }
-    return animation({p.cel()}, {picture(0)}, 10, kTableX, kTableY);
+    return p.cel();
 }
+
+inline Bytes tableArt(int stage) { return animation({tableCel(stage)}, {picture(0)}, 10, kTableX, kTableY); }
 
 inline Bytes tileCel(int stage, int32_t width) {
     Picture p(20, 20);
@@ -206,15 +208,13 @@ inline Bytes landingArt(bool hit) {
 
 // A miss: the berry bursts and leaves a scorch (its last cel marks burned
 // numbers).
-inline Bytes missLandingArt() {
-    std::vector<Bytes> cels;
-    for (int r : {4, 8, 6}) {
-        Picture p(20, 20);
-        p.disc(10, 10, r, r == 6 ? kScorch : kBerry);
-        cels.push_back(p.cel());
-    }
-    return animation(cels, playedOnce(3), 10);
+inline Bytes missCel(int r) {
+    Picture p(20, 20);
+    p.disc(10, 10, r, r == 6 ? kScorch : kBerry);
+    return p.cel();
 }
+inline Bytes scorchCel() { return missCel(6); }
+inline Bytes missLandingArt() { return animation({missCel(4), missCel(8), scorchCel()}, playedOnce(3), 10); }
 
 inline Bytes berryArt() {
     std::vector<Bytes> cels;
@@ -243,17 +243,21 @@ inline Bytes branchArt() {
     return animation(cels, entries, 10, 20, 300);
 }
 
+inline Bytes bridgeCel(int planks) {
+    Picture p(kBridgeW, kBridgeH);
+    for (int k = 0; k < planks; ++k) {
+        p.rect(20 * k, 10, 20 * k + 18, 30, kWood);
+        p.rect(20 * k, 28, 20 * k + 18, 30, kWoodDark);
+    }
+    if (planks == 15) p.rect(0, 6, kBridgeW, 9, kWoodDark);  // the rail of the standing bridge
+    return p.cel();
+}
+// The last cel, at (kBridgeX, kBridgeY): the standing bridge.
+inline Bytes standingBridgeCel() { return bridgeCel(15); }
+
 inline Bytes bridgeArt() {
     std::vector<Bytes> cels;
-    for (int planks = 3; planks <= 15; planks += 3) {
-        Picture p(kBridgeW, kBridgeH);
-        for (int k = 0; k < planks; ++k) {
-            p.rect(20 * k, 10, 20 * k + 18, 30, kWood);
-            p.rect(20 * k, 28, 20 * k + 18, 30, kWoodDark);
-        }
-        if (planks == 15) p.rect(0, 6, kBridgeW, 9, kWoodDark);  // the rail of the standing bridge
-        cels.push_back(p.cel());
-    }
+    for (int planks = 3; planks <= 15; planks += 3) cels.push_back(bridgeCel(planks));
     return animation(cels, playedOnce(5), 8, kBridgeX, kBridgeY);
 }
 

@@ -15,6 +15,8 @@
 //   <out>/cd/Assets/Toolkit.grp    the toolkit; ws101t.grp the meadow's
 //                                  satchel and treasure (disc_toolkit.h)
 //   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
+//   <out>/cd/Movies/MVInt01.smk .. MVInt08.smk  the intermission movies
+//                                  (disc_movie.h)
 //   <out>/cd/Assets/Ending.grp     the ending, group 14100 (disc_ending.h)
 //   <out>/cd/Assets/Practice.grp   the practice map's art (disc_practice.h);
 //                                  stand-in scripts for the practice places
@@ -357,6 +359,12 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
     }
     for (const auto& [name, bytes] : equations::assetFiles(equationscene::stageResources, equationscene::commonResources())) {
         if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
+        if (error) *error = "cannot write " + name;
+        return false;
+    }
+    for (int32_t k = 1; k <= kIntermissionCount; ++k) {
+        const std::string name = "MVInt0" + std::to_string(k) + ".smk";
+        if (writeBytes(root / "cd" / "Movies" / name, intermissionMovie(k))) continue;
         if (error) *error = "cannot write " + name;
         return false;
     }

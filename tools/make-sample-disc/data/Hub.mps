@@ -6,7 +6,8 @@
 # The signpost on the left, group 2801 of ws101.grp, leads to the meadow
 # of ws101.mps. After the flight of the bird the talking character follows.
 # Two hotspots in the top right corner lead to the ending and the
-# practice map.
+# practice map. The sign with the equals sign on the near hill leads to
+# the first stage of the number-equation game.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
@@ -40,6 +41,10 @@ way= RCHotSpot 12 290 84 386 0
 set way zOrder 40
 set way cursor 1926
 set way hit toMeadow
+numbers= RCHotSpot 100 398 148 462 0
+set numbers zOrder 40
+set numbers cursor 1926
+set numbers hit toNumbers
 # The film reel plays the opening movie, and a click during it asks
 # first. A firefly blinks for ever, a shooting star crosses every 5 s.
 reel= RAnimation 4030 -1 -1 40
@@ -101,6 +106,10 @@ relay 'Talk.mps'
 procedure toMeadow
 [
 relay 'ws101.mps'
+]
+procedure toNumbers
+[
+relay 'TVR1-1.mps'
 ]
 procedure sunHit
 [

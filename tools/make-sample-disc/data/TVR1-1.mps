@@ -10,7 +10,7 @@ set stage gotoMapScene mapJump
 wait
 procedure back
 [
-relay 'Equacao.mps'
+relay 'Hub.mps'
 ]
 procedure forward
 [
