@@ -349,7 +349,7 @@ TEST_F(EquationPlayTest, TheOpenToolkitTakesTheFirstClickAndNoDropOnItself) {
     EXPECT_TRUE(turnsUntil([&] { return scene->toolkit == nullptr; }));
 }
 
-TEST_F(EquationPlayTest, DeletedMidThrowMidReplyAndMidBridge) {
+TEST_F(EquationPlayTest, DeletedMidThrowMidReplyMidTransitionAndMidBridge) {
     play(5);
     scene->numberPicked(6);
     turns(3);
@@ -359,6 +359,20 @@ TEST_F(EquationPlayTest, DeletedMidThrowMidReplyAndMidBridge) {
     play(5);
     scene->numberPicked(10);
     ASSERT_TRUE(turnsUntil([&] { return scene->action && scene->action->canInterrupt(); }));
+    scene.reset();
+    flushReleasedActions();
+
+    // Mid-transition: the praise cut, the next equation coming in.
+    stageBlock(1) = NumberStageBlock{};
+    play(5);
+    scene->numberPicked(6);
+    ASSERT_TRUE(turnsUntil([&] { return scene->action && scene->action->canInterrupt(); }));
+    // The cut praise's continuation starts the transition, which refuses.
+    EXPECT_FALSE(scene->interruptAction());
+    ASSERT_NE(scene->action, nullptr);
+    EXPECT_EQ(scene->problem.c, 2);
+    ASSERT_TRUE(turnsUntil([&] { return scene->equation->transitionAnim->visible == 1; }));
+    turns(2);
     scene.reset();
     flushReleasedActions();
 
