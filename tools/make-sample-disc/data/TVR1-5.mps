@@ -14,7 +14,7 @@ relay 'TVR1-4.mps'
 ]
 procedure forward
 [
-relay 'Hub.mps'
+relay 'Ending.mps'
 ]
 procedure practice
 [
