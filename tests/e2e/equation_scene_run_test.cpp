@@ -305,17 +305,26 @@ TEST_F(EquationSceneRunTest, APracticeVisitLeavesThePlayerFileByteForByte) {
                                 std::to_string(x + 10) + " " + std::to_string(y + 10) + "\n21500 click " +
                                 std::to_string(sampledisc::practiceStageX(1) + 5) + " " +
                                 std::to_string(sampledisc::kPracticeStageY + 5) + "\n";
-    ASSERT_EQ(run(toStage, 24000, {}), 3) << output;
+    ASSERT_EQ(run(toStage, 24000, {19500}), 3) << output;
+    const uint32_t mapPixel = pixels(19500)[240 * 640 + 320];
     ASSERT_NE(log.find("sound 9120"), std::string::npos) << "in the scene\n" << log;
     const std::string before = e2e::readFile(playerFile());
     ASSERT_FALSE(before.empty());
     fs::remove_all(root / "data");
     // The same, then the whole entry: the first-visit form without the
-    // first visit's speeches, the toolkit left open (the stage tool counts
-    // as owned), and the run's end.
-    ASSERT_EQ(run(toStage, 50000, {}), 3) << output;
-    EXPECT_TRUE(heardInOrder({9120, 9301, 9307, 9308, 9312, int(kToolkitOpenSound), 9328, 9376})) << log;
+    // first visit's speeches and the toolkit left open (the stage tool
+    // counts as owned); a click beside the toolkit closes it, one on a
+    // number with the empty branch gets the radio's answer, and the
+    // practice-map button leads back to the map.
+    const std::string beside = "click 115 205\n";
+    ASSERT_EQ(run(toStage + "42000 " + beside + "43500 " + beside + "46000 click 20 20\n", 50000, {49000}), 3)
+        << output;
+    EXPECT_TRUE(heardInOrder({9120, 9301, 9307, 9308, 9312, int(kToolkitOpenSound), 9328, 9376,
+                              int(kToolkitCloseSound), 9314}))
+        << log;
     for (int id : {9302, 9309, 9310}) EXPECT_FALSE(heardInOrder({9120, id})) << id << "\n" << log;
+    EXPECT_EQ(pixels(49000)[240 * 640 + 320], mapPixel) << "the practice map";
+    EXPECT_NE(mapPixel, rgb(eq::kGrass));
     EXPECT_EQ(log.find("movie "), std::string::npos) << log;
     EXPECT_EQ(e2e::readFile(playerFile()), before);
 }
