@@ -265,8 +265,16 @@ TEST_F(EquationSceneRunTest, StageTwoAtLevelThreePlaysToTheBridgeAndLeavesForwar
     EXPECT_EQ(differingFromCel(12000, eq::scorchCel(), cellLeft(miss), cellTop(miss)), 0);
     EXPECT_EQ(differingFromCel(20000, eq::tileCel(2, 18), cellLeft(early), cellTop(early)), 0);
     EXPECT_EQ(differingFromCel(bridgeStands, eq::standingBridgeCel(), eq::kBridgeX, eq::kBridgeY), 0);
-    // Before its throw the miss's cell is the table's; the letter's cell
-    // has letter pixels in ink.
+    // The letter in black on the turned tile; the table gone once the
+    // bridge stands.
+    const std::vector<uint32_t> turned = pixels(20000);
+    int letterPixels = 0;
+    for (int32_t y = cellTop(early); y < cellTop(early) + kCell; ++y)
+        for (int32_t x = cellLeft(early); x < cellLeft(early) + kCell; ++x)
+            letterPixels += turned[size_t(y) * 640 + size_t(x)] == 0;
+    EXPECT_GT(letterPixels, 5);
+    EXPECT_GT(differingFromCel(bridgeStands, eq::tableCel(2), eq::kTableX, eq::kTableY), 20000);
+    // Before their throws the miss's and the letter's cells are the table's.
     EXPECT_GT(differingFromCel(8800, eq::scorchCel(), cellLeft(miss), cellTop(miss)), 0);
     EXPECT_GT(differingFromCel(8800, eq::tileCel(2, 18), cellLeft(early), cellTop(early)), 0);
 
@@ -359,6 +367,37 @@ TEST_F(EquationSceneRunTest, TheHubsSignLeadsToStageOneAndTheMapToTheNextUnsolve
     const PlayerRecord after = record();
     EXPECT_NE(int(after.stages[1].markedNumbers[0]), 0) << "stage 2 was played and saved\n" << log;
     EXPECT_EQ(int(after.stages[0].bridgeUp), 1);
+}
+
+// From a stage the Gizmark's map leads to the hub (the stage script's
+// map-scene event) and signing out to the sign-in (its sign-in event).
+TEST_F(EquationSceneRunTest, TheGizmarkLeavesAStageByTheMapAndBySigningOut) {
+    makeDiscSignedInTo("TVR1-2.mps");
+    const int32_t gizmoX = 170 + 25, gizmoY = 350 + 45;  // the Gizmark character's box
+    const auto menu = [](uint32_t t, int choice) {
+        const int s = sampledisc::menuSlot(choice);
+        return std::to_string(t) + " click " + std::to_string(190 + (s % 3) * 90 + 35) + " " +
+               std::to_string(130 + (s / 3) * 55 + 18) + "\n";
+    };
+    const std::string gizmo = "20000 click " + std::to_string(gizmoX) + " " + std::to_string(gizmoY) + "\n";
+    int32_t x = 0, y = 0;
+    sampledisc::mapIconPlace(1, x, y);  // the hub
+    ASSERT_EQ(run(gizmo + menu(20600, kGizmarkMap) + "21100 key 79\n21400 click " + std::to_string(x + 18) + " " +
+                      std::to_string(y + 14) + "\n",
+                  26000, {25000}),
+              3)
+        << output;
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    EXPECT_TRUE(heardInOrder({9120, 14116, 4024})) << "the hub's bird\n" << log;
+    EXPECT_EQ(pixels(25000)[5 * 640 + 5], e2e::expectedDuskRgb()[5 * 640 + 5]);
+
+    fs::remove_all(root / "data");
+    ASSERT_EQ(run(gizmo + menu(20600, kGizmarkSignOut), 26000, {25000}, {"--answer", "141=1"}), 3) << output;
+    EXPECT_NE(log.find("dialog 141 -> 1\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    const uint32_t corner = pixels(25000)[5 * 640 + 5];
+    EXPECT_NE(corner, rgb(eq::kSky)) << "the stage left";
+    EXPECT_NE(corner, e2e::expectedDuskRgb()[5 * 640 + 5]);
 }
 
 }  // namespace
