@@ -91,9 +91,11 @@ void ActionQueue::actionDone() {
 
 void ActionQueue::haltCurrent() {
     if (!current) return;
+    // Let go first: an action that completes on its halt must not start
+    // the next one.
     Action* a = current;
-    a->halt();
     current = nullptr;
+    a->halt();
     drop(a);
 }
 

@@ -10,6 +10,7 @@
 #include "framework/media/qxtwindow.h"
 #include "objects/rchotspot.h"
 #include "objects/rsmackermovie.h"
+#include "runtime/alerts.h"
 #include "runtime/currentscene.h"
 #include "runtime/dialogs.h"
 #include "runtime/filecache.h"
@@ -54,6 +55,7 @@ void MovieAction::dropEarlier() {
 
 void MovieAction::start() {
     if (playing) return;
+    gameLog("movie %s", fileName.c_str());
     dropEarlier();
     QXSound::pauseAll();
     closeWaveDevice();

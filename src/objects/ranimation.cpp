@@ -115,11 +115,13 @@ bool RAnimation::haltRule() {
 }
 
 void RAnimation::tick() {
-    if (!hasData()) return;
+    // The head of the list keeps the shared clock, also without data of its
+    // own: the others step by it.
     if (scriptAnimations.head && scriptAnimations.head->item == this) {
         sharedStepTime = milliseconds();
         useSharedClock = 1;
     }
+    if (!hasData()) return;
     const uint32_t t = useSharedClock ? sharedStepTime : milliseconds();
     // 0 means "step at once"; a stored due time is never 0.
     const bool due = nextFrameTime == 0 || int32_t(uint32_t(nextFrameTime) - t) <= 0;

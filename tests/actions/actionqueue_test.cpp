@@ -170,6 +170,30 @@ TEST_F(ActionQueueTest, AHaltCarriesOnAfterTheMarker) {
     EXPECT_EQ(done.calls, 0);
 }
 
+// An action whose halt completes it (a transition that still reports its
+// end) neither starts the next action nor completes the queue.
+TEST_F(ActionQueueTest, AnActionCompletingOnItsHaltDoesNotCarryTheQueueOn) {
+    for (const bool flush : {false, true}) {
+        log().clear();
+        ActionQueue queue(1);
+        auto* a = new TestAction("a");
+        a->onHalt = [a] { a->completeNow(); };
+        queue.addToBack(a);
+        queue.addToBack(new TestAction("b"));
+        Counter done;
+        const QXLinkToObj<Counter> link = done.link();
+        queue.setDoneLink(&link);
+        queue.start();
+        if (flush) queue.flush();
+        else queue.halt();
+        EXPECT_EQ(joined(), "start a halt a halt b") << flush;
+        EXPECT_EQ(done.calls, 0);
+        EXPECT_FALSE(queue.hasWork());
+        EXPECT_EQ(gReleasedActions.count, 2) << "each released once";
+        flushReleasedActions();
+    }
+}
+
 TEST_F(ActionQueueTest, FlushHaltsEverythingAndKeepsTheFlag) {
     ActionQueue queue(1);
     for (const char* n : {"a", "b", "c"}) queue.addToBack(new TestAction(n));

@@ -543,7 +543,7 @@ TEST_F(GameRunTest, TheFilmReelPlaysTheOpeningMovieAndTheSceneComesBack) {
                    "19000:" + back, "--answer", "146=1", "--events", (root / "events.txt").string()}),
               0)
         << output;
-    EXPECT_EQ(log, (std::vector<std::string>{"dialog 146 -> 1", "exit 0"})) << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"movie abertura.smk", "dialog 146 -> 1", "exit 0"})) << output;
     const auto dawnRgb = screenshot(dawn), morningRgb = screenshot(morning);
     const uint8_t sky = sampledisc::kMovieSky;
     EXPECT_EQ(rgbAt(dawnRgb, 320, 2), movieColor(sampledisc::moviePalette(false)[sky]));
@@ -575,7 +575,8 @@ TEST_F(GameRunTest, AClickDuringTheMovieAsksFirst) {
                    "134=1", "--answer", "146=1", "--events", (root / "events.txt").string()}),
               0)
         << output;
-    EXPECT_EQ(log, (std::vector<std::string>{"dialog 134 -> 2", "dialog 134 -> 1", "dialog 146 -> 1", "exit 0"}))
+    EXPECT_EQ(log, (std::vector<std::string>{"movie abertura.smk", "dialog 134 -> 2", "dialog 134 -> 1", "dialog 146 -> 1",
+                                             "exit 0"}))
         << output;
     EXPECT_EQ(rgbAt(screenshot(on), 320, 2), movieColor(sampledisc::moviePalette(false)[sampledisc::kMovieSky]));
     EXPECT_EQ(rgbAt(screenshot(off), 320, 2), duskColor(sampledisc::kDuskSkyFirst));

@@ -37,8 +37,13 @@ inline std::vector<std::array<uint16_t, 3>> duskPalette() {
     return p;
 }
 
+// The hub's sign to the number-equation game, painted on the near hill: a
+// board with an equals sign on a post (the hub's hotspot over it).
+inline constexpr int32_t kNumberSignX = 100, kNumberSignY = 398, kNumberSignW = 48, kNumberSignH = 64;
+
 // The dusk picture as palette indices, row-major, 640 x 480: the title's
-// two hills, the sun half set behind the first, a few stars.
+// two hills, the sun half set behind the first, a few stars, the number
+// game's sign.
 inline std::vector<uint8_t> duskPixels() {
     std::vector<uint8_t> px(static_cast<size_t>(kDuskWidth) * kDuskHeight);
     for (int32_t y = 0; y < kDuskHeight; ++y)
@@ -56,6 +61,15 @@ inline std::vector<uint8_t> duskPixels() {
         const int32_t x = (i * 149 + 37) % kDuskWidth, y = (i * 61 + 11) % 150;
         px[static_cast<size_t>(y) * kDuskWidth + x] = kDuskStar;
     }
+    auto fill = [&](int32_t l, int32_t t, int32_t r, int32_t b, uint8_t v) {
+        for (int32_t y = t; y < b; ++y)
+            for (int32_t x = l; x < r; ++x) px[static_cast<size_t>(y) * kDuskWidth + x] = v;
+    };
+    constexpr int32_t l = kNumberSignX, t = kNumberSignY, r = l + kNumberSignW, b = t + kNumberSignH;
+    fill(l + kNumberSignW / 2 - 3, t + 20, l + kNumberSignW / 2 + 3, b, kDuskHill);
+    fill(l, t, r, t + 26, kDuskHill);
+    fill(l + 12, t + 7, r - 12, t + 11, kDuskSun);
+    fill(l + 12, t + 15, r - 12, t + 19, kDuskSun);
     return px;
 }
 

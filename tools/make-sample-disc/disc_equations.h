@@ -1,8 +1,8 @@
 // The number-equation pieces of the sample disc, all drawn and sounded here.
 //
 //   TVR1-<s>P.grp   stage s (1 to 5): group 9100 + s holding the stage's
-//                   table art (209 x 209 at (100, 50), cells of 20 from
-//                   (105, 55)), branch (eleven pictures, 10 berries to none),
+//                   table art (209 x 209 at (100, 90), cells of 20 from
+//                   (105, 95)), branch (eleven pictures, 10 berries to none),
 //                   hit and other-operation landings, turned tile, turning
 //                   tile, bridge (rising, a pause, the standing bridge as
 //                   last cel), bridge sound and flying berry, by the ids
@@ -67,10 +67,12 @@ inline constexpr StageArt kStages[5] = {
     {9106, 9176, 9182, 9186, 9192, 9139, 9138, 9204, 9144},
 };
 
-// The table and the stone guy stand where the scene expects them.
-inline constexpr int32_t kTableX = 100, kTableY = 50, kTableSide = 209;
+// The table and the stone guy stand where the scene expects them; the
+// bridge crosses the river along the top, and the far bank above it is the
+// scene's way forward.
+inline constexpr int32_t kTableX = 100, kTableY = 90, kTableSide = 209;
 inline constexpr int32_t kGuyX = 400, kGuyY = 170, kGuyW = 170, kGuyH = 220;
-inline constexpr int32_t kBridgeX = 330, kBridgeY = 420, kBridgeW = 300, kBridgeH = 40;
+inline constexpr int32_t kBridgeX = 330, kBridgeY = 40, kBridgeW = 300, kBridgeH = 40;
 
 // Palette slots; index 0 is the ink of the table's numbers.
 inline constexpr uint8_t kInk = 0, kClear = 255, kStone = 120, kStoneDark = 121, kStoneLight = 122,
@@ -154,7 +156,7 @@ inline std::vector<AseqEntry> playedOnce(int n) {
 
 // ---- the stage art ---------------------------------------------------------------
 
-inline Bytes tableArt(int stage) {
+inline Bytes tableCel(int stage) {
     Picture p(kTableSide, kTableSide);
     p.rect(0, 0, kTableSide, kTableSide, kStoneDark);
     p.rect(2, 2, kTableSide - 2, kTableSide - 2, kStageTint[stage - 1]);
@@ -162,8 +164,10 @@ inline Bytes tableArt(int stage) {
         p.rect(4 + 20 * k, 4, 5 + 20 * k, 205, kStone);
         p.rect(4, 4 + 20 * k, 205, 5 + 20 * k, kStone);
     }
-    return animation({p.cel()}, {picture(0)}, 10, kTableX, kTableY);
+    return p.cel();
 }
+
+inline Bytes tableArt(int stage) { return animation({tableCel(stage)}, {picture(0)}, 10, kTableX, kTableY); }
 
 inline Bytes tileCel(int stage, int32_t width) {
     Picture p(20, 20);
@@ -204,15 +208,13 @@ inline Bytes landingArt(bool hit) {
 
 // A miss: the berry bursts and leaves a scorch (its last cel marks burned
 // numbers).
-inline Bytes missLandingArt() {
-    std::vector<Bytes> cels;
-    for (int r : {4, 8, 6}) {
-        Picture p(20, 20);
-        p.disc(10, 10, r, r == 6 ? kScorch : kBerry);
-        cels.push_back(p.cel());
-    }
-    return animation(cels, playedOnce(3), 10);
+inline Bytes missCel(int r) {
+    Picture p(20, 20);
+    p.disc(10, 10, r, r == 6 ? kScorch : kBerry);
+    return p.cel();
 }
+inline Bytes scorchCel() { return missCel(6); }
+inline Bytes missLandingArt() { return animation({missCel(4), missCel(8), scorchCel()}, playedOnce(3), 10); }
 
 inline Bytes berryArt() {
     std::vector<Bytes> cels;
@@ -241,17 +243,21 @@ inline Bytes branchArt() {
     return animation(cels, entries, 10, 20, 300);
 }
 
+inline Bytes bridgeCel(int planks) {
+    Picture p(kBridgeW, kBridgeH);
+    for (int k = 0; k < planks; ++k) {
+        p.rect(20 * k, 10, 20 * k + 18, 30, kWood);
+        p.rect(20 * k, 28, 20 * k + 18, 30, kWoodDark);
+    }
+    if (planks == 15) p.rect(0, 6, kBridgeW, 9, kWoodDark);  // the rail of the standing bridge
+    return p.cel();
+}
+// The last cel, at (kBridgeX, kBridgeY): the standing bridge.
+inline Bytes standingBridgeCel() { return bridgeCel(15); }
+
 inline Bytes bridgeArt() {
     std::vector<Bytes> cels;
-    for (int planks = 3; planks <= 15; planks += 3) {
-        Picture p(kBridgeW, kBridgeH);
-        for (int k = 0; k < planks; ++k) {
-            p.rect(20 * k, 10, 20 * k + 18, 30, kWood);
-            p.rect(20 * k, 28, 20 * k + 18, 30, kWoodDark);
-        }
-        if (planks == 15) p.rect(0, 6, kBridgeW, 9, kWoodDark);  // the rail of the standing bridge
-        cels.push_back(p.cel());
-    }
+    for (int planks = 3; planks <= 15; planks += 3) cels.push_back(bridgeCel(planks));
     return animation(cels, playedOnce(5), 8, kBridgeX, kBridgeY);
 }
 
@@ -464,9 +470,10 @@ inline std::string dataSetText(int stage, int level, int variant) {
 
 inline Bytes toneWave(double hz, int32_t ms) { return fixgen::riffWave(toneSamples(hz, ms), 11025); }
 
-inline Bytes stageGroupFile(int stage) {
+// `extra` joins the stage group (the scene's art, disc_equation_scene.h).
+inline Bytes stageGroupFile(int stage, const std::vector<fixgen::GroupResource>& extra = {}) {
     const StageArt& s = kStages[stage - 1];
-    const std::vector<fixgen::GroupResource> art = {
+    std::vector<fixgen::GroupResource> art = {
         {"ASEQ", uint32_t(s.table), tableArt(stage)},
         {"ASEQ", uint32_t(s.branch), branchArt()},
         {"ASEQ", uint32_t(s.hitLanding), landingArt(true)},
@@ -477,10 +484,12 @@ inline Bytes stageGroupFile(int stage) {
         {"ASEQ", uint32_t(s.berry), berryArt()},
         {"WAVE", uint32_t(s.bridgeSound), toneWave(180 + 20 * stage, 900)},
     };
+    art.insert(art.end(), extra.begin(), extra.end());
     return fixgen::groupImage({{"RGrp", uint32_t(9100 + stage), fixgen::groupImage(art)}});
 }
 
-inline Bytes commonFile() {
+// `extra` joins the top level.
+inline Bytes commonFile(const std::vector<fixgen::GroupResource>& extra = {}) {
     std::vector<fixgen::GroupResource> r = {
         {"RRGB", uint32_t(kDemoScene), fixgen::rrgb(palette())},
         {"ASEQ", uint32_t(kDemoScene), demoBackground()},
@@ -504,15 +513,20 @@ inline Bytes commonFile() {
                 const std::string text = dataSetText(stage, level, variant);
                 r.push_back({"M1DS", uint32_t(stage * 100 + level * 10 + variant), Bytes(text.begin(), text.end())});
             }
+    r.insert(r.end(), extra.begin(), extra.end());
     return fixgen::groupImage(r);
 }
 
-// The files below the disc's Assets folder.
-inline std::vector<std::pair<std::string, Bytes>> assetFiles() {
+// The files below the disc's Assets folder, with the extra resources of
+// each stage group and of the top level.
+using ExtraResources = std::vector<fixgen::GroupResource> (*)(int stage);
+inline std::vector<std::pair<std::string, Bytes>> assetFiles(ExtraResources stageExtra = nullptr,
+                                                              const std::vector<fixgen::GroupResource>& commonExtra = {}) {
     std::vector<std::pair<std::string, Bytes>> files;
     for (int stage = 1; stage <= 5; ++stage)
-        files.emplace_back("TVR1-" + std::to_string(stage) + "P.grp", stageGroupFile(stage));
-    files.emplace_back("TVR1.grp", commonFile());
+        files.emplace_back("TVR1-" + std::to_string(stage) + "P.grp",
+                           stageGroupFile(stage, stageExtra ? stageExtra(stage) : std::vector<fixgen::GroupResource>{}));
+    files.emplace_back("TVR1.grp", commonFile(commonExtra));
     return files;
 }
 

@@ -116,6 +116,30 @@ inline fixgen::Bytes openingMovie() {
                                 frames);
 }
 
+// Intermission movie k (1 to 8), "Movies\\MVInt0<k>.smk": half a second of
+// a 320 x 240 picture at the screen's top left, k bright bars growing over
+// a dark ground, no sound track.
+inline constexpr int32_t kIntermissionCount = 8;
+inline constexpr int32_t kIntermissionW = 320, kIntermissionH = 240, kIntermissionFrames = 5;
+inline constexpr uint8_t kIntermissionGround = 1, kIntermissionBar = 2;
+
+inline fixgen::Bytes intermissionMovie(int32_t k) {
+    std::vector<fixgen::SmkFrame> frames(kIntermissionFrames);
+    for (int32_t f = 0; f < kIntermissionFrames; ++f) {
+        std::vector<uint8_t> px(size_t(kIntermissionW) * kIntermissionH, kIntermissionGround);
+        const int32_t top = kIntermissionH - (f + 1) * kIntermissionH / kIntermissionFrames;
+        for (int32_t bar = 0; bar < k; ++bar)
+            for (int32_t y = top; y < kIntermissionH; ++y)
+                for (int32_t x = 20 + bar * 36; x < 44 + bar * 36; ++x) px[size_t(y) * kIntermissionW + size_t(x)] = kIntermissionBar;
+        frames[size_t(f)].pixels = std::move(px);
+    }
+    fixgen::SmkPalette p(256, {0, 0, 0});
+    p[kIntermissionGround] = {6, 8, 20};
+    p[kIntermissionBar] = {uint8_t(20 + 5 * k), 60, uint8_t(60 - 5 * k)};
+    frames[0].palette = p;
+    return fixgen::smackerMovie({uint32_t(kIntermissionW), uint32_t(kIntermissionH), 100, 0}, frames);
+}
+
 // The film reel: a disc with five holes and a hub.
 inline std::vector<uint8_t> reelPixels() {
     std::vector<uint8_t> px(static_cast<size_t>(kReelSide) * kReelSide, 0);

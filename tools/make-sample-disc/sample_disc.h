@@ -15,12 +15,16 @@
 //   <out>/cd/Assets/Toolkit.grp    the toolkit; ws101t.grp the meadow's
 //                                  satchel and treasure (disc_toolkit.h)
 //   <out>/cd/Movies/abertura.smk   the opening movie (disc_movie.h)
+//   <out>/cd/Movies/MVInt01.smk .. MVInt08.smk  the intermission movies
+//                                  (disc_movie.h)
 //   <out>/cd/Assets/Ending.grp     the ending, group 14100 (disc_ending.h)
 //   <out>/cd/Assets/Practice.grp   the practice map's art (disc_practice.h);
 //                                  stand-in scripts for the practice places
 //                                  the disc lacks join the scripts
 //   <out>/cd/Assets/TVR1*.grp      the number-equation pieces and data sets
-//                                  (disc_equations.h)
+//                                  (disc_equations.h); the scene's
+//                                  characters, sounds and speeches
+//                                  (disc_equation_scene.h)
 //   <out>/cd/Assets/Gizmark.grp    the Gizmark and its panels' group files
 //                                  (disc_gizmark.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
@@ -66,6 +70,7 @@
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxcanvas.h"
 #include "make-sample-disc/disc_talk.h"
+#include "make-sample-disc/disc_equation_scene.h"
 #include "make-sample-disc/disc_equations.h"
 
 namespace sampledisc {
@@ -352,8 +357,14 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
             return false;
         }
     }
-    for (const auto& [name, bytes] : equations::assetFiles()) {
+    for (const auto& [name, bytes] : equations::assetFiles(equationscene::stageResources, equationscene::commonResources())) {
         if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
+        if (error) *error = "cannot write " + name;
+        return false;
+    }
+    for (int32_t k = 1; k <= kIntermissionCount; ++k) {
+        const std::string name = "MVInt0" + std::to_string(k) + ".smk";
+        if (writeBytes(root / "cd" / "Movies" / name, intermissionMovie(k))) continue;
         if (error) *error = "cannot write " + name;
         return false;
     }

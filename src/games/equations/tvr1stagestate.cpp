@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/random.h"
 #include "runtime/diskfile.h"
 
 namespace tvr1stage {
@@ -25,7 +26,7 @@ const TVR1StageArt& artFor(int32_t stageIndex) { return kStages[clampStage(stage
 
 int32_t clampLevel(int32_t level) { return level < 1 ? 1 : level > 4 ? 4 : level; }
 
-int32_t drawVisit() { return std::rand() % 5 + 1; }
+int32_t drawVisit() { return platform::nextRandom() % 5 + 1; }
 
 int16_t chooseVisit(PlayerRecord& record, bool practising, int32_t debugVisit, VisitDraw draw) {
     int16_t visit;

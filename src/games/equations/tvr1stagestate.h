@@ -40,7 +40,7 @@ int32_t clampLevel(int32_t level);
 
 // The visit drawn when none is recorded: 1 to 5 from the generator.
 using VisitDraw = int32_t (*)();
-int32_t drawVisit();  // rand() % 5 + 1
+int32_t drawVisit();  // the program generator % 5 + 1
 
 // The data-set variant for this construction. Not practising: the record's
 // visit, drawn and stored when 0. Practising: drawn, nothing stored. A

@@ -10,12 +10,20 @@
 #include <vector>
 
 #include "actions/test_actions.h"
+#include "games/equations/equation_scene_fixture.h"
 #include "games/equations/equations_fixture.h"
 #include "games/equations/tvr1equation.h"
 #include "games/equations/tvr1scene.h"
 #include "games/equations/tvr1stoneguy.h"
 #include "games/equations/tvr1stagestate.h"
+#include "framework/media/qxwave.h"
+#include "objects/fidgmgr.h"
+#include "objects/rambient.h"
+#include "objects/rchar/rchar.h"
+#include "objects/rchotspot.h"
+#include "objects/rsound.h"
 #include "objects/rtext.h"
+#include "platform/random.h"
 #include "platform/files.h"
 #include "runtime/debugopts.h"
 #include "runtime/playerdb.h"
@@ -26,91 +34,6 @@
 namespace {
 
 using namespace eqtest;
-
-// Letter 'L' on 12 (base 1), 20 revealed with letter 'E'; problems (8, 2, 6),
-// (4, 2, 2), (9, 3, 12).
-const std::string kSceneSet = "12 L\r\n20 E\r\n.\r\n20\r\n.\r\n8 2 6\r\n4 2 2\r\n9 3 12\r\n.\r\n+-x/\r\n.\r\n";
-// Level 2's sets: base 101, the answer 106 first, then (105, 1, 104).
-const std::string kLevelTwoSet = "112 L\r\n.\r\n130\r\n.\r\n108 2 106\r\n105 1 104\r\n.\r\n+-x/\r\n.\r\n";
-
-class EquationSceneTest : public EquationFixture {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/qxtvr1sceneXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        home_ = tmpl;
-        const char* old = std::getenv("XDG_DATA_HOME");
-        hadData_ = old != nullptr;
-        oldData_ = old ? old : "";
-        setenv("XDG_DATA_HOME", home_.c_str(), 1);
-        platform::resetFileSystemDefaults();
-        EquationFixture::SetUp();
-        resetDbgParms();
-        playerDB = new PlayerDb;
-        playerDB->SetPlayer("Ana");
-        worldMem_ = new RWorldMem;
-        TVR1Scene::visitedThisRun = 0;
-        for (int stage = 1; stage <= 5; ++stage) writeStageFile(stage);
-        writeSharedFile(true);
-    }
-    void TearDown() override {
-        scene.reset();
-        resetDbgParms();
-        delete worldMem_;
-        delete playerDB;
-        playerDB = nullptr;
-        EquationFixture::TearDown();
-        if (hadData_) setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
-        else unsetenv("XDG_DATA_HOME");
-        platform::resetFileSystemDefaults();
-        std::filesystem::remove_all(home_);
-    }
-
-    // "TVR1-<stage>P.grp": the stage group with background, table art at
-    // (100, 50), landings and turned tile; the entry group.
-    void writeStageFile(int stage) {
-        const TVR1StageArt& art = tvr1stage::artFor(stage - 1);
-        auto resources = scenetest::sceneResources(int16_t(art.background), stage, 640, 480);
-        auto anim = [](uint8_t colour) { return artOf({pic(0), pic(1), kPause, pic(1), kEnd}, {block(4, 4, colour), block(6, 6, colour)}); };
-        resources.push_back({"ASEQ", uint32_t(art.tableArt), artOf({pic(0), kEnd}, {block(209, 209, 20)}, 100, 50)});
-        resources.push_back({"ASEQ", uint32_t(art.hitLandingArt), anim(40)});
-        resources.push_back({"ASEQ", uint32_t(art.otherOpLandingArt), anim(42)});
-        resources.push_back({"ASEQ", uint32_t(art.turnedTileArt), artOf({pic(0), kEnd}, {block(18, 18, 30)})});
-        resources.push_back({"ASEQ", uint32_t(tvr1stage::kMissLandingArt), anim(44)});
-        const std::vector<GroupResource> entry{{"WAVE", 9300, wave()}};
-        char name[32];
-        std::snprintf(name, sizeof name, "TVR1-%dP.grp", stage);
-        write(name, fixgen::groupImage({GroupResource{"RGrp", uint32_t(art.stageGroup), fixgen::groupImage(resources)},
-                                        GroupResource{"RGrp", uint32_t(art.entryGroup), fixgen::groupImage(entry)}}));
-    }
-    // "TVR1.grp": the pieces' art and the data sets of stages 2 and 5 (every
-    // level and visit).
-    void writeSharedFile(bool withSets) {
-        std::vector<GroupResource> sets = pieceResources();
-        if (withSets)
-            for (int stage : {2, 5})
-                for (int level = 1; level <= 4; ++level)
-                    for (int v = 1; v <= 5; ++v) {
-                        const std::string& text = level == 2 ? kLevelTwoSet : kSceneSet;
-                        sets.push_back({"M1DS", uint32_t(stage * 100 + level * 10 + v), Bytes(text.begin(), text.end())});
-                    }
-        sets.push_back({"WAVE", 9999, wave()});
-        write("TVR1.grp", fixgen::groupImage(sets));
-    }
-
-    void build(int16_t stage) { scene.reset(new TVR1Scene(stage)); }
-    NumberStageBlock& stageBlock(int stageIndex) { return playerDB->current.stages[stageIndex]; }
-    std::vector<uint8_t> savedFile() const {
-        std::ifstream in(home_ + "/brumelos/kolvex.dat", std::ios::binary);
-        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-    }
-
-    std::unique_ptr<TVR1Scene> scene;
-    std::string home_;
-    std::string oldData_;
-    bool hadData_ = false;
-    RWorldMem* worldMem_ = nullptr;
-};
 
 TEST_F(EquationSceneTest, BuildsTheStageFromRecordAndDataSet) {
     setLevel(3);
@@ -125,7 +48,7 @@ TEST_F(EquationSceneTest, BuildsTheStageFromRecordAndDataSet) {
     EXPECT_TRUE(scene->dataSet->hasProblem());
     EXPECT_EQ(scene->state, 0);
     EXPECT_EQ(scene->solvedAtEntry, 0);
-    EXPECT_EQ(scene->berries, 6);
+    EXPECT_EQ(scene->berryBranch->berries, 6);
     // 20 revealed (once), 12 turned with its letter, 16 burned.
     ASSERT_EQ(scene->table->markCount(), 3);
     EXPECT_EQ(scene->table->marks[0].number, 20);
@@ -152,6 +75,89 @@ TEST_F(EquationSceneTest, BuildsTheStageFromRecordAndDataSet) {
     EXPECT_EQ(int(playerDB->current.tvr1Introduced), 1);
     EXPECT_EQ(TVR1Scene::visitedThisRun, 1);
     EXPECT_EQ(int(playerDB->current.tvr1Visit), 4);
+}
+
+TEST_F(EquationSceneTest, BuildsAmbientsCharactersHotspotsAndFidgets) {
+    for (bool practice : {false, true}) {
+        SCOPED_TRACE(practice);
+        playerDB->practice = practice ? 1 : 0;
+        build(2);
+        struct Z {
+            RAnimation* anim;
+            int32_t z;
+        };
+        for (const Z& c : {Z{scene->ambientA, 3}, Z{scene->ambientB, 3}, Z{scene->ambientC, 2}, Z{scene->ambientD, 2},
+                           Z{scene->berryAmbient, 4}, Z{scene->foregroundAmbient, 14}, Z{scene->branchAnim, 15},
+                           Z{scene->toolkitCharacter, 19}, Z{scene->radioCharacter, 20}, Z{scene->gizmarkCharacter, 21}}) {
+            ASSERT_NE(c.anim, nullptr);
+            EXPECT_EQ(c.anim->z, c.z);
+        }
+        // A mouse-down on a background ambient is a background click.
+        ASSERT_NE(scene->ambientA->mouseDownLink, nullptr);
+        EXPECT_EQ(scene->ambientA->cursor, 1924);
+        EXPECT_EQ(scene->berryAmbient->period, 60);
+        EXPECT_EQ(scene->berryAmbient->waveId, 9141);
+        ASSERT_NE(scene->backgroundSound->waveSound, nullptr);
+        EXPECT_EQ(scene->backgroundSound->waveSound->loops(), -1);
+        EXPECT_EQ(scene->throwSound->resourceId, 9125);
+        EXPECT_EQ(scene->toolkitCharacter->cursor, 1925);
+        EXPECT_EQ(scene->gizmarkCharacter->cursor, 1926);
+        EXPECT_EQ(scene->gizmarkCharacter->animateSettled, 1);
+        // Named actions: throws, exits hiding the body, arrivals, fidgets.
+        for (int16_t id : {9127, 9114, 9223, 9220, 9194, 9195})
+            EXPECT_NE(scene->toolkitCharacter->findAction(id), nullptr) << id;
+        for (int16_t id : {9161, 9115, 9224, 9221, 9196, 9197})
+            EXPECT_NE(scene->radioCharacter->findAction(id), nullptr) << id;
+        EXPECT_EQ(scene->gizmarkCharacter->findAction(9127), nullptr);
+        EXPECT_EQ(scene->radioCharacter->findAction(9115)->hidesBody, 1);
+        EXPECT_EQ(scene->gizmarkCharacter->findAction(9225)->hidesBody, 1);
+        EXPECT_EQ(scene->gizmarkCharacter->findAction(9222)->hidesBody, 0);
+        EXPECT_EQ(scene->toolkitCharacter->poses[RCharacter::kHead].id, 9120);
+        ASSERT_NE(scene->fidgets, nullptr);
+        EXPECT_EQ(scene->fidgets->entries.count, 6);
+        // The hotspots: the upper scene hidden, the strip above the bridge,
+        // the way back only when not practising.
+        EXPECT_EQ(scene->sceneHotspot->rect, (QXRect{0, 0, 640, 404}));
+        EXPECT_EQ(scene->sceneHotspot->visible, 0);
+        EXPECT_EQ(scene->sceneHotspot->cursor, 1929);
+        EXPECT_EQ(scene->forwardHotspot->rect, (QXRect{0, 0, 640, scene->bridge->topEdge()}));
+        EXPECT_EQ(scene->forwardHotspot->z, 16);
+        if (practice) {
+            EXPECT_EQ(scene->backHotspot, nullptr);
+            ASSERT_NE(scene->practiceMapButton, nullptr);
+            EXPECT_EQ(scene->practiceMapButton->z, 24);
+            EXPECT_TRUE(scene->hasStageTool());
+        } else {
+            ASSERT_NE(scene->backHotspot, nullptr);
+            EXPECT_EQ(scene->backHotspot->rect,
+                      (QXRect{scene->stoneGuy->rect.right, 404, scene->foregroundAmbient->rect.left, 480}));
+            EXPECT_EQ(scene->backHotspot->cursor, 1933);
+            EXPECT_EQ(scene->practiceMapButton, nullptr);
+            playerDB->current.numTools[1] = 0;
+            EXPECT_FALSE(scene->hasStageTool());
+            playerDB->current.numTools[1] = 2;
+            EXPECT_TRUE(scene->hasStageTool());
+        }
+        scene.reset();
+    }
+}
+
+TEST_F(EquationSceneTest, DrawnVisitRepeatsUnderTheSameSeed) {
+    std::vector<int> visits[2];
+    for (auto& run : visits) {
+        platform::seedRandom(1234);
+        for (int i = 0; i < 6; ++i) {
+            playerDB->current.tvr1Visit = 0;
+            build(2);
+            run.push_back(scene->visit);
+            scene.reset();
+        }
+    }
+    EXPECT_EQ(visits[0], visits[1]);
+    for (int v : visits[0]) {
+        EXPECT_GE(v, 1);
+        EXPECT_LE(v, 5);
+    }
 }
 
 TEST_F(EquationSceneTest, VisitFromDebugDrawOrRecord) {
@@ -184,11 +190,12 @@ TEST_F(EquationSceneTest, StagesOutsideTheRangeAreTheNearest) {
 }
 
 TEST_F(EquationSceneTest, DestructionSavesTheStageBlock) {
+    playerDB->current.ky1Wins = 0x0203;  // offset 194, just before the game's fields
     build(2);
     scene->table->addTurnedTile(6, 'A', 0);
     scene->table->burnTile(7);
     scene->solved = 1;
-    scene->berries = 9;
+    scene->berryBranch->berries = 9;
     stageBlock(2).berries = 5;
     scene.reset();
     EXPECT_EQ(int(stageBlock(1).bridgeUp), 1);
@@ -212,6 +219,8 @@ TEST_F(EquationSceneTest, DestructionSavesTheStageBlock) {
     EXPECT_EQ(stored[260], 9);
     EXPECT_EQ(stored[262], 20);
     EXPECT_EQ(stored[264], 6);
+    EXPECT_EQ(stored[194], 3);
+    EXPECT_EQ(stored[195], 2);
 }
 
 TEST_F(EquationSceneTest, SolvedStageArrivesInStateThree) {
@@ -236,7 +245,7 @@ TEST_F(EquationSceneTest, PracticeLeavesTheRecordAlone) {
     EXPECT_EQ(scene->practising, 1);
     EXPECT_EQ(scene->solvedAtEntry, 0);
     EXPECT_EQ(scene->state, 0);
-    EXPECT_EQ(scene->berries, 0);
+    EXPECT_EQ(scene->berryBranch->berries, 0);
     EXPECT_EQ(scene->table->markCount(), 1);  // only the revealed 20
     EXPECT_GE(scene->visit, 1);
     EXPECT_LE(scene->visit, 5);
@@ -248,34 +257,107 @@ TEST_F(EquationSceneTest, PracticeLeavesTheRecordAlone) {
 }
 
 TEST_F(EquationSceneTest, DataSetCodeInAFileAndOnScreen) {
+    const auto fileText = [&] {
+        std::ifstream in(host("ds.txt"), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
     const std::string options = "outputtvr1dataset D:\\ds.txt\r\ndisplaydatasets\r\n";
     applyDbgParms(options.data(), int64_t(options.size()));
     setLevel(2);
     playerDB->current.tvr1Visit = 4;
-    build(2);
-    std::ifstream in(host("ds.txt"), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "DS224\r\n");
+    build(3);
+    EXPECT_EQ(fileText(), "DS324\r\n");
     ASSERT_NE(scene->debugText, nullptr);
-    EXPECT_EQ(scene->debugText->caption(), "DS224");
+    EXPECT_EQ(scene->debugText->caption(), "DS324");
+    EXPECT_EQ(scene->debugText->anchor(), (QXRect{590, 460, 590, 460}));
+    EXPECT_EQ(scene->debugText->rect.left, 590);
     EXPECT_EQ(scene->debugText->z, 32700);
+    // Its creation words: colour index 255, the point form's font of size 12 + 4.
+    char words[512] = "";
+    scene->debugText->toText(words);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, colour = 0, fontSize = 0;
+    ASSERT_EQ(std::sscanf(words, "%d %d %d %d %d %d", &x1, &y1, &x2, &y2, &colour, &fontSize), 6) << words;
+    EXPECT_EQ(colour, 255);
+    EXPECT_EQ(fontSize, 16);
+
+    // A level changed in the Gizmark writes the new code and replaces the text.
+    scene->gizmarkHotspotClicked();
+    setLevel(4);
+    scene->gizmarkClosed();
+    EXPECT_EQ(fileText(), "DS344\r\n");
+    ASSERT_NE(scene->debugText, nullptr);
+    EXPECT_EQ(scene->debugText->caption(), "DS344");
     scene.reset();
 
+    // The file alone shows nothing; without options nothing is written.
     resetDbgParms();
+    const std::string fileOnly = "outputtvr1dataset D:\\ds.txt\r\n";
+    applyDbgParms(fileOnly.data(), int64_t(fileOnly.size()));
+    setLevel(1);
+    build(5);
+    EXPECT_EQ(fileText(), "DS514\r\n");
+    EXPECT_EQ(scene->debugText, nullptr);
+    scene.reset();
+    resetDbgParms();
+    std::filesystem::remove(host("ds.txt"));
     build(2);
     EXPECT_EQ(scene->debugText, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(host("ds.txt")));
 }
 
 TEST_F(EquationSceneTest, MissingDataSetShowsNoProblemAndKeepsWorking) {
     writeSharedFile(false);
+    setLevel(3);
+    playerDB->current.tvr1Visit = 4;
+    platform::headless::clearMessageBoxLog();
     build(2);
+    // The fixture's stage lacks some art; of the errors one is about the set.
+    const auto setErrors = [] {
+        std::vector<std::string> out;
+        for (const std::string& box : boxes())
+            if (box.find("M1DS") != std::string::npos) out.push_back(box);
+        return out;
+    };
+    // One error naming the set; base 1 and no problem.
+    ASSERT_EQ(setErrors().size(), 1u);
+    EXPECT_NE(setErrors()[0].find("M1DS 234"), std::string::npos) << setErrors()[0];
     EXPECT_FALSE(scene->dataSet->hasProblem());
     EXPECT_FALSE(scene->hasProblem);
     EXPECT_EQ(scene->table->baseNumber, 1);
+    EXPECT_EQ(scene->equation->currentEquation.op, ' ');
+    ASSERT_TRUE(skipEntry());
+    EXPECT_EQ(scene->state, 1);
+
+    // A reload finds none either: one more error, no problem, no transition.
+    platform::headless::clearMessageBoxLog();
+    scene->gizmarkHotspotClicked();
+    setLevel(1);
+    scene->gizmarkClosed();
+    ASSERT_EQ(setErrors().size(), 1u);
+    EXPECT_NE(setErrors()[0].find("M1DS 214"), std::string::npos) << setErrors()[0];
+    EXPECT_FALSE(scene->hasProblem);
+    EXPECT_EQ(scene->equation->transitionAnim->visible, 0);
+    EXPECT_EQ(scene->action, nullptr);
+
+    // Throws are still judged (nothing is the answer) and the way back leads away.
+    scene->berryBranch->setBerries(3);
     scene->numberPicked(5);
+    ASSERT_TRUE(turnsUntil([&] { return scene->action == nullptr; }, 3000));
+    EXPECT_EQ(scene->table->tileState(5), TurnedTile::kBurned);
+    struct Fired {
+        int calls = 0;
+        void hit() { ++calls; }
+    } back;
+    QXScriptableObject::setClass(scene.get(), "TVR1Scene");
+    const QXLinkToObj<Fired> link(&back, &Fired::hit);
+    scene->bindEvent("goBack", &link, nullptr);
+    scene->leaveBack();
+    EXPECT_TRUE(turnsUntil([&] { return back.calls == 1; }, 600));
+    EXPECT_EQ(gWorldMem->priorScene, 9101);
     scene.reset();
-    EXPECT_EQ(int(stageBlock(1).markedNumbers[0]), 0);
+    EXPECT_EQ(int(stageBlock(1).markedNumbers[0]), 5);
 }
 
 TEST_F(EquationSceneTest, LevelChangedInTheGizmarkReloadsTheDataSet) {
@@ -284,6 +366,7 @@ TEST_F(EquationSceneTest, LevelChangedInTheGizmarkReloadsTheDataSet) {
     const int16_t saved[] = {6, 0};
     std::memcpy(stageBlock(1).markedNumbers, saved, sizeof saved);
     build(2);
+    ASSERT_TRUE(skipEntry());
     EXPECT_EQ(scene->problem.c, 2);
     const TVR1DataSet* first = scene->dataSet;
 
@@ -353,6 +436,41 @@ TEST_F(EquationSceneScriptTest, DeletedWhileAnActionRunsHaltsItWithoutItsContinu
     flushReleasedActions();
     EXPECT_TRUE(deleted);
     EXPECT_EQ(next.calls, 0);
+}
+
+TEST_F(EquationSceneScriptTest, StageWordSevenPlaysTheLastStage) {
+    const auto heldGroup = [](int32_t id) {
+        bool held = false;
+        ResourceRegistry::groups.forEach([&](ResGroupSpec* g) { held = held || (g->groupId == id && !g->unloadPending); });
+        return held;
+    };
+    auto* made = dynamic_cast<TVR1Scene*>(make("scene", "TVR1Scene", {"7"}));
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(ResourceRegistry::openFile("TVR1-5P.grp"), nullptr);
+    EXPECT_NE(ResourceRegistry::openFile("TVR1.grp"), nullptr);
+    EXPECT_EQ(ResourceRegistry::openFile("TVR1-7P.grp"), nullptr);
+    EXPECT_TRUE(heldGroup(9105));
+    EXPECT_EQ(made->dataSet->resourceNumber(1), 510 + made->visit);
+    // Background 9203: the fifth stage file's picture (seed 5) at the corners.
+    turn();
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {637, 2}, {2, 477}, {637, 477}})
+        EXPECT_EQ(pixel(x, y), scenetest::picturePixel(5, x, y)) << x << "," << y;
+
+    made->solved = 1;
+    made->berryBranch->setBerries(7);
+    made->table->burnTile(33);
+    theHeap.setObjectNamed("scene", nullptr);
+    // The block of stage 5 at record offset 402: solved, solved once, berries, marks.
+    const auto* rec = reinterpret_cast<const uint8_t*>(&playerDB->current);
+    EXPECT_EQ(rec[402], 1);
+    EXPECT_EQ(rec[406], 1);
+    EXPECT_EQ(rec[410], 7);
+    EXPECT_EQ(rec[412], 20);  // the revealed number first
+    EXPECT_EQ(rec[414], 33);
+    EXPECT_EQ(rec[416], 0);
+    EXPECT_EQ(rec[352], 0);  // stage 4's block untouched
+    EXPECT_EQ(ResourceRegistry::openFile("TVR1-5P.grp"), nullptr);
+    EXPECT_FALSE(heldGroup(9105));
 }
 
 TEST_F(EquationSceneScriptTest, ScriptCreatesTheSceneFromItsStageWord) {

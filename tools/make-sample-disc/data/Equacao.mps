@@ -2,7 +2,8 @@
 # magic equation. Each equation comes in through the transition and shows
 # its answer two seconds later. The palette beneath offers two to four
 # operators by the player level. A click on the stone guy goes back to the
-# talking character.
+# talking character. The signpost at the bottom left leads to the first
+# stage of the number game.
 UseResourceGroupFile TVR1.grp
 demo= RScene 9990
 guy= TVR1StoneGuy 9214 -1 -1 9
@@ -13,6 +14,9 @@ play eyes show
 set eyes clicked leave
 eq= TVR1MagicEquation 410 268 560 312 410 330 560 372 12
 set eq transitionFinished shown
+sign= RAnimation 9992 -1 -1 10
+play sign show
+set sign clicked toStage
 first= 1
 second= 0
 third= 0
@@ -69,6 +73,10 @@ play eq startTransition
 procedure leave
 [
 relay 'Talk.mps'
+]
+procedure toStage
+[
+relay 'TVR1-1.mps'
 ]
 # A jump cheat typed in the scene names the next script.
 procedure toMapPlace

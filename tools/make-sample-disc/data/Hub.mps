@@ -6,7 +6,8 @@
 # The signpost on the left, group 2801 of ws101.grp, leads to the meadow
 # of ws101.mps. After the flight of the bird the talking character follows.
 # Two hotspots in the top right corner lead to the ending and the
-# practice map.
+# practice map, one over the sign with the equals sign on the near hill to
+# the first stage of the number-equation game.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
@@ -68,13 +69,18 @@ play star start
 play stop show
 play ball show
 play hub startQueue
-# Two ways out in the top right corner: the ending and the practice map.
+# Two ways out in the top right corner: the ending and the practice map;
+# the sign on the near hill leads to the number-equation game.
 toEnd= RCHotSpot 480 8 550 58 0
 set toEnd cursor 1926
 set toEnd hit toEnding
 toPractice= RCHotSpot 560 8 630 58 0
 set toPractice cursor 1926
 set toPractice hit toPracticeMap
+numbers= RCHotSpot 100 398 148 462 0
+set numbers zOrder 40
+set numbers cursor 1926
+set numbers hit toNumbers
 wait
 procedure onDial
 [
@@ -101,6 +107,10 @@ relay 'Talk.mps'
 procedure toMeadow
 [
 relay 'ws101.mps'
+]
+procedure toNumbers
+[
+relay 'TVR1-1.mps'
 ]
 procedure sunHit
 [

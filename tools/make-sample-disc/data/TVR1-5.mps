@@ -1,0 +1,31 @@
+# Stage 5 of the number-equation game. The scene plays from its creation
+# and reports how it is left: back or forward or to the practice map or
+# to the sign-in or to the place that the map or a cheat chose.
+stage= TVR1Scene 5
+set stage goBack back
+set stage goForward forward
+set stage gotoPracticeMap practice
+set stage gotoSignIn signIn
+set stage gotoMapScene mapJump
+wait
+procedure back
+[
+relay 'TVR1-4.mps'
+]
+procedure forward
+[
+relay 'Ending.mps'
+]
+procedure practice
+[
+relay 'Practice.mps'
+]
+procedure signIn
+[
+relay 'signin.mps'
+]
+procedure mapJump
+[
+get stage mapScene next
+relay next
+]
