@@ -36,6 +36,16 @@ std::string withoutSoundLines(const std::string& log) {
     return out;
 }
 
+std::string boardDrag(int32_t at, int32_t piece, int32_t basket) {
+    const int32_t fromX = 230 + 140 * (piece - 1), toX = 235 + 140 * (basket - 1);
+    std::ostringstream out;
+    out << at << " down " << fromX << " 390\n"
+        << at + 100 << " move " << (fromX + toX) / 2 << " 300\n"
+        << at + 200 << " move " << toX << " 190\n"
+        << at + 300 << " up " << toX << " 190\n";
+    return out.str();
+}
+
 fs::path sampleScripts() {
     return fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
 }

@@ -26,6 +26,9 @@ std::filesystem::path copyScripts(const std::filesystem::path& to, const std::ve
 std::vector<std::string> splitLines(const std::string& text);
 // The lines of a run log that are not "sound N" lines.
 std::string withoutSoundLines(const std::string& log);
+// Headless events that drag a word board of the meadow's puzzle from its
+// home to a basket, starting at `at`.
+std::string boardDrag(int32_t at, int32_t piece, int32_t basket);
 // Writes `text` as the first script ("WS401.mps") of the scripts in `dir`.
 void writeFirstScript(const std::filesystem::path& dir, const std::string& text);
 // Writes the sample disc below root/"disc" with the scripts of `scripts`.

@@ -39,25 +39,14 @@ TEST_F(SeedRunTest, TheSameSeedDrawsTheSameDigitsAndAnotherDrawsOthers) {
     EXPECT_EQ(run({}), plain);
 }
 
-// One drag of a word board from its home to a basket.
-std::string boardDrag(int32_t at, int32_t piece, int32_t basket) {
-    const int32_t fromX = 230 + 140 * (piece - 1), toX = 235 + 140 * (basket - 1);
-    std::ostringstream out;
-    out << at << " down " << fromX << " 390\n"
-        << at + 100 << " move " << (fromX + toX) / 2 << " 300\n"
-        << at + 200 << " move " << toX << " 190\n"
-        << at + 300 << " up " << toX << " 190\n";
-    return out.str();
-}
-
 TEST_F(SeedRunTest, TheMeadowPuzzleIsPlayedAndPlayedAgainWithTheSameDrawsPerSeed) {
     // A signed-in player goes straight to the meadow.
     makeDisc("p= PData\r\nplay p SetPlayer 'Ana'\r\nrelay 'ws101.mps'\r\n");
     // The two orders that solve the three data sets, one after the other:
     // a wrong order buzzes and the boards go home.
     std::string events;
-    for (int32_t k = 0; k < 3; ++k) events += boardDrag(3000 + 500 * k, k + 1, (k + 1) % 3 + 1);
-    for (int32_t k = 0; k < 3; ++k) events += boardDrag(5600 + 500 * k, k + 1, (k + 2) % 3 + 1);
+    for (int32_t k = 0; k < 3; ++k) events += e2e::boardDrag(3000 + 500 * k, k + 1, (k + 1) % 3 + 1);
+    for (int32_t k = 0; k < 3; ++k) events += e2e::boardDrag(5600 + 500 * k, k + 1, (k + 2) % 3 + 1);
     writeEvents(events);
     auto play = [&](const char* seed, const std::string& tag) {
         return run({"--seed", seed, "--events", (root / "events.txt").string(), "--until", "14000", "--screenshot",

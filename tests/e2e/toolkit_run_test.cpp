@@ -44,17 +44,6 @@ protected:
     }
 };
 
-// One drag of a word board of the meadow's puzzle from its home to a basket.
-std::string boardDrag(int32_t at, int32_t piece, int32_t basket) {
-    const int32_t fromX = 230 + 140 * (piece - 1), toX = 235 + 140 * (basket - 1);
-    std::ostringstream out;
-    out << at << " down " << fromX << " 390\n"
-        << at + 100 << " move " << (fromX + toX) / 2 << " 300\n"
-        << at + 200 << " move " << toX << " 190\n"
-        << at + 300 << " up " << toX << " 190\n";
-    return out.str();
-}
-
 TEST_F(ToolkitRunTest, SolvingThePuzzleLaysAKeyThatIsStoredCountedAndShownInTheOpenToolkit) {
     const int32_t kx = sampledisc::kKitX, ky = sampledisc::kKitY;
     const int32_t keyX = sampledisc::kKeyX, keyY = sampledisc::kKeyY;
@@ -65,8 +54,8 @@ TEST_F(ToolkitRunTest, SolvingThePuzzleLaysAKeyThatIsStoredCountedAndShownInTheO
         "13500 down 335 445\n"  // where the key will lie: nothing to pick up yet
         "13600 up 335 445\n";
     // The two orders that solve the puzzle's data sets (one buzzes, the other solves).
-    for (int32_t k = 0; k < 3; ++k) events += boardDrag(14000 + 500 * k, k + 1, (k + 1) % 3 + 1);
-    for (int32_t k = 0; k < 3; ++k) events += boardDrag(15600 + 500 * k, k + 1, (k + 2) % 3 + 1);
+    for (int32_t k = 0; k < 3; ++k) events += e2e::boardDrag(14000 + 500 * k, k + 1, (k + 1) % 3 + 1);
+    for (int32_t k = 0; k < 3; ++k) events += e2e::boardDrag(15600 + 500 * k, k + 1, (k + 2) % 3 + 1);
     events +=
         "17500 down 335 445\n"  // the key on the grass
         "17550 move 280 445\n"
