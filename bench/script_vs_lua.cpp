@@ -418,10 +418,19 @@ public:
 };
 
 int registerAll() {
+    // BENCH_ITERATIONS=n runs every program n times (for instruction counts
+    // under valgrind, which need the same work before and after a change).
+    const char* fixed = std::getenv("BENCH_ITERATIONS");
+    const long iterations = fixed ? std::atol(fixed) : 0;
     for (const Program& p : kPrograms) {
-        benchmark::RegisterBenchmark((std::string("Script/") + p.name).c_str(), BM_Script, &p)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("Lua/") + p.name).c_str(), BM_Lua, &p)->Unit(benchmark::kMillisecond);
+        auto* script = benchmark::RegisterBenchmark((std::string("Script/") + p.name).c_str(), BM_Script, &p)
+                           ->Unit(benchmark::kMillisecond);
+        auto* lua = benchmark::RegisterBenchmark((std::string("Lua/") + p.name).c_str(), BM_Lua, &p)
+                        ->Unit(benchmark::kMillisecond);
+        if (iterations > 0) {
+            script->Iterations(iterations);
+            lua->Iterations(iterations);
+        }
     }
     return 0;
 }

@@ -327,7 +327,7 @@ class YVariable {
   }
   // A term that reads as its number as it is: no alias, and a lazily kept
   // exact number (names) or a number word read as it stands (literals).
-  bool numberAsIs() const {
+  [[gnu::always_inline]] bool numberAsIs() const {
     if (mode_ == kYAlias || (valueType_ != kYInteger && valueType_ != kYDouble)) return false;
     if (type_ == kYName) return lazyText_ && textExact_;
     return type_ == kYLiteral && nameLength_ < kYBufferSize && size_ == nameLength_;
@@ -459,7 +459,8 @@ class YVariable {
   friend class QXScriptableObject;
   friend struct YEval;
 
-  YVariable* target();       // alias target, or this
+  YVariable* target() { return mode_ == kYAlias && link_ != 0 ? aliasTarget() : this; }  // alias target, or this
+  YVariable* aliasTarget();
   YVariable* textTarget();   // where setText stores, null when refused
   void classify();
   void clearText();
