@@ -1078,7 +1078,15 @@ bool YThread::plainAssignment(int32_t a) {
         if (target != value && !target->copyNumberQuick(value)) target->setTextOf(value);
         return true;
     }
-    return false;
+    // A plain text (no number, no quote left, no object) that names no
+    // class: execAssignment's copy of its text.
+    const char* t;
+    int32_t n;
+    if (value->mode() == kYAlias || !value->plainText(&t, &n) || std::memchr(t, 0, static_cast<size_t>(n)) ||
+        QXSR::exists(t, static_cast<size_t>(n)))
+        return false;
+    if (target != value) target->setText(t, n);
+    return true;
 }
 
 void YThread::execAssignment(int32_t a, char* d, int32_t ds) {

@@ -189,6 +189,10 @@ class YVariable {
   // character of its raw value text (evaluate, elements resolved) is '0'.
   // Numbers are judged without making their text where that is sure.
   bool isTrue();
+  // The text a name or a literal gives when it is a plain text: no number,
+  // no quote to remove, no object, shorter than kYBufferSize; false
+  // otherwise. (Not NUL-terminated: a literal's closing quote follows.)
+  bool plainText(const char** text, int32_t* length);
   // Table index of the variable an element reference currently stands for.
   int32_t elementIndex();
   // theHeap.at(elementIndex()), at once when the index is an integer whose

@@ -665,6 +665,10 @@ bool YEval::sourceText(YVariable* src, const char** text, int32_t* length) {
   return true;
 }
 
+bool YVariable::plainText(const char** text, int32_t* length) {
+  return (type_ == kYName || type_ == kYLiteral) && mode_ != kYAlias && YEval::sourceText(this, text, length);
+}
+
 bool YEval::termNumber(YVariable* term, double* out) {
   YVariable* src = termSource(term);
   return src && sourceNumber(src, out);
@@ -703,6 +707,12 @@ bool YEval::compareSources(YVariable* l, YVariable* r, char op, double* out) {
   const char *lt, *rt;
   int32_t ln, rn;
   if (!sourceText(r, &rt, &rn) || !sourceText(l, &lt, &ln)) return false;
+  if (op == '=' || op == '#') {
+    // Texts of different lengths differ.
+    const bool same = ln == rn && std::memcmp(lt, rt, static_cast<size_t>(ln)) == 0;
+    *out = (op == '=') == same;
+    return true;
+  }
   *out = judged(op, textOrder(lt, ln, rt, rn));
   return true;
 }
