@@ -4,6 +4,7 @@
 // variables as stepped one cell at a time.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -24,7 +25,8 @@ std::string pick(std::mt19937& rng, const char* const* list, size_t n) { return 
 const char* const kTexts[] = {"w.k", "w.i", "'fig'", "'pear'", "zz", "t", "'0'", "''"};
 
 std::string term(std::mt19937& rng) {
-    switch (rng() % 10) {
+    switch (rng() % 11) {
+        case 10: return rng() % 2 ? "h.k" : "h.2";
         case 0: return "e.i";
         case 1: return "e.k";
         case 2: return "w.i";
@@ -55,8 +57,10 @@ std::string block(std::mt19937& rng, int depth) {
 }
 
 std::string statement(std::mt19937& rng, int depth) {
-    const unsigned kind = static_cast<unsigned>(rng() % (depth > 2 ? 8 : 14));
+    const unsigned kind = static_cast<unsigned>(rng() % (depth > 2 ? 8 : 16));
     switch (kind) {
+        case 14: return "h.k= " + expression(rng) + "\n";
+        case 15: return "h.i= h.k\n";
         case 0: return "e.i= " + expression(rng) + "\n";
         case 1: return "i= (k+" + PICK(kNames) + ")%7\n";
         case 2: return rng() % 2 ? "t= t+" + term(rng) + "\nt= t|2\n" : "u= " + PICK(kTexts) + "+" + term(rng) + "\nc= c+(" + PICK(kTexts) + "=" + PICK(kTexts) + ")\n";
@@ -115,17 +119,18 @@ std::string runIn(bool runOn, const std::string& script) {
     std::string result = d.sayText() + "|pc=" + std::to_string(t->pc) + " sp=" + std::to_string(t->sp) +
                          " loops=" + std::to_string(t->loopTop);
     for (const char* name : {"a", "b", "c", "i", "t", "u", "n", "r", "k", "x", "y", "z", "e.1", "e.2", "e.3", "e.4",
-                             "e.5", "e.6", "e.0", "w.1", "w.2", "w.0", "w.5"}) {
+                             "e.5", "e.6", "e.0", "w.1", "w.2", "w.0", "w.5", "h.0", "h.2", "h.4"}) {
         result += ' ';
         result += scripttest::variableState(name);
     }
     return result;
 }
 
+// RANDOM_SEED and RANDOM_ROUNDS in the environment try other programs.
 TEST(RandomProgramsTest, RunOnAsStepped) {
-    std::mt19937 rng(20261227);
+    std::mt19937 rng(std::getenv("RANDOM_SEED") ? std::atoi(std::getenv("RANDOM_SEED")) : 20261227);
     int compared = 0;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < (std::getenv("RANDOM_ROUNDS") ? std::atoi(std::getenv("RANDOM_ROUNDS")) : 300); ++round) {
         const std::string text = program(rng);
         const std::string stepped = runIn(false, text);
         if (stepped.empty()) continue;  // a program the compiler refused
