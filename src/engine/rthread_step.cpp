@@ -1065,7 +1065,8 @@ bool YThread::plainAssignment(int32_t a) {
     int32_t type = value->type();
     if (type == kYExpression) {
         double number;
-        if (value->mode() == kYAlias || !value->numericResult(&number)) return false;
+        if (value->mode() == kYAlias) return false;
+        if (!value->numericResult(&number)) return value->storeTextResult(target);
         target->storeNumberResult(number);
         return true;
     }

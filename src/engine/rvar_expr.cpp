@@ -303,6 +303,9 @@ struct YEval {
     }
   }
   static bool termNumber(YVariable* term, double* out);
+  // True when reading the word (depth 0: and its index words) draws no
+  // random digit.
+  static bool readsTheSame(const YVariable* v, int depth);
   // The variable a term reads from: an alias's target, an element's
   // variable (null when it is not known or is no name).
   static YVariable* termSource(YVariable* term);
@@ -1209,6 +1212,45 @@ bool YVariable::numericResult(double* value) {
   scriptError = 0;
   *value = v;
   return true;
+}
+
+// A word whose reading draws no random digit: a name, or a literal,
+// element or substring of such words (their index words are read too).
+bool YEval::readsTheSame(const YVariable* v, int depth) {
+  if (!v) return false;
+  switch (v->type_) {
+    case kYName: return true;
+    case kYLiteral: return v->nameLength_ <= 0 || v->name_[0] != '?';
+    case kYElement:
+    case kYSubstring:
+      if (depth > 0 || !v->indices_) return false;
+      for (int32_t k = 0; k < v->indexCount_; ++k)
+        if (v->indices_[k] >= 0 && !readsTheSame(theHeap.at(v->indices_[k]), 1)) return false;
+      return true;
+    default: return false;
+  }
+}
+
+bool YVariable::storeTextResult(YVariable* target) {
+  if (type_ != kYExpression || !text_ || std::memchr(text_, '$', static_cast<size_t>(textLength_))) return false;
+  for (int32_t k = 0; k < std::min(size_, indexCount_); ++k)
+    if (!YEval::readsTheSame(theHeap.at(indices_[k]), 0)) return false;
+  int32_t value, n;
+  double real;
+  const char* t;
+  switch (expressionResult(&value, &real, &t, &n)) {
+    case 1:
+      if (YVariable* d = target->textTarget()) d->storeIntegerText(value);
+      return true;
+    case 2:
+      if (YVariable* d = target->textTarget()) d->storeIntegralDouble(real);
+      return true;
+    default:
+      // execAssignment looks for a class under the stored text up to its NUL.
+      if (QXSR::exists(t, strnlen(t, static_cast<size_t>(n)))) return false;
+      target->setText(t, n);
+      return true;
+  }
 }
 
 int32_t YVariable::evaluateExpression(char* buffer) {
