@@ -1051,21 +1051,52 @@ bool YThread::plainAssignment(int32_t a) {
     YVariable* word = wordAt(a);
     YVariable* value = wordAt(a + 1);
     if (!word || !value) return false;
-    YVariable* target = word->type() == kYElement ? word->resolved() : word;
-    if (target->type() != kYName || target->mode() != kYOwner || target->heldObject()) return false;
+    // An element still a compact record takes a lazily kept integer as it
+    // is; for anything else it becomes its variable first.
+    YElementSlot* record = nullptr;
+    YVariable* target = word;
+    if (word->type() == kYElement) {
+        YElementSlot* s = word->elementSlot();
+        if (s && !s->variable) record = s;
+        else target = s ? s->variable : word->resolved();
+    }
+    auto keep = [&](int32_t i) {
+        // The value the general way stores as a lazily kept integer. The
+        // record is looked up again: a read may have grown the table.
+        YElementSlot* r = word->tabledSlot();
+        if (!r || !r->compact()) return false;
+        r->integer = i;
+        r->defined = 1;
+        return true;
+    };
+    auto promote = [&] {
+        record = nullptr;
+        target = word->resolved();
+        return target->type() == kYName && target->mode() == kYOwner && !target->heldObject();
+    };
+    if (!record && (target->type() != kYName || target->mode() != kYOwner || target->heldObject())) return false;
     int32_t type = value->type();
     if (type == kYExpression) {
         double number;
         if (value->mode() == kYAlias || !value->numericResult(&number)) return false;
-        target->storeNumberResult(number);
+        int32_t i;
+        if (record && !(YVariable::integerTextOf(number, &i) && keep(i)) && !promote()) return false;
+        if (!record) target->storeNumberResult(number);
         return true;
     }
+    int32_t i;
     if (type == kYElement) {
+        if (const YElementSlot* s = value->tabledSlot(); s && value->integerAsIs(&i)) {
+            if (record ? keep(i) : (target != s->variable && (target->storeIntegerText(i), true))) return true;
+        }
+        if (record && !promote()) return false;
         value = value->resolved();
         type = value->type();
     }
     if ((type == kYName || type == kYLiteral) && value->mode() != kYAlias &&
         (value->valueType() == kYInteger || value->valueType() == kYDouble)) {
+        if (record && value->keptIntegerCopy(&i) && keep(i)) return true;
+        if (record && !promote()) return false;
         if (target != value && !target->copyNumberQuick(value)) target->setTextOf(value);
         return true;
     }

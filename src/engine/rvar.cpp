@@ -691,6 +691,7 @@ bool YVariable::isDefined() {
 bool YVariable::isTrue() {
   YVariable* v = target();
   if (v->type_ == kYElement) {
+    if (const YElementSlot* s = v->tabledSlot(); s && s->compact() && s->defined) return s->integer != 0;
     YVariable* e = v->elementVariable();
     if (!e || e == v || e->type_ != kYName) {
       char buffer[kYBufferSize];
@@ -985,16 +986,15 @@ int32_t YVariable::elementIndex() {
   if (!guard.ok || type_ != kYElement) return 0;
   // a.i with i an integer: the same value always names the same variable
   // (names are never removed), so the answer is kept in the base's table.
-  YVariable* single = nullptr;
   const char* dot = static_cast<const char*>(std::memchr(name_, '.', static_cast<size_t>(nameLength_)));
   if (size_ == 1 && indexCount_ >= 1) {
     YVariable* part = theHeap.at(indices_[0]);
     YVariable* pv = part ? part->target() : nullptr;
     if (pv && pv->type_ == kYName && pv->valueType_ == kYInteger && pv->lazyText_) {
-      single = pv;
       if (!elements_ && dot) elements_ = theHeap.elementTable(name_, static_cast<int32_t>(dot - name_));
       if (elements_)
-        if (YVariable* e = elements_->at(pv->value_.integer); e && e->tableIndex_ > 0) return e->tableIndex_;
+        if (const YElementSlot* s = elements_->at(pv->value_.integer); s && s->index)
+          return static_cast<int32_t>(s->index);
     }
   }
   char small[kYBufferSize];
@@ -1035,10 +1035,27 @@ int32_t YVariable::elementIndex() {
     put(".", 1);
     put(t, n);
   }
-  int32_t index = theHeap.intern(out, len, kYName);
-  YVariable* variable = single && index > 0 && elements_ ? theHeap.at(index) : nullptr;
-  if (variable && variable->tableIndex_ == index) YHeap::keepElement(elements_, single->value_.integer, variable);
-  return index;
+  // A new name variable base.N joins its base's table (YHeap::store).
+  return theHeap.intern(out, len, kYName);
+}
+
+YElementSlot* YVariable::elementSlot() {
+  if (type_ != kYElement || mode_ == kYAlias || size_ != 1 || indexCount_ < 1 || DepthGuard::depth >= 400)
+    return nullptr;
+  const YVariable* part = theHeap.at(indices_[0]);
+  if (!part || part->mode_ == kYAlias || part->type_ != kYName || part->valueType_ != kYInteger || !part->lazyText_)
+    return nullptr;
+  const int32_t n = part->value_.integer;
+  if (n < 0 || n >= YElementTable::kLimit) return nullptr;
+  if (!elements_) {
+    const char* dot = static_cast<const char*>(std::memchr(name_, '.', static_cast<size_t>(nameLength_)));
+    if (!dot) return nullptr;
+    elements_ = theHeap.elementTable(name_, static_cast<int32_t>(dot - name_));
+    if (!elements_) return nullptr;
+  }
+  if (YElementSlot* s = elements_->at(n); s && s->index) return s;
+  // The table holds every name variable base.N there is: none has this name.
+  return theHeap.newCompactElement(elements_, n);
 }
 
 bool YVariable::prepareElement(YVariable* word, YVariable* value, YQuickElement* out) {
@@ -1121,6 +1138,11 @@ void YVariable::storeNumberText(const char* text, int32_t length, int32_t valueT
   if (valueType_ == kYObject) releaseObject();
   storeText(text, length);
   keepNumberBesideText(length, valueType, real, integer);
+}
+
+bool YVariable::integerTextOf(double value, int32_t* i) {
+  // storeNumberResult's first way, into storeIntegerText's lazily kept integer.
+  return doubleToInt(value, i) && *i >= -999999999;
 }
 
 void YVariable::storeNumberResult(double value) {

@@ -13,13 +13,32 @@ class QXScriptableObject;
 class YHeap;
 class YVariable;
 
-// The element variables base.N of one base for 0 <= N < count, null where
-// not looked up yet.
+// One element base.N of a base's table. An element stays a compact record
+// (undefined, or a lazily kept integer) until something needs the variable
+// itself: the heap then makes the variable named "base.N" at the position
+// the record holds (YHeap::at), so every observer sees variables only.
+struct YElementSlot {
+  YVariable* variable = nullptr;  // the element variable, once there is one
+  int32_t integer = 0;            // a compact record's number (when defined)
+  uint32_t index : 31 = 0;        // position in the heap; 0: no element yet
+  uint32_t defined : 1 = 0;       // a compact record holds `integer`
+  bool compact() const { return !variable && index != 0; }
+};
+
+// The elements base.N of one base for 0 <= N < count (names "base.N" with
+// N written as "%ld"; the text before the first "." is the base).
+struct YBaseInfo;
 struct YElementTable {
   static constexpr int32_t kLimit = 1 << 22;  // larger N are looked up by name
-  YVariable** slots = nullptr;
+  YElementSlot* slots = nullptr;
   int32_t count = 0;
-  YVariable* at(int32_t n) const { return static_cast<uint32_t>(n) < static_cast<uint32_t>(count) ? slots[n] : nullptr; }
+  int32_t id = 0;               // position in the heap's list of tables
+  const char* base = nullptr;   // the base's text (the heap's key)
+  int32_t baseLength = 0;
+  YBaseInfo* info = nullptr;    // the base's entry among the heap's bases, once known
+  YElementSlot* at(int32_t n) const {
+    return static_cast<uint32_t>(n) < static_cast<uint32_t>(count) ? slots + n : nullptr;
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -196,6 +215,15 @@ class YVariable {
   inline YVariable* elementVariable();
   // That element variable when the table holds it, else null.
   inline YVariable* tabledElement() const;
+  // The table's record of that element when it has one, else null.
+  inline YElementSlot* tabledSlot() const;
+  // True with the number when that element is a lazily kept integer, as
+  // a compact record or as a variable (no alias).
+  inline bool tabledInteger(int32_t* out) const;
+  // The record of the element an element word with one integer index
+  // stands for, made (an undefined compact record) when no variable of that
+  // name exists; null when the word takes the general way.
+  YElementSlot* elementSlot();
 
   // ---- expressions --------------------------------------------------------
   // Runs this expression variable's code; writes the raw result into buffer
@@ -221,11 +249,9 @@ class YVariable {
   static bool conditionOf(const YQuickAssign& q, int32_t* condition) {
     if (!q.op) return runCondition(q, condition);
     // Elements of an integer index stand for their element variables.
-    const YVariable* l = q.left->type_ == kYElement ? q.left->tabledElement() : q.left;
-    const YVariable* r = q.right->type_ == kYElement ? q.right->tabledElement() : q.right;
-    if (l && r && l->valueType_ == kYInteger && r->valueType_ == kYInteger && l->numberAsIs() && r->numberAsIs() &&
-        q.expression->mode_ != kYAlias && codeStands(q)) {
-      const int64_t a = l->value_.integer, b = r->value_.integer;
+    int32_t li, ri;
+    if (q.left->integerAsIs(&li) && q.right->integerAsIs(&ri) && q.expression->mode_ != kYAlias && codeStands(q)) {
+      const int64_t a = li, b = ri;
       switch (q.op) {
         case '<': *condition = a < b; break;
         case '>': *condition = a > b; break;
@@ -324,6 +350,14 @@ class YVariable {
     // just after a narrower store waits for it.
     if (valueType_ != kYInteger) valueType_ = kYInteger;
     value_.integer = value;
+  }
+  // A term that reads as an integer as it is (numberAsIs with an integer,
+  // or an element whose record or variable holds a lazily kept integer).
+  bool integerAsIs(int32_t* out) const {
+    if (type_ == kYElement) return tabledInteger(out);
+    if (valueType_ != kYInteger || !numberAsIs()) return false;
+    *out = value_.integer;
+    return true;
   }
   // A term that reads as its number as it is: no alias, and a lazily kept
   // exact number (names) or a number word read as it stands (literals).
@@ -431,6 +465,35 @@ class YVariable {
     return true;
   }
 
+  // (public for the run-on loop)
+  void storeIntegerText(int32_t value) {
+    // As setText with the "%ld" text of value, without making the text.
+    if (valueType_ == kYObject || text_ || stripped_) dropHeld();
+    if (value >= -999999999) {  // at most ten characters
+      setLazyNumber(kYInteger);
+      value_.integer = value;
+    } else {
+      setLazyNumber(kYDouble);
+      value_.real = value;
+    }
+  }
+  // The integer copyNumberQuick(this) stores as a lazily kept integer
+  // (storeIntegerText), when it does that.
+  bool keptIntegerCopy(int32_t* out) const {
+    if (mode_ == kYAlias || valueType_ != kYInteger || value_.integer < -999999999) return false;
+    if (type_ == kYName) {
+      if (!textExact_ || !lazyText_) return false;
+    } else if (type_ != kYLiteral || size_ != nameLength_ || nameLength_ <= 0 || name_[0] == '?' ||
+               !isIntegerText(name_, nameLength_, value_.integer)) {
+      return false;
+    }
+    *out = value_.integer;
+    return true;
+  }
+  // True with i when storeNumberResult(value) into an owner name stores
+  // the lazily kept integer i.
+  static bool integerTextOf(double value, int32_t* i);
+
   // True when t (n characters) is the "%ld" text of value.
   static bool isIntegerText(const char* t, int32_t n, int32_t value) {
     const bool negative = t[0] == '-';
@@ -473,17 +536,6 @@ class YVariable {
     lazyText_ = true;
     textExact_ = true;
     link_ = 0;
-  }
-  void storeIntegerText(int32_t value) {
-    // As setText with the "%ld" text of value, without making the text.
-    if (valueType_ == kYObject || text_ || stripped_) dropHeld();
-    if (value >= -999999999) {  // at most ten characters
-      setLazyNumber(kYInteger);
-      value_.integer = value;
-    } else {
-      setLazyNumber(kYDouble);
-      value_.real = value;
-    }
   }
   void dropHeld();  // releaseObject and clearText
   void materialize();  // formats a lazily kept number text
@@ -606,10 +658,14 @@ class YHeap {
 
   // First variable whose name is exactly these bytes; -1 when none.
   int32_t find(const char* name, int32_t length) const;
-  // Null when not ready or out of range.
+  // Null when not ready or out of range. A compact element record there
+  // becomes its variable first.
   YVariable* at(int32_t index) const {
     if (!ready_ || static_cast<uint32_t>(index) >= static_cast<uint32_t>(count_)) return nullptr;
-    return items_[index];
+    YVariable* v = items_[index];
+    if (reinterpret_cast<uintptr_t>(v) & 1) [[unlikely]]
+      return promote(index);
+    return v;
   }
   // First variable with the same type and name; -1 when none.
   int32_t indexOf(const YVariable* variable) const;
@@ -629,8 +685,10 @@ class YHeap {
   // The element table of a base (the text before the first "."); null when
   // not ready.
   YElementTable* elementTable(const char* base, int32_t length);
-  // Keeps base.n in the table (0 <= n < YElementTable::kLimit).
-  static void keepElement(YElementTable* table, int32_t n, YVariable* variable);
+  // A new element base.n (none of that name exists, 0 <= n <
+  // YElementTable::kLimit): an undefined compact record at the next
+  // position, as intern would have made the variable. Null when refused.
+  YElementSlot* newCompactElement(YElementTable* table, int32_t n);
 
   // Arrays: base.1, base.2, ...
   int32_t appendElement(int32_t base);
@@ -677,9 +735,24 @@ class YHeap {
  private:
   friend class YVariable;
   struct Index;
-  int32_t store(YVariable* variable);  // appends and indexes
+  // Appends and indexes; hash: hashName(name, length, -1) of its name.
+  int32_t store(YVariable* variable, uint32_t hash);
+  int32_t store(YVariable* variable);
   void noteElementBase(YVariable* variable);
   int32_t internFind(const char* text, int32_t length, int32_t type) const;
+  // find and internFind with the name's hashName(.., -1) given.
+  int32_t findHashed(const char* name, int32_t length, uint32_t hash) const;
+  // The index entries alone (no compact records).
+  int32_t indexedByName(const char* name, int32_t length, uint32_t hash) const;
+  int32_t indexedByType(const char* text, int32_t length, int32_t type, uint32_t hash) const;
+  int32_t internFindHashed(const char* text, int32_t length, int32_t type, uint32_t hash) const;
+  // The position of a compact element record of that name; -1 when none.
+  int32_t compactNamed(const char* name, int32_t length) const;
+  // The table and n of a name "base.n" (n as "%ld", 0 <= n < kLimit);
+  // null when the name has no such form or (create false) no table.
+  YElementTable* tableOfName(const char* name, int32_t length, int32_t* n, bool create) const;
+  // The element variable of the compact record at index (made now).
+  YVariable* promote(int32_t index) const;
 
   int32_t ready_ = 0;
   int32_t capacity_ = 0;
@@ -695,13 +768,35 @@ class YHeap {
 
 extern YHeap theHeap;
 
-inline YVariable* YVariable::tabledElement() const {
+inline YElementSlot* YVariable::tabledSlot() const {
   if (elements_ && size_ == 1 && indexCount_ >= 1) {
     const YVariable* part = theHeap.at(indices_[0]);
-    if (part && part->mode_ != kYAlias && part->type_ == kYName && part->valueType_ == kYInteger && part->lazyText_)
-      return elements_->at(part->value_.integer);
+    if (part && part->mode_ != kYAlias && part->type_ == kYName && part->valueType_ == kYInteger && part->lazyText_) {
+      YElementSlot* s = elements_->at(part->value_.integer);
+      if (s && s->index) return s;
+    }
   }
   return nullptr;
+}
+
+inline YVariable* YVariable::tabledElement() const {
+  YElementSlot* s = tabledSlot();
+  if (!s) return nullptr;
+  return s->variable ? s->variable : theHeap.at(static_cast<int32_t>(s->index));
+}
+
+inline bool YVariable::tabledInteger(int32_t* out) const {
+  const YElementSlot* s = tabledSlot();
+  if (!s) return false;
+  if (const YVariable* e = s->variable) {
+    if (e->type_ != kYName || e->mode_ == kYAlias || e->valueType_ != kYInteger || !e->lazyText_ || !e->textExact_)
+      return false;
+    *out = e->value_.integer;
+    return true;
+  }
+  if (!s->defined) return false;
+  *out = s->integer;
+  return true;
 }
 
 inline YVariable* YVariable::elementVariable() {

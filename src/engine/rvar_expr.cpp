@@ -335,6 +335,13 @@ struct YEval {
     YVariable* src = term->target();
     switch (src->type_) {
       case kYElement: {
+        if (const YElementSlot* s = src->tabledSlot(); s && s->compact() && s->defined) {
+          w.vt = kYInteger;  // copyNumber of a lazily kept integer
+          w.i = s->integer;
+          w.ext = nullptr;
+          w.len = -1;
+          return;
+        }
         YVariable* e = src->elementVariable();
         if (!e || e == src || e->type_ == kYElement) {
           w.setText("", 0);
@@ -624,6 +631,11 @@ bool YEval::termNumber(YVariable* term, double* out) {
     if (!YEval::literalCopyable(src)) return false;
   } else if (type == kYElement) {
     // As assignFrom: the element variable's number.
+    if (const YElementSlot* s = src->tabledSlot(); s && s->compact()) {
+      if (!s->defined) return false;
+      *out = s->integer;
+      return true;
+    }
     YVariable* e = src->elementVariable();
     if (!e || e == src || e->type_ == kYElement) return false;
     src = e->target();

@@ -35,11 +35,18 @@ inline bool YVariable::runElement(const YQuickElement& q) {
   // Tests joined without branches between them: fewer branches to predict.
   if ((i->mode_ == kYAlias) | (i->type_ != kYName) | (i->valueType_ != kYInteger) | !i->lazyText_) return false;
   const int32_t n = i->value_.integer;
-  YVariable* const e = table->at(n);  // null: not looked up yet
-  if (!e) return false;
+  const YElementSlot* const s = table->at(n);
+  if (!s || !s->index) return false;  // not looked up yet
   if (!settled) {
     if (t->type_ != kYName || t->mode_ != kYOwner || t->valueType_ == kYObject) return false;
     if (w->mode_ == kYAlias || w->size_ != 1 || rvar::DepthGuard::depth >= 400) return false;
+  }
+  YVariable* const e = s->variable;
+  if (!e) {
+    // A compact record: a lazily kept integer, as a variable would copy it.
+    if (!s->defined) return false;
+    t->storeIntegerText(s->integer);
+    return true;
   }
   if ((e->type_ != kYName) | (e->mode_ == kYAlias) | !e->textExact_ |
       ((e->valueType_ != kYInteger) & (e->valueType_ != kYDouble)))
