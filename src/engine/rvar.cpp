@@ -981,7 +981,7 @@ int32_t YVariable::integer() {
   return parseInt(t, static_cast<size_t>(n));
 }
 
-int32_t YVariable::elementIndex() {
+int32_t YVariable::elementIndex(bool create) {
   DepthGuard guard;
   if (!guard.ok || type_ != kYElement) return 0;
   // a.i with i an integer: the same value always names the same variable
@@ -1036,6 +1036,7 @@ int32_t YVariable::elementIndex() {
     put(t, n);
   }
   // A new name variable base.N joins its base's table (YHeap::store).
+  if (!create) return std::max(0, theHeap.internFind(out, len, kYName));
   return theHeap.intern(out, len, kYName);
 }
 

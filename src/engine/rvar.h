@@ -208,11 +208,16 @@ class YVariable {
   // character of its raw value text (evaluate, elements resolved) is '0'.
   // Numbers are judged without making their text where that is sure.
   bool isTrue();
-  // Table index of the variable an element reference currently stands for.
-  int32_t elementIndex();
+  // Table index of the variable an element reference currently stands for
+  // (made when absent; create false: 0 then).
+  int32_t elementIndex(bool create = true);
   // theHeap.at(elementIndex()), at once when the index is an integer whose
   // element variable the base's table already holds.
   inline YVariable* elementVariable();
+  // elementVariable when that variable exists, else null (nothing made):
+  // for the quick ways, which must not make variables before the general
+  // way would.
+  inline YVariable* existingElement();
   // That element variable when the table holds it, else null.
   inline YVariable* tabledElement() const;
   // The table's record of that element when it has one, else null.
@@ -802,4 +807,10 @@ inline bool YVariable::tabledInteger(int32_t* out) const {
 inline YVariable* YVariable::elementVariable() {
   if (YVariable* e = tabledElement()) return e;
   return theHeap.at(elementIndex());
+}
+
+inline YVariable* YVariable::existingElement() {
+  if (YVariable* e = tabledElement()) return e;
+  const int32_t i = elementIndex(false);
+  return i > 0 ? theHeap.at(i) : nullptr;
 }

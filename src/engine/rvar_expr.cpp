@@ -636,7 +636,7 @@ bool YEval::termNumber(YVariable* term, double* out) {
       *out = s->integer;
       return true;
     }
-    YVariable* e = src->elementVariable();
+    YVariable* e = src->existingElement();
     if (!e || e == src || e->type_ == kYElement) return false;
     src = e->target();
     if (src->type_ != kYName || !YEval::numberCopyable(src)) return false;
@@ -650,7 +650,7 @@ bool YEval::termNumber(YVariable* term, double* out) {
 bool YEval::termText(YVariable* term, const char** text, int32_t* length) {
   YVariable* src = term->mode_ == kYAlias ? term->target() : term;
   if (src->type_ == kYElement) {
-    YVariable* e = src->elementVariable();
+    YVariable* e = src->existingElement();
     if (!e || e == src || e->type_ == kYElement) return false;
     src = e->target();
   }

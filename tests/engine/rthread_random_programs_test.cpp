@@ -4,6 +4,7 @@
 // variables as stepped one cell at a time.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -22,7 +23,8 @@ std::string pick(std::mt19937& rng, const char* const* list, size_t n) { return 
 #define PICK(list) pick(rng, list, sizeof list / sizeof *list)
 
 std::string term(std::mt19937& rng) {
-    switch (rng() % 9) {
+    switch (rng() % 10) {
+        case 8: return rng() % 2 ? "h.k" : "h.2";
         case 0: return "e.i";
         case 1: return "e.k";
         case 2: return "w.i";
@@ -52,8 +54,10 @@ std::string block(std::mt19937& rng, int depth) {
 }
 
 std::string statement(std::mt19937& rng, int depth) {
-    const unsigned kind = static_cast<unsigned>(rng() % (depth > 2 ? 8 : 14));
+    const unsigned kind = static_cast<unsigned>(rng() % (depth > 2 ? 8 : 16));
     switch (kind) {
+        case 14: return "h.k= " + expression(rng) + "\n";
+        case 15: return "h.i= h.k\n";
         case 0: return "e.i= " + expression(rng) + "\n";
         case 1: return "i= (k+" + PICK(kNames) + ")%7\n";
         case 2: return "t= t+" + term(rng) + "\nt= t|2\n";
@@ -101,17 +105,21 @@ std::string runIn(bool runOn, const std::string& script) {
     std::string result = d.sayText() + "|pc=" + std::to_string(t->pc) + " sp=" + std::to_string(t->sp) +
                          " loops=" + std::to_string(t->loopTop);
     for (const char* name : {"a", "b", "c", "i", "t", "u", "n", "r", "k", "x", "y", "z", "e.1", "e.2", "e.3", "e.4",
-                             "e.5", "e.6", "e.0", "w.1", "w.2", "w.0", "w.5"}) {
+                             "e.5", "e.6", "e.0", "w.1", "w.2", "w.0", "w.5", "h.0", "h.2", "h.4"}) {
         result += ' ';
         result += scripttest::variableState(name);
     }
+    // Every variable at its position (past the first line's word).
+    for (int32_t i = 3; i < theHeap.count(); ++i)
+        if (YVariable* v = theHeap.at(i); v && v->type() == kYName && v->name()) result += std::string(" ") + v->name();
     return result;
 }
 
+// RANDOM_SEED and RANDOM_ROUNDS in the environment try other programs.
 TEST(RandomProgramsTest, RunOnAsStepped) {
-    std::mt19937 rng(20261227);
+    std::mt19937 rng(std::getenv("RANDOM_SEED") ? std::atoi(std::getenv("RANDOM_SEED")) : 20261227);
     int compared = 0;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < (std::getenv("RANDOM_ROUNDS") ? std::atoi(std::getenv("RANDOM_ROUNDS")) : 300); ++round) {
         const std::string text = program(rng);
         const std::string stepped = runIn(false, text);
         if (stepped.empty()) continue;  // a program the compiler refused
