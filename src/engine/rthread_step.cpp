@@ -728,7 +728,8 @@ int32_t YThread::runPlainCells() {
             QuickCell* q = table ? table + pc : nullptr;
             if (q && q->kind == kQuickUnseen) prepareAssignment(q, a);
             if (!(q && q->kind == kQuickAssign && YVariable::runPrepared(q->assign)) &&
-                !(q && q->kind == kQuickElement && YVariable::runElement(q->element)) && !plainAssignment(a))
+                !(q && q->kind == kQuickElement && YVariable::runElement(q->element)) &&
+                !(q && q->kind == kQuickStore && YVariable::runStore(q->element)) && !plainAssignment(a))
                 goto general;
             ++pc;
             break;
@@ -874,6 +875,7 @@ out:
 void YThread::prepareAssignment(QuickCell* q, int32_t list) {
     q->kind = YVariable::prepareQuick(wordAt(list), wordAt(list + 1), &q->assign)        ? kQuickAssign
               : YVariable::prepareElement(wordAt(list), wordAt(list + 1), &q->element) ? kQuickElement
+              : YVariable::prepareStore(wordAt(list), wordAt(list + 1), &q->element)   ? kQuickStore
                                                                                      : kQuickNone;
 }
 
@@ -896,6 +898,8 @@ inline int32_t YThread::quickCondition(QuickCell* q, int32_t list) {
         if (q->kind == kQuickCondition && YVariable::conditionOf(q->assign, &c)) return c;
     }
     YVariable* v = wordAt(list);
+    int32_t truth;
+    if (v && v->integerTruth(&truth)) return truth;
     return !v || v->isTrue() ? 1 : 0;
 }
 
@@ -917,7 +921,7 @@ bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) 
         if (cells[c].opcode != kOpAssignment) return false;
         const int32_t list = cells[c].argument;
         if (q->kind == kQuickUnseen) prepareAssignment(q, list);
-        if (q->kind != kQuickAssign && q->kind != kQuickElement) return false;
+        if (q->kind != kQuickAssign && q->kind != kQuickElement && q->kind != kQuickStore) return false;
     }
     return true;
 }
@@ -995,6 +999,16 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
                     pc = c;
                     return done;
                 }
+                continue;
+            }
+            if (table[c].kind == kQuickStore) {
+                // Records made or variables written the general way too.
+                sums = false;
+                if (!YVariable::runStore(table[c].element) && !plainAssignment(cells[c].argument)) {
+                    pc = c;
+                    return done;
+                }
+                if (scriptError) clearPendingScriptError();
                 continue;
             }
             const YQuickAssign& q = table[c].assign;
@@ -1087,7 +1101,14 @@ bool YThread::plainAssignment(int32_t a) {
     int32_t i;
     if (type == kYElement) {
         if (const YElementSlot* s = value->tabledSlot(); s && value->integerAsIs(&i)) {
-            if (record ? keep(i) : (target != s->variable && (target->storeIntegerText(i), true))) return true;
+            // Nothing was read or made since elementSlot: the record stands.
+            if (record) {
+                record->integer = i;
+                record->defined = 1;
+                return true;
+            }
+            if (target != s->variable) target->storeIntegerText(i);
+            return true;
         }
         if (record && !promote()) return false;
         value = value->resolved();
@@ -1095,7 +1116,11 @@ bool YThread::plainAssignment(int32_t a) {
     }
     if ((type == kYName || type == kYLiteral) && value->mode() != kYAlias &&
         (value->valueType() == kYInteger || value->valueType() == kYDouble)) {
-        if (record && value->keptIntegerCopy(&i) && keep(i)) return true;
+        if (record && value->keptIntegerCopy(&i)) {
+            record->integer = i;
+            record->defined = 1;
+            return true;
+        }
         if (record && !promote()) return false;
         if (target != value && !target->copyNumberQuick(value)) target->setTextOf(value);
         return true;

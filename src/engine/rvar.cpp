@@ -1040,7 +1040,7 @@ int32_t YVariable::elementIndex(bool create) {
   return theHeap.intern(out, len, kYName);
 }
 
-YElementSlot* YVariable::elementSlot() {
+YElementSlot* YVariable::newElementSlot() {
   if (type_ != kYElement || mode_ == kYAlias || size_ != 1 || indexCount_ < 1 || DepthGuard::depth >= 400)
     return nullptr;
   const YVariable* part = theHeap.at(indices_[0]);
@@ -1057,6 +1057,16 @@ YElementSlot* YVariable::elementSlot() {
   if (YElementSlot* s = elements_->at(n); s && s->index) return s;
   // The table holds every name variable base.N there is: none has this name.
   return theHeap.newCompactElement(elements_, n);
+}
+
+bool YVariable::prepareStore(YVariable* word, YVariable* value, YQuickElement* out) {
+  if (!word || !value || word->type_ != kYElement || word->size_ != 1 || word->indexCount_ < 1) return false;
+  YVariable* index = theHeap.at(word->indices_[0]);
+  if (!index) return false;
+  out->target = word;
+  out->element = value;
+  out->index = index;
+  return true;
 }
 
 bool YVariable::prepareElement(YVariable* word, YVariable* value, YQuickElement* out) {

@@ -228,7 +228,17 @@ class YVariable {
   // The record of the element an element word with one integer index
   // stands for, made (an undefined compact record) when no variable of that
   // name exists; null when the word takes the general way.
-  YElementSlot* elementSlot();
+  YElementSlot* elementSlot() {
+    if (YElementSlot* s = tabledSlot(); s && mode_ != kYAlias) return s;
+    return newElementSlot();
+  }
+  // isTrue of a name holding a lazily kept integer, at once: true with the
+  // judgement; false when isTrue must judge.
+  bool integerTruth(int32_t* out) const {
+    if (type_ != kYName || mode_ == kYAlias || valueType_ != kYInteger || !lazyText_) return false;
+    *out = value_.integer != 0;
+    return true;
+  }
 
   // ---- expressions --------------------------------------------------------
   // Runs this expression variable's code; writes the raw result into buffer
@@ -366,7 +376,7 @@ class YVariable {
   }
   // A term that reads as its number as it is: no alias, and a lazily kept
   // exact number (names) or a number word read as it stands (literals).
-  bool numberAsIs() const {
+  [[gnu::always_inline]] bool numberAsIs() const {
     if (mode_ == kYAlias || (valueType_ != kYInteger && valueType_ != kYDouble)) return false;
     if (type_ == kYName) return lazyText_ && textExact_;
     return type_ == kYLiteral && nameLength_ < kYBufferSize && size_ == nameLength_;
@@ -382,6 +392,14 @@ class YVariable {
   // their checks still hold.
   template <bool settled = false>
   static inline bool runElement(const YQuickElement& q);
+  // True when word= value is an element reference with one index word
+  // given any value (the YQuickElement holds the element reference as its
+  // target, the value as its element).
+  static bool prepareStore(YVariable* word, YVariable* value, YQuickElement* out);
+  // Runs a prepared store as plainAssignment would when the element is a
+  // compact record and the value a lazily kept integer as it stands (a
+  // number word, a name or an element); false (nothing changed) otherwise.
+  static inline bool runStore(const YQuickElement& q);
   // The usual longer assignment, a op b op c with + - * on terms that read
   // as numbers as they are, into an owner name without a kept text
   // (all but the conditions on the result). Defined in rvar_quick.h.
@@ -542,6 +560,7 @@ class YVariable {
     textExact_ = true;
     link_ = 0;
   }
+  YElementSlot* newElementSlot();  // elementSlot's other ways
   void dropHeld();  // releaseObject and clearText
   void materialize();  // formats a lazily kept number text
   void holdObject(QXScriptableObject* object, bool owning);

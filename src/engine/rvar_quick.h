@@ -65,6 +65,17 @@ inline bool YVariable::runElement(const YQuickElement& q) {
   return true;
 }
 
+inline bool YVariable::runStore(const YQuickElement& q) {
+  YElementSlot* const s = q.target->tabledSlot();
+  if (!s || s->variable || q.target->mode_ == kYAlias) return false;
+  const YVariable* const v = q.element;
+  int32_t i;
+  if (v->type_ == kYElement ? !v->integerAsIs(&i) : !v->keptIntegerCopy(&i)) return false;
+  s->integer = i;
+  s->defined = 1;
+  return true;
+}
+
 inline bool YVariable::chainReady(const YQuickAssign& q) {
   const YVariable* t = q.target;
   return q.chainCount == 3 && t->mode_ == kYOwner && t->valueType_ != kYObject && q.expression->mode_ != kYAlias &&
