@@ -996,6 +996,11 @@ int32_t YVariable::elementIndex(bool create) {
         if (const YElementSlot* s = elements_->at(pv->value_.integer); s && s->index)
           return static_cast<int32_t>(s->index);
     }
+  } else if (size_ == 2 && indexCount_ >= 2) {
+    int32_t i, j;
+    if (!elements_ && dot && indexInteger(indices_[0], &i) && indexInteger(indices_[1], &j))
+      elements_ = theHeap.elementTable(name_, static_cast<int32_t>(dot - name_));
+    if (const YElementSlot* s = tabledSlot()) return static_cast<int32_t>(s->index);
   }
   char small[kYBufferSize];
   std::string big;
@@ -1041,12 +1046,16 @@ int32_t YVariable::elementIndex(bool create) {
 }
 
 YElementSlot* YVariable::newElementSlot() {
-  if (type_ != kYElement || mode_ == kYAlias || size_ != 1 || indexCount_ < 1 || DepthGuard::depth >= 400)
+  if (type_ != kYElement || mode_ == kYAlias || indexCount_ < size_ || DepthGuard::depth >= 400) return nullptr;
+  int32_t n, i = 0;
+  if (size_ == 1) {
+    if (!indexInteger(indices_[0], &n)) return nullptr;
+  } else if (size_ == 2) {
+    if (!indexInteger(indices_[0], &i) || !indexInteger(indices_[1], &n) || i < 0 || i >= YElementTable::kLimit)
+      return nullptr;
+  } else {
     return nullptr;
-  const YVariable* part = theHeap.at(indices_[0]);
-  if (!part || part->mode_ == kYAlias || part->type_ != kYName || part->valueType_ != kYInteger || !part->lazyText_)
-    return nullptr;
-  const int32_t n = part->value_.integer;
+  }
   if (n < 0 || n >= YElementTable::kLimit) return nullptr;
   if (!elements_) {
     const char* dot = static_cast<const char*>(std::memchr(name_, '.', static_cast<size_t>(nameLength_)));
@@ -1054,13 +1063,21 @@ YElementSlot* YVariable::newElementSlot() {
     elements_ = theHeap.elementTable(name_, static_cast<int32_t>(dot - name_));
     if (!elements_) return nullptr;
   }
-  if (YElementSlot* s = elements_->at(n); s && s->index) return s;
+  YElementTable* table = elements_;
+  if (size_ == 2) {
+    table = elements_->row(i);
+    if (!table) table = theHeap.elementRow(elements_, i);
+    if (!table) return nullptr;
+  }
+  if (YElementSlot* s = table->at(n); s && s->index) return s;
   // The table holds every name variable base.N there is: none has this name.
-  return theHeap.newCompactElement(elements_, n);
+  return theHeap.newCompactElement(table, n);
 }
 
 bool YVariable::prepareStore(YVariable* word, YVariable* value, YQuickElement* out) {
-  if (!word || !value || word->type_ != kYElement || word->size_ != 1 || word->indexCount_ < 1) return false;
+  if (!word || !value || word->type_ != kYElement || word->size_ < 1 || word->size_ > 2 ||
+      word->indexCount_ < word->size_)
+    return false;
   YVariable* index = theHeap.at(word->indices_[0]);
   if (!index) return false;
   out->target = word;

@@ -26,7 +26,9 @@ struct YElementSlot {
 };
 
 // The elements base.N of one base for 0 <= N < count (names "base.N" with
-// N written as "%ld"; the text before the first "." is the base).
+// N written as "%ld"; the text before the last "." is the base). Words of
+// two integer indices, base.i.j, find the table of "base.i" among the rows
+// of the table of "base".
 struct YBaseInfo;
 struct YElementTable {
   static constexpr int32_t kLimit = 1 << 22;  // larger N are looked up by name
@@ -36,8 +38,13 @@ struct YElementTable {
   const char* base = nullptr;   // the base's text (the heap's key)
   int32_t baseLength = 0;
   YBaseInfo* info = nullptr;    // the base's entry among the heap's bases, once known
+  YElementTable** rows = nullptr;  // the tables of "base.i", null where not looked up yet
+  int32_t rowCount = 0;
   YElementSlot* at(int32_t n) const {
     return static_cast<uint32_t>(n) < static_cast<uint32_t>(count) ? slots + n : nullptr;
+  }
+  YElementTable* row(int32_t i) const {
+    return static_cast<uint32_t>(i) < static_cast<uint32_t>(rowCount) ? rows[i] : nullptr;
   }
 };
 
@@ -561,6 +568,8 @@ class YVariable {
     link_ = 0;
   }
   YElementSlot* newElementSlot();  // elementSlot's other ways
+  // The lazily kept integer of an index word (no alias) at that position.
+  static inline bool indexInteger(int32_t position, int32_t* out);
   void dropHeld();  // releaseObject and clearText
   void materialize();  // formats a lazily kept number text
   void holdObject(QXScriptableObject* object, bool owning);
@@ -713,6 +722,9 @@ class YHeap {
   // YElementTable::kLimit): an undefined compact record at the next
   // position, as intern would have made the variable. Null when refused.
   YElementSlot* newCompactElement(YElementTable* table, int32_t n);
+  // The table of "base.i" (0 <= i < YElementTable::kLimit), kept among the
+  // rows of the table of base; null when refused.
+  YElementTable* elementRow(YElementTable* table, int32_t i);
 
   // Arrays: base.1, base.2, ...
   int32_t appendElement(int32_t base);
@@ -792,15 +804,25 @@ class YHeap {
 
 extern YHeap theHeap;
 
+inline bool YVariable::indexInteger(int32_t position, int32_t* out) {
+  const YVariable* part = theHeap.at(position);
+  if (!part || part->mode_ == kYAlias || part->type_ != kYName || part->valueType_ != kYInteger || !part->lazyText_)
+    return false;
+  *out = part->value_.integer;
+  return true;
+}
+
 inline YElementSlot* YVariable::tabledSlot() const {
-  if (elements_ && size_ == 1 && indexCount_ >= 1) {
-    const YVariable* part = theHeap.at(indices_[0]);
-    if (part && part->mode_ != kYAlias && part->type_ == kYName && part->valueType_ == kYInteger && part->lazyText_) {
-      YElementSlot* s = elements_->at(part->value_.integer);
-      if (s && s->index) return s;
-    }
+  if (!elements_) return nullptr;
+  int32_t i, j;
+  YElementSlot* s = nullptr;
+  if (size_ == 1 && indexCount_ >= 1) {
+    if (indexInteger(indices_[0], &i)) s = elements_->at(i);
+  } else if (size_ == 2 && indexCount_ >= 2) {
+    if (indexInteger(indices_[0], &i) && indexInteger(indices_[1], &j))
+      if (const YElementTable* row = elements_->row(i)) s = row->at(j);
   }
-  return nullptr;
+  return s && s->index ? s : nullptr;
 }
 
 inline YVariable* YVariable::tabledElement() const {

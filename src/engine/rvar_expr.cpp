@@ -983,8 +983,9 @@ bool YEval::integerValue(const YQuickAssign& q, int64_t* out) {
 
 namespace {
 inline bool integerTerm(const YVariable* v, int64_t* out) {
-  if (!v->numberAsIs() || v->valueType() != kYInteger) return false;
-  *out = YEval::integerOf(v);
+  int32_t i;  // elements too
+  if (!v->integerAsIs(&i)) return false;
+  *out = i;
   return true;
 }
 }  // namespace

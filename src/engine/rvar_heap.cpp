@@ -43,7 +43,10 @@ struct YHeap::Index {
     byName.clear();
     byType.clear();
     bases.clear();
-    for (auto& [base, table] : elements) std::free(table.slots);
+    for (auto& [base, table] : elements) {
+      std::free(table.slots);
+      std::free(table.rows);
+    }
     elements.clear();
     tables.clear();
   }
@@ -143,6 +146,27 @@ YElementSlot* YHeap::newCompactElement(YElementTable* table, int32_t n) {
   return s;
 }
 
+YElementTable* YHeap::elementRow(YElementTable* table, int32_t i) {
+  if (!ready_ || !table || i < 0 || i >= YElementTable::kLimit) return nullptr;
+  if (i >= table->rowCount) {
+    int32_t count = std::max(i + 1, std::min(YElementTable::kLimit, table->rowCount + table->rowCount / 2 + 16));
+    void* p = std::realloc(table->rows, sizeof(YElementTable*) * static_cast<size_t>(count));
+    if (!p) return nullptr;
+    table->rows = static_cast<YElementTable**>(p);
+    std::fill(table->rows + table->rowCount, table->rows + count, nullptr);
+    table->rowCount = count;
+  }
+  if (!table->rows[i]) {
+    char digits[32];
+    const int32_t k = formatInt(digits, i);
+    std::string key(table->base, static_cast<size_t>(table->baseLength));
+    key.push_back('.');
+    key.append(digits, static_cast<size_t>(k));
+    table->rows[i] = elementTable(key.data(), static_cast<int32_t>(key.size()));
+  }
+  return table->rows[i];
+}
+
 YVariable* YHeap::promote(int32_t index) const {
   const uintptr_t mark = reinterpret_cast<uintptr_t>(items_[index]);
   YElementTable* table = index_->tables[mark >> 32];
@@ -168,7 +192,7 @@ YVariable* YHeap::promote(int32_t index) const {
 
 YElementTable* YHeap::tableOfName(const char* name, int32_t length, int32_t* n, bool create) const {
   if (!ready_ || !index_ || length < 3) return nullptr;
-  const char* dot = static_cast<const char*>(std::memchr(name, '.', static_cast<size_t>(length)));
+  const char* dot = static_cast<const char*>(memrchr(name, '.', static_cast<size_t>(length)));
   if (!dot) return nullptr;
   const char* digits = dot + 1;
   const int32_t k = static_cast<int32_t>(name + length - digits);

@@ -24,7 +24,7 @@ std::string pick(std::mt19937& rng, const char* const* list, size_t n) { return 
 
 std::string term(std::mt19937& rng) {
     switch (rng() % 10) {
-        case 8: return rng() % 2 ? "h.k" : "h.2";
+        case 8: return rng() % 3 == 0 ? "m.i.k" : rng() % 2 ? "h.k" : "h.2";
         case 0: return "e.i";
         case 1: return "e.k";
         case 2: return "w.i";
@@ -57,7 +57,7 @@ std::string statement(std::mt19937& rng, int depth) {
     const unsigned kind = static_cast<unsigned>(rng() % (depth > 2 ? 8 : 16));
     switch (kind) {
         case 14: return "h.k= " + expression(rng) + "\n";
-        case 15: return "h.i= h.k\n";
+        case 15: return rng() % 2 ? "h.i= h.k\n" : "m.k.i= " + term(rng) + "\n";
         case 0: return "e.i= " + expression(rng) + "\n";
         case 1: return "i= (k+" + PICK(kNames) + ")%7\n";
         case 2: return "t= t+" + term(rng) + "\nt= t|2\n";
@@ -105,7 +105,7 @@ std::string runIn(bool runOn, const std::string& script) {
     std::string result = d.sayText() + "|pc=" + std::to_string(t->pc) + " sp=" + std::to_string(t->sp) +
                          " loops=" + std::to_string(t->loopTop);
     for (const char* name : {"a", "b", "c", "i", "t", "u", "n", "r", "k", "x", "y", "z", "e.1", "e.2", "e.3", "e.4",
-                             "e.5", "e.6", "e.0", "w.1", "w.2", "w.0", "w.5", "h.0", "h.2", "h.4"}) {
+                             "e.5", "e.6", "e.0", "w.1", "w.2", "w.0", "w.5", "h.0", "h.2", "h.4", "m.1.1", "m.0.2"}) {
         result += ' ';
         result += scripttest::variableState(name);
     }

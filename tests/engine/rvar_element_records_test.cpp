@@ -94,6 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CopiedBetweenBases", kFill + "for i 0 5\n[\ng.i= h.i\n]\nsay g.4\nc= 0\nfor i 0 5\n[\nc= c+g.i\n]\nsay c\n", "40|150"},
         Case{"NamedBeforeIndexed", "g.2= 5\nfor i 1 3\n[\ng.i= g.i+i\n]\nsay g.1 g.2 g.3\n", nullptr},
         Case{"AnObject", kFill + "i= 1\nh.i= TestThing\nset h.i value 4\nget h.1 value v\nsay v\n", "4"},
+        Case{"TwoIndices", "for i 0 3\n[\nfor j 1 3\n[\ng.i.j= i*10+j\n]\n]\nsay g.2.3 g.0.1\ni= 1\nj= 2\n"
+                           "s= g.i.j+g.j.i\ng.i.j= g.i.j+1\ndrop [ g.3\nsay s g.1.2 g.3.1\n",
+             nullptr},
+        Case{"TwoIndicesNamedFirst", "g.1.2= 7\ni= 1\nj= 2\ng.i.j= g.i.j+1\nsay g.1.2\n", "8"},
         Case{"ASortOfRecords",
              "x= 7\nfor i 1 30\n[\nx= (x*31+11)%97\na.i= x\n]\nfor i 2 30\n[\nv= a.i\nj= i-1\nfor j\n[\nif a.j>v\n"
              "[\nk= j+1\na.k= a.j\nj= j-1\n]\nelse\n[\nbreak\n]\n]\nk= j+1\na.k= v\n]\nsay a.1 a.15 a.30\n",
