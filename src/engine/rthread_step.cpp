@@ -729,7 +729,7 @@ int32_t YThread::runPlainCells() {
             if (q && q->kind == kQuickUnseen) prepareAssignment(q, a);
             if (!(q && q->kind == kQuickAssign && YVariable::runPrepared(q->assign)) &&
                 !(q && q->kind == kQuickElement && YVariable::runElement(q->element)) &&
-                !(q && q->kind == kQuickStore && YVariable::runStore(q->element)) && !plainAssignment(a))
+                !(q && q->kind == kQuickStore && YVariable::runStore(q->element, q->assign)) && !plainAssignment(a))
                 goto general;
             ++pc;
             break;
@@ -877,6 +877,11 @@ void YThread::prepareAssignment(QuickCell* q, int32_t list) {
               : YVariable::prepareElement(wordAt(list), wordAt(list + 1), &q->element) ? kQuickElement
               : YVariable::prepareStore(wordAt(list), wordAt(list + 1), &q->element)   ? kQuickStore
                                                                                      : kQuickNone;
+    // A store's value, when it is a numeric expression.
+    if (q->kind == kQuickStore) {
+        q->assign = YQuickAssign{};
+        YVariable::prepareExpression(wordAt(list + 1), &q->assign);
+    }
 }
 
 void YThread::prepareLoopStep(QuickCell* q, int32_t list) {
@@ -1004,7 +1009,7 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
             if (table[c].kind == kQuickStore) {
                 // Records made or variables written the general way too.
                 sums = false;
-                if (!YVariable::runStore(table[c].element) && !plainAssignment(cells[c].argument)) {
+                if (!YVariable::runStore(table[c].element, table[c].assign) && !plainAssignment(cells[c].argument)) {
                     pc = c;
                     return done;
                 }

@@ -405,8 +405,13 @@ class YVariable {
   static bool prepareStore(YVariable* word, YVariable* value, YQuickElement* out);
   // Runs a prepared store as plainAssignment would when the element is a
   // compact record and the value a lazily kept integer as it stands (a
-  // number word, a name or an element); false (nothing changed) otherwise.
-  static inline bool runStore(const YQuickElement& q);
+  // number word, a name or an element) or an expression (prepared in
+  // value, prepareExpression) of integers giving one; false (nothing
+  // changed) otherwise.
+  static inline bool runStore(const YQuickElement& q, const YQuickAssign& value);
+  // The integer of a prepared expression when every term and step stays
+  // an exact integer (as numericResult would give it); false otherwise.
+  static bool expressionInteger(const YQuickAssign& q, int64_t* out);
   // The usual longer assignment, a op b op c with + - * on terms that read
   // as numbers as they are, into an owner name without a kept text
   // (all but the conditions on the result). Defined in rvar_quick.h.

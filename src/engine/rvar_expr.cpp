@@ -1082,6 +1082,13 @@ bool YEval::runAnySteps(const YQuickAssign& q) {
   return true;
 }
 
+bool YVariable::expressionInteger(const YQuickAssign& q, int64_t* out) {
+  if (q.expression->mode_ == kYAlias || !codeStands(q)) return false;
+  if (!q.op) return YEval::integerValue(q, out);
+  int64_t l, r;
+  return integerTerm(q.left, &l) && integerTerm(q.right, &r) && integerOperator(q.op, l, r, out);
+}
+
 bool YVariable::runQuick(const YQuickAssign& q) {
   if (!q.op) return YEval::runSteps(q);
   return runQuickPair(q);

@@ -65,12 +65,20 @@ inline bool YVariable::runElement(const YQuickElement& q) {
   return true;
 }
 
-inline bool YVariable::runStore(const YQuickElement& q) {
+inline bool YVariable::runStore(const YQuickElement& q, const YQuickAssign& value) {
   YElementSlot* const s = q.target->tabledSlot();
   if (!s || s->variable || q.target->mode_ == kYAlias) return false;
   const YVariable* const v = q.element;
   int32_t i;
-  if (v->type_ == kYElement ? !v->integerAsIs(&i) : !v->keptIntegerCopy(&i)) return false;
+  if (v->type_ == kYExpression) {
+    // numericResult then storeNumberResult's lazily kept integer.
+    int64_t w;
+    if (!value.expression || !expressionInteger(value, &w) || w < -999999999 || w > 2000000000) return false;
+    i = static_cast<int32_t>(w);
+    scriptError = 0;
+  } else if (v->type_ == kYElement ? !v->integerAsIs(&i) : !v->keptIntegerCopy(&i)) {
+    return false;
+  }
   s->integer = i;
   s->defined = 1;
   return true;
