@@ -706,10 +706,23 @@ inline bool YThread::quickReturn() {
     return true;
 }
 
+[[gnu::always_inline]] inline int32_t YThread::quickCondition(QuickCell* q, int32_t list) {
+    // execCheckCondition without trace.
+    if (q->kind == kQuickUnseen) prepareCondition(q, list);
+    int32_t c;
+    if (q->kind == kQuickCondition && YVariable::conditionOf(q->assign, &c)) return c;
+    YVariable* v = wordAt(list);
+    int32_t truth;
+    if (v && v->integerTruth(&truth)) return truth;
+    return !v || v->isTrue() ? 1 : 0;
+}
+
 int32_t YThread::runPlainCells() {
     // The checks at the start of step, which none of these cells changes.
     if (!running || blocked || !cells || pauseSet || waiting) return 0;
-    QuickCell* const table = words && quick.size() == static_cast<size_t>(cellCount) ? quick.data() : nullptr;
+    // Without the run-on forms of the cells every cell takes step.
+    if (!words || quick.size() != static_cast<size_t>(cellCount)) return 0;
+    QuickCell* const table = quick.data();
     int32_t done = 0;
     char none[1] = {0};
     // execJump without trace.
@@ -720,39 +733,52 @@ int32_t YThread::runPlainCells() {
     // No cell here replaces the program (another script waits for run).
     const YCell* const code = cells;
     const int32_t count = cellCount;
-    while (pc >= 0 && pc < count) {
+    while (static_cast<uint32_t>(pc) < static_cast<uint32_t>(count)) {
         const YCell cell = code[pc];
         const int32_t a = cell.argument;
+        QuickCell* const q = table + pc;
         switch (cell.opcode) {
         case kOpAssignment: {
-            QuickCell* q = table ? table + pc : nullptr;
-            if (q && q->kind == kQuickUnseen) prepareAssignment(q, a);
-            if (!(q && q->kind == kQuickAssign && YVariable::runPrepared(q->assign)) &&
-                !(q && q->kind == kQuickElement && YVariable::runElement(q->element)) &&
-                !(q && q->kind == kQuickStore && YVariable::runStore(q->element, q->assign)) && !plainAssignment(a))
-                goto general;
+            switch (q->kind) {
+            case kQuickAssign:
+                if (YVariable::runPrepared(q->assign)) break;
+                if (!plainAssignment(a)) goto general;
+                break;
+            case kQuickElement:
+                if (YVariable::runElement(q->element)) break;
+                if (!plainAssignment(a)) goto general;
+                break;
+            case kQuickStore:
+                if (YVariable::runStore(q->element, q->assign)) break;
+                if (!plainAssignment(a)) goto general;
+                break;
+            case kQuickUnseen:
+                prepareAssignment(q, a);
+                continue;  // the same cell again, now prepared
+            default:
+                if (!plainAssignment(a)) goto general;
+                break;
+            }
             ++pc;
             break;
         }
         case kOpJump:
-            if (table) {
-                QuickCell* const back = table + pc;
-                if (back->kind == kQuickUnseen) back->kind = prepareLoopBack(table, pc, a) ? kQuickLoopBack : kQuickNone;
-                if (back->kind == kQuickLoopBack && loopTop >= 0 && a != loops[loopTop].exitPc) {
-                    done += runLoopBack(table, a, pc);
-                    break;
-                }
+            if (q->kind == kQuickUnseen) q->kind = prepareLoopBack(table, pc, a) ? kQuickLoopBack : kQuickNone;
+            if (q->kind == kQuickLoopBack && loopTop >= 0 && a != loops[loopTop].exitPc) {
+                done += runLoopBack(table, a, pc);
+                break;
             }
             ++pc;
             jump(a);
             if (code[pc].opcode == kOpLoopIteration && code[pc + 1].opcode == kOpBranchIfFalse) {
+                // The loop step the jump goes back to, and its branch.
                 const int32_t list = code[pc].argument;
-                QuickCell* q = table ? table + pc : nullptr;
-                if (q && q->kind == kQuickUnseen) prepareLoopStep(q, list);
-                if (q && q->kind == kQuickLoopStep && loopTop >= 0) {
-                    advanceLoop(q->counter);  // execLoopIteration without trace
-                } else if (q && (q->kind == kQuickCondition || wordIndex(list) < 0 || wordIndex(list + 1) < 0)) {
-                    condition = quickCondition(q, list);  // a loop on a condition word
+                QuickCell* const step = table + pc;
+                if (step->kind == kQuickUnseen) prepareLoopStep(step, list);
+                if (step->kind == kQuickLoopStep && loopTop >= 0) {
+                    advanceLoop(step->counter);  // execLoopIteration without trace
+                } else if (step->kind == kQuickCondition || wordIndex(list) < 0 || wordIndex(list + 1) < 0) {
+                    condition = quickCondition(step, list);  // a loop on a condition word
                 } else {
                     execLoopIteration(list, none, 1);
                 }
@@ -762,7 +788,7 @@ int32_t YThread::runPlainCells() {
             break;
         case kOpCheckCondition:
             ++pc;
-            condition = quickCondition(table ? table + pc - 1 : nullptr, a);
+            condition = quickCondition(q, a);
             if (code[pc].opcode == kOpBranchIfFalse) {
                 // The branch that follows every "if" reads only the condition.
                 if (scriptError) clearPendingScriptError();
@@ -775,12 +801,11 @@ int32_t YThread::runPlainCells() {
             if (wordIndex(a) < 0 || wordIndex(a + 1) < 0) {
                 // A loop on a condition word.
                 ++pc;
-                QuickCell* q = table ? table + pc - 1 : nullptr;
-                if (q && q->kind == kQuickUnseen) prepareLoopStep(q, a);
+                if (q->kind == kQuickUnseen) prepareLoopStep(q, a);
                 condition = quickCondition(q, a);
                 break;
             }
-            if (table && loopTop >= 0 && pc != loops[loopTop].exitPc && code[pc + 1].opcode == kOpBranchIfFalse) {
+            if (loopTop >= 0 && pc != loops[loopTop].exitPc && code[pc + 1].opcode == kOpBranchIfFalse) {
                 // A loop entered from its header: the cycle its closing jump
                 // runs, from this first step on.
                 const int32_t close = code[pc + 1].argument - 1;
@@ -823,7 +848,7 @@ int32_t YThread::runPlainCells() {
         }
         case kOpCall:
             ++pc;
-            if (!(table && quickCall(table[pc - 1].call, a))) execCall(a, none, 1);
+            if (!quickCall(q->call, a)) execCall(a, none, 1);
             if (!running || pendingThread) {
                 // Another script takes over: run ends this turn.
                 ++done;
@@ -832,8 +857,7 @@ int32_t YThread::runPlainCells() {
             break;
         case kOpSet:
         case kOpGet: {
-            if (!table) goto general;
-            int32_t r = quickProperty(cell.opcode, table[pc]);
+            int32_t r = quickProperty(cell.opcode, *q);
             if (r == 0) goto general;
             if (scriptError) clearPendingScriptError();
             ++done;
@@ -895,18 +919,6 @@ void YThread::prepareCondition(QuickCell* q, int32_t list) {
                                                                                             : kQuickNone;
 }
 
-inline int32_t YThread::quickCondition(QuickCell* q, int32_t list) {
-    // execCheckCondition without trace.
-    if (q) {
-        if (q->kind == kQuickUnseen) prepareCondition(q, list);
-        int32_t c;
-        if (q->kind == kQuickCondition && YVariable::conditionOf(q->assign, &c)) return c;
-    }
-    YVariable* v = wordAt(list);
-    int32_t truth;
-    if (v && v->integerTruth(&truth)) return truth;
-    return !v || v->isTrue() ? 1 : 0;
-}
 
 bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) {
     // The jump closes a cycle: the loop step, its branch, then prepared
@@ -1130,7 +1142,16 @@ bool YThread::plainAssignment(int32_t a) {
         if (target != value && !target->copyNumberQuick(value)) target->setTextOf(value);
         return true;
     }
-    return false;
+    // A plain text (no number, no quote left, no object) that names no
+    // class: execAssignment's copy of its text.
+    const char* t;
+    int32_t n;
+    if (value->mode() == kYAlias || !value->plainText(&t, &n) || std::memchr(t, 0, static_cast<size_t>(n)) ||
+        QXSR::exists(t, static_cast<size_t>(n)))
+        return false;
+    if (record && !promote()) return false;
+    if (target != value) target->setText(t, n);
+    return true;
 }
 
 void YThread::execAssignment(int32_t a, char* d, int32_t ds) {

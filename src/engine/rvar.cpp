@@ -410,7 +410,7 @@ const char* YVariable::valueTextIn(char* buffer) {
   return buffer;
 }
 
-YVariable* YVariable::target() {
+YVariable* YVariable::aliasTarget() {
   YVariable* v = this;
   for (int hops = 0; hops < 16 && v->mode_ == kYAlias && v->link_ != 0; ++hops) {
     YVariable* t = theHeap.at(v->link_);

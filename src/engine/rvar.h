@@ -215,6 +215,10 @@ class YVariable {
   // character of its raw value text (evaluate, elements resolved) is '0'.
   // Numbers are judged without making their text where that is sure.
   bool isTrue();
+  // The text a name or a literal gives when it is a plain text: no number,
+  // no quote to remove, no object, shorter than kYBufferSize; false
+  // otherwise. (Not NUL-terminated: a literal's closing quote follows.)
+  bool plainText(const char** text, int32_t* length);
   // Table index of the variable an element reference currently stands for
   // (made when absent; create false: 0 then).
   int32_t elementIndex(bool create = true);
@@ -557,7 +561,8 @@ class YVariable {
   friend class QXScriptableObject;
   friend struct YEval;
 
-  YVariable* target();       // alias target, or this
+  YVariable* target() { return mode_ == kYAlias && link_ != 0 ? aliasTarget() : this; }  // alias target, or this
+  YVariable* aliasTarget();
   YVariable* textTarget();   // where setText stores, null when refused
   void classify();
   void clearText();

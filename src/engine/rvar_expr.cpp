@@ -303,6 +303,14 @@ struct YEval {
     }
   }
   static bool termNumber(YVariable* term, double* out);
+  // The variable a term reads from: an alias's target, an element's
+  // variable (null when it is not known or is no name).
+  static YVariable* termSource(YVariable* term);
+  // termNumber and termText of such a variable.
+  static bool sourceNumber(YVariable* src, double* out);
+  static bool sourceText(YVariable* src, const char** text, int32_t* length);
+  // compareTexts of two such variables.
+  static bool compareSources(YVariable* l, YVariable* r, char op, double* out);
   // The text a term gives an operator when it reads as a plain text (not a
   // number, no quote to remove, shorter than a working value's buffer);
   // false otherwise.
@@ -622,38 +630,27 @@ namespace {
 inline bool termNumber(YVariable* term, double* out) { return YEval::termNumber(term, out); }
 }  // namespace
 
-bool YEval::termNumber(YVariable* term, double* out) {
+YVariable* YEval::termSource(YVariable* term) {
   YVariable* src = term->mode_ == kYAlias ? term->target() : term;
-  const int32_t type = src->type();
-  if (type == kYName) {
-    if (!YEval::numberCopyable(src)) return false;
-  } else if (type == kYLiteral) {
-    if (!YEval::literalCopyable(src)) return false;
-  } else if (type == kYElement) {
-    // As assignFrom: the element variable's number.
-    if (const YElementSlot* s = src->tabledSlot(); s && s->compact()) {
-      if (!s->defined) return false;
-      *out = s->integer;
-      return true;
-    }
-    YVariable* e = src->existingElement();
-    if (!e || e == src || e->type_ == kYElement) return false;
-    src = e->target();
-    if (src->type_ != kYName || !YEval::numberCopyable(src)) return false;
-  } else {
+  if (src->type_ != kYElement) return src;
+  // As assignFrom: the element variable, when there is one (none is made).
+  YVariable* e = src->existingElement();
+  if (!e || e == src || e->type_ == kYElement) return nullptr;
+  src = e->target();
+  return src->type_ == kYName ? src : nullptr;
+}
+
+bool YEval::sourceNumber(YVariable* src, double* out) {
+  if (src->type_ == kYName) {
+    if (!numberCopyable(src)) return false;
+  } else if (src->type_ != kYLiteral || !literalCopyable(src)) {
     return false;
   }
-  *out = YEval::numberOf(src);
+  *out = numberOf(src);
   return true;
 }
 
-bool YEval::termText(YVariable* term, const char** text, int32_t* length) {
-  YVariable* src = term->mode_ == kYAlias ? term->target() : term;
-  if (src->type_ == kYElement) {
-    YVariable* e = src->existingElement();
-    if (!e || e == src || e->type_ == kYElement) return false;
-    src = e->target();
-  }
+bool YEval::sourceText(YVariable* src, const char** text, int32_t* length) {
   const char* t;
   int32_t n;
   if (src->type_ == kYName && src->valueType_ == kYText && src->text_ && !src->lazyText_) {
@@ -675,14 +672,64 @@ bool YEval::termText(YVariable* term, const char** text, int32_t* length) {
   return true;
 }
 
+bool YVariable::plainText(const char** text, int32_t* length) {
+  return (type_ == kYName || type_ == kYLiteral) && mode_ != kYAlias && YEval::sourceText(this, text, length);
+}
+
+bool YEval::termNumber(YVariable* term, double* out) {
+  YVariable* src = term->mode_ == kYAlias ? term->target() : term;
+  if (src->type_ == kYElement) {
+    // A compact record's number, as its variable would give it.
+    if (const YElementSlot* s = src->tabledSlot(); s && s->compact()) {
+      if (!s->defined) return false;
+      *out = s->integer;
+      return true;
+    }
+  }
+  src = termSource(src);
+  return src && sourceNumber(src, out);
+}
+
+bool YEval::termText(YVariable* term, const char** text, int32_t* length) {
+  YVariable* src = termSource(term);
+  return src && sourceText(src, text, length);
+}
+
+namespace {
+// The order of two texts as the general comparison gives it.
+inline int textOrder(const char* lt, int32_t ln, const char* rt, int32_t rn) {
+  const int32_t n = std::min(ln, rn);
+  int c = 0;
+  for (int32_t i = 0; i < n && c == 0; ++i)
+    c = static_cast<int>(static_cast<unsigned char>(lt[i])) - static_cast<int>(static_cast<unsigned char>(rt[i]));
+  if (c == 0) c = ln < rn ? -1 : (ln > rn ? 1 : 0);
+  return c;
+}
+inline bool isComparison(char op) { return op == '<' || op == '>' || op == '=' || op == '#'; }
+inline double judged(char op, int c) { return op == '<' ? c < 0 : op == '>' ? c > 0 : op == '=' ? c == 0 : c != 0; }
+}  // namespace
+
 bool YEval::compareTexts(YVariable* l, YVariable* r, char op, double* out) {
-  if (op != '<' && op != '>' && op != '=' && op != '#') return false;
+  if (!isComparison(op)) return false;
   const char *lt, *rt;
   int32_t ln, rn;
   if (!termText(r, &rt, &rn) || !termText(l, &lt, &ln)) return false;
-  int c = std::memcmp(lt, rt, static_cast<size_t>(std::min(ln, rn)));
-  if (c == 0) c = ln < rn ? -1 : (ln > rn ? 1 : 0);
-  *out = op == '<' ? c < 0 : op == '>' ? c > 0 : op == '=' ? c == 0 : c != 0;
+  *out = judged(op, textOrder(lt, ln, rt, rn));
+  return true;
+}
+
+bool YEval::compareSources(YVariable* l, YVariable* r, char op, double* out) {
+  if (!isComparison(op)) return false;
+  const char *lt, *rt;
+  int32_t ln, rn;
+  if (!sourceText(r, &rt, &rn) || !sourceText(l, &lt, &ln)) return false;
+  if (op == '=' || op == '#') {
+    // Texts of different lengths differ.
+    const bool same = ln == rn && std::memcmp(lt, rt, static_cast<size_t>(ln)) == 0;
+    *out = (op == '=') == same;
+    return true;
+  }
+  *out = judged(op, textOrder(lt, ln, rt, rn));
   return true;
 }
 
@@ -1033,9 +1080,13 @@ bool YVariable::runCondition(const YQuickAssign& q, int32_t* condition) {
       return true;
     }
   numbers:
+    // Each term resolved once: two numbers, or two plain texts compared.
+    YVariable* const rs = YEval::termSource(r);
+    YVariable* const ls = rs ? YEval::termSource(l) : nullptr;
+    if (!ls) return false;
     double lv, rv;
-    if (!YEval::termNumber(r, &rv) || !YEval::termNumber(l, &lv)) {
-      if (!YEval::compareTexts(l, r, q.op, &v)) return false;
+    if (!YEval::sourceNumber(rs, &rv) || !YEval::sourceNumber(ls, &lv)) {
+      if (!YEval::compareSources(ls, rs, q.op, &v)) return false;
     } else if (!applyNumeric(q.op, lv, rv, &v)) {
       return false;
     }

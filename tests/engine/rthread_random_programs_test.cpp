@@ -22,13 +22,16 @@ const char* const kOps[] = {"+", "-", "*", "%", "\\", "<", ">", "=", "#", "/", "
 std::string pick(std::mt19937& rng, const char* const* list, size_t n) { return list[rng() % n]; }
 #define PICK(list) pick(rng, list, sizeof list / sizeof *list)
 
+const char* const kTexts[] = {"w.k", "w.i", "'fig'", "'pear'", "zz", "t", "'0'", "''"};
+
 std::string term(std::mt19937& rng) {
-    switch (rng() % 10) {
-        case 8: return rng() % 3 == 0 ? "m.i.k" : rng() % 2 ? "h.k" : "h.2";
+    switch (rng() % 11) {
+        case 10: return rng() % 3 == 0 ? "m.i.k" : rng() % 2 ? "h.k" : "h.2";
         case 0: return "e.i";
         case 1: return "e.k";
         case 2: return "w.i";
         case 3: return "k";
+        case 8: return PICK(kTexts);  // texts compared and joined
         case 4: case 5: return PICK(kNames);
         default: return PICK(kValues);
     }
@@ -60,15 +63,26 @@ std::string statement(std::mt19937& rng, int depth) {
         case 15: return rng() % 2 ? "h.i= h.k\n" : "m.k.i= " + term(rng) + "\n";
         case 0: return "e.i= " + expression(rng) + "\n";
         case 1: return "i= (k+" + PICK(kNames) + ")%7\n";
-        case 2: return "t= t+" + term(rng) + "\nt= t|2\n";
+        case 2: return rng() % 2 ? "t= t+" + term(rng) + "\nt= t|2\n" : "u= " + PICK(kTexts) + "+" + term(rng) + "\nc= c+(" + PICK(kTexts) + "=" + PICK(kTexts) + ")\n";
         case 3: return "say " + expression(rng) + " " + term(rng) + "\n";
         case 4: return "call p " + term(rng) + " " + expression(rng) + " " + term(rng) + "\n";
         case 5: return "w.k= " + term(rng) + "\n";
         case 6: case 7: return PICK(kNames) + std::string("= ") + expression(rng) + "\n";
         case 8: case 9: {
-            const std::string condition = rng() % 2 ? expression(rng) : PICK(kNames) + std::string(PICK(kOps)) + PICK(kNames);
+            std::string condition;
+            switch (rng() % 3) {
+                case 0: condition = expression(rng); break;
+                case 1: condition = PICK(kNames) + std::string(PICK(kOps)) + PICK(kNames); break;
+                default: condition = PICK(kTexts) + std::string(PICK(kOps)) + PICK(kTexts); break;
+            }
             std::string s = "if " + condition + "\n" + block(rng, depth);
-            if (rng() % 2) s += "else\n" + block(rng, depth);
+            if (rng() % 3 == 0) {
+                // else if ... else, the inner if in the outer else's block
+                s += "else\n[\nif " + PICK(kTexts) + std::string(rng() % 2 ? "<" : "=") + PICK(kTexts) + "\n" +
+                     block(rng, depth + 1) + "else\n" + block(rng, depth + 1) + "]\n";
+            } else if (rng() % 2) {
+                s += "else\n" + block(rng, depth);
+            }
             return s;
         }
         case 10:
