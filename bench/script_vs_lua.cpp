@@ -97,6 +97,23 @@ const Program kPrograms[] = {
      "for p = 2, 447 do\n  if f[p] ~= 0 then\n    local j = p * p\n    while j < 200001 do f[j] = 0; j = j + p end\n  end\nend\n"
      "local c = 0\nfor i = 0, 199 do for k = 1, 1000 do c = c + f[i * 1000 + k] end end\nreturn tostring(c)\n",
      "c"},
+    // A 60 x 60 grid of elements named by two indices, summed over each
+    // cell's neighbours in a few passes.
+    {"grid_two_indices",
+     "yield fast\nfor i 1 60\n[\nfor j 1 60\n[\ng.i.j= (i*j+i)%7\n]\n]\ns= 0\nfor p 1 4\n[\nfor i 2 59\n[\n"
+     "u= i-1\nd= i+1\nfor j 2 59\n[\nl= j-1\nr= j+1\ns= s+g.u.j+g.d.j+g.i.l+g.i.r-g.i.j\n]\n]\n]\n",
+     "local g = {}\nfor i = 1, 60 do g[i] = {} for j = 1, 60 do g[i][j] = (i * j + i) % 7 end end\nlocal s = 0\n"
+     "for p = 1, 4 do for i = 2, 59 do for j = 2, 59 do\n"
+     "  s = s + g[i - 1][j] + g[i + 1][j] + g[i][j - 1] + g[i][j + 1] - g[i][j]\nend end end\nreturn tostring(s)\n",
+     "s"},
+    // A histogram of 100,000 pseudo-random numbers in 50 bins, then a checksum.
+    {"histogram",
+     "yield fast\nfor k 0 49\n[\nh.k= 0\n]\nx= 7\nfor i 1 100\n[\nfor j 1 1000\n[\nx= (x*1103+12345)%65536\nk= x%50\n"
+     "h.k= h.k+1\n]\n]\nr= 0\nfor k 0 49\n[\nr= (r*31+h.k)%1000003\n]\n",
+     "local h, x = {}, 7\nfor k = 0, 49 do h[k] = 0 end\nfor i = 1, 100 do for j = 1, 1000 do\n"
+     "  x = (x * 1103 + 12345) % 65536; local k = x % 50; h[k] = h[k] + 1\nend end\n"
+     "local r = 0\nfor k = 0, 49 do r = (r * 31 + h[k]) % 1000003 end\nreturn tostring(r)\n",
+     "r"},
     // Insertion sort of 600 pseudo-random numbers, then a checksum.
     {"insertion_sort",
      "yield fast\nx= 12345\nfor i 1 600\n[\nx= (x*1103+12345)%65536\na.i= x\n]\n"

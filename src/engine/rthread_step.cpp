@@ -712,6 +712,8 @@ inline bool YThread::quickReturn() {
     int32_t c;
     if (q->kind == kQuickCondition && YVariable::conditionOf(q->assign, &c)) return c;
     YVariable* v = wordAt(list);
+    int32_t truth;
+    if (v && v->integerTruth(&truth)) return truth;
     return !v || v->isTrue() ? 1 : 0;
 }
 
@@ -744,6 +746,10 @@ int32_t YThread::runPlainCells() {
                 break;
             case kQuickElement:
                 if (YVariable::runElement(q->element)) break;
+                if (!plainAssignment(a)) goto general;
+                break;
+            case kQuickStore:
+                if (YVariable::runStore(q->element, q->assign)) break;
                 if (!plainAssignment(a)) goto general;
                 break;
             case kQuickUnseen:
@@ -893,7 +899,13 @@ out:
 void YThread::prepareAssignment(QuickCell* q, int32_t list) {
     q->kind = YVariable::prepareQuick(wordAt(list), wordAt(list + 1), &q->assign)        ? kQuickAssign
               : YVariable::prepareElement(wordAt(list), wordAt(list + 1), &q->element) ? kQuickElement
+              : YVariable::prepareStore(wordAt(list), wordAt(list + 1), &q->element)   ? kQuickStore
                                                                                      : kQuickNone;
+    // A store's value, when it is a numeric expression.
+    if (q->kind == kQuickStore) {
+        q->assign = YQuickAssign{};
+        YVariable::prepareExpression(wordAt(list + 1), &q->assign);
+    }
 }
 
 void YThread::prepareLoopStep(QuickCell* q, int32_t list) {
@@ -926,7 +938,7 @@ bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) 
         if (cells[c].opcode != kOpAssignment) return false;
         const int32_t list = cells[c].argument;
         if (q->kind == kQuickUnseen) prepareAssignment(q, list);
-        if (q->kind != kQuickAssign && q->kind != kQuickElement) return false;
+        if (q->kind != kQuickAssign && q->kind != kQuickElement && q->kind != kQuickStore) return false;
     }
     return true;
 }
@@ -1006,6 +1018,16 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
                 }
                 continue;
             }
+            if (table[c].kind == kQuickStore) {
+                // Records made or variables written the general way too.
+                sums = false;
+                if (!YVariable::runStore(table[c].element, table[c].assign) && !plainAssignment(cells[c].argument)) {
+                    pc = c;
+                    return done;
+                }
+                if (scriptError) clearPendingScriptError();
+                continue;
+            }
             const YQuickAssign& q = table[c].assign;
             if ((q.op == '+' || q.op == '-') && YVariable::sumReady(q) && YVariable::storeSum(q)) continue;
             if (!q.op && YVariable::chainReady(q) && YVariable::storeChain(q)) continue;
@@ -1060,22 +1082,64 @@ bool YThread::plainAssignment(int32_t a) {
     YVariable* word = wordAt(a);
     YVariable* value = wordAt(a + 1);
     if (!word || !value) return false;
-    YVariable* target = word->type() == kYElement ? word->resolved() : word;
-    if (target->type() != kYName || target->mode() != kYOwner || target->heldObject()) return false;
+    // An element still a compact record takes a lazily kept integer as it
+    // is; for anything else it becomes its variable first.
+    YElementSlot* record = nullptr;
+    YVariable* target = word;
+    if (word->type() == kYElement) {
+        YElementSlot* s = word->elementSlot();
+        if (s && !s->variable) record = s;
+        else target = s ? s->variable : word->resolved();
+    }
+    auto keep = [&](int32_t i) {
+        // The value the general way stores as a lazily kept integer. The
+        // record is looked up again: a read may have grown the table.
+        YElementSlot* r = word->tabledSlot();
+        if (!r || !r->compact()) return false;
+        r->integer = i;
+        r->defined = 1;
+        return true;
+    };
+    auto promote = [&] {
+        record = nullptr;
+        target = word->resolved();
+        return target->type() == kYName && target->mode() == kYOwner && !target->heldObject();
+    };
+    if (!record && (target->type() != kYName || target->mode() != kYOwner || target->heldObject())) return false;
     int32_t type = value->type();
     if (type == kYExpression) {
         double number;
         if (value->mode() == kYAlias) return false;
-        if (!value->numericResult(&number)) return value->storeTextResult(target);
-        target->storeNumberResult(number);
+        if (!value->numericResult(&number)) return (!record || promote()) && value->storeTextResult(target);
+        int32_t i;
+        if (record && !(YVariable::integerTextOf(number, &i) && keep(i)) && !promote()) return false;
+        if (!record) target->storeNumberResult(number);
         return true;
     }
+    int32_t i;
     if (type == kYElement) {
+        if (const YElementSlot* s = value->tabledSlot(); s && value->integerAsIs(&i)) {
+            // Nothing was read or made since elementSlot: the record stands.
+            if (record) {
+                record->integer = i;
+                record->defined = 1;
+                return true;
+            }
+            if (target != s->variable) target->storeIntegerText(i);
+            return true;
+        }
+        if (record && !promote()) return false;
         value = value->resolved();
         type = value->type();
     }
     if ((type == kYName || type == kYLiteral) && value->mode() != kYAlias &&
         (value->valueType() == kYInteger || value->valueType() == kYDouble)) {
+        if (record && value->keptIntegerCopy(&i)) {
+            record->integer = i;
+            record->defined = 1;
+            return true;
+        }
+        if (record && !promote()) return false;
         if (target != value && !target->copyNumberQuick(value)) target->setTextOf(value);
         return true;
     }
@@ -1086,6 +1150,7 @@ bool YThread::plainAssignment(int32_t a) {
     if (value->mode() == kYAlias || !value->plainText(&t, &n) || std::memchr(t, 0, static_cast<size_t>(n)) ||
         QXSR::exists(t, static_cast<size_t>(n)))
         return false;
+    if (record && !promote()) return false;
     if (target != value) target->setText(t, n);
     return true;
 }

@@ -346,6 +346,13 @@ struct YEval {
     YVariable* src = term->target();
     switch (src->type_) {
       case kYElement: {
+        if (const YElementSlot* s = src->tabledSlot(); s && s->compact() && s->defined) {
+          w.vt = kYInteger;  // copyNumber of a lazily kept integer
+          w.i = s->integer;
+          w.ext = nullptr;
+          w.len = -1;
+          return;
+        }
         YVariable* e = src->elementVariable();
         if (!e || e == src || e->type_ == kYElement) {
           w.setText("", 0);
@@ -629,8 +636,8 @@ inline bool termNumber(YVariable* term, double* out) { return YEval::termNumber(
 YVariable* YEval::termSource(YVariable* term) {
   YVariable* src = term->mode_ == kYAlias ? term->target() : term;
   if (src->type_ != kYElement) return src;
-  // As assignFrom: the element variable.
-  YVariable* e = src->elementVariable();
+  // As assignFrom: the element variable, when there is one (none is made).
+  YVariable* e = src->existingElement();
   if (!e || e == src || e->type_ == kYElement) return nullptr;
   src = e->target();
   return src->type_ == kYName ? src : nullptr;
@@ -673,7 +680,16 @@ bool YVariable::plainText(const char** text, int32_t* length) {
 }
 
 bool YEval::termNumber(YVariable* term, double* out) {
-  YVariable* src = termSource(term);
+  YVariable* src = term->mode_ == kYAlias ? term->target() : term;
+  if (src->type_ == kYElement) {
+    // A compact record's number, as its variable would give it.
+    if (const YElementSlot* s = src->tabledSlot(); s && s->compact()) {
+      if (!s->defined) return false;
+      *out = s->integer;
+      return true;
+    }
+  }
+  src = termSource(src);
   return src && sourceNumber(src, out);
 }
 
@@ -1017,8 +1033,9 @@ bool YEval::integerValue(const YQuickAssign& q, int64_t* out) {
 
 namespace {
 inline bool integerTerm(const YVariable* v, int64_t* out) {
-  if (!v->numberAsIs() || v->valueType() != kYInteger) return false;
-  *out = YEval::integerOf(v);
+  int32_t i;  // elements too
+  if (!v->integerAsIs(&i)) return false;
+  *out = i;
   return true;
 }
 }  // namespace
@@ -1117,6 +1134,13 @@ bool YEval::runAnySteps(const YQuickAssign& q) {
   t->storeNumberResult(v);
   q.scale = roundScale;  // the power of ten found, for the next time
   return true;
+}
+
+bool YVariable::expressionInteger(const YQuickAssign& q, int64_t* out) {
+  if (q.expression->mode_ == kYAlias || !codeStands(q)) return false;
+  if (!q.op) return YEval::integerValue(q, out);
+  int64_t l, r;
+  return integerTerm(q.left, &l) && integerTerm(q.right, &r) && integerOperator(q.op, l, r, out);
 }
 
 bool YVariable::runQuick(const YQuickAssign& q) {

@@ -29,7 +29,7 @@ const char* const kTexts[] = {"w.k", "w.i", "'fig'", "'pear'", "zz", "t", "'0'",
 
 std::string term(std::mt19937& rng) {
     switch (rng() % 11) {
-        case 10: return rng() % 2 ? "h.k" : "h.2";
+        case 10: return rng() % 3 == 0 ? "m.i.k" : rng() % 2 ? "h.k" : "h.2";
         case 0: return "e.i";
         case 1: return "e.k";
         case 2: return "w.i";
@@ -63,7 +63,12 @@ std::string statement(std::mt19937& rng, int depth) {
     const unsigned kind = static_cast<unsigned>(rng() % (depth > 2 ? 8 : 16));
     switch (kind) {
         case 14: return "h.k= " + expression(rng) + "\n";
-        case 15: return rng() % 2 ? "h.i= h.k\n" : "u= 'Test'+'Thing'\n";  // a text naming a class
+        case 15:
+            switch (rng() % 3) {
+                case 0: return "h.i= h.k\n";
+                case 1: return "m.k.i= " + term(rng) + "\n";
+                default: return "u= 'Test'+'Thing'\n";  // a text naming a class
+            }
         case 0: return "e.i= " + expression(rng) + "\n";
         case 1: return "i= (k+" + PICK(kNames) + ")%7\n";
         case 2: return rng() % 2 ? "t= t+" + term(rng) + "\nt= t|2\n" : "u= " + PICK(kTexts) + "+" + term(rng) + "\nc= c+(" + PICK(kTexts) + "=" + PICK(kTexts) + ")\n";
@@ -123,10 +128,13 @@ std::string runIn(bool runOn, const std::string& script) {
     std::string result = d.sayText() + "|pc=" + std::to_string(t->pc) + " sp=" + std::to_string(t->sp) +
                          " loops=" + std::to_string(t->loopTop);
     for (const char* name : {"a", "b", "c", "i", "t", "u", "n", "r", "k", "x", "y", "z", "e.1", "e.2", "e.3", "e.4",
-                             "e.5", "e.6", "e.0", "w.1", "w.2", "w.0", "w.5", "h.0", "h.2", "h.4"}) {
+                             "e.5", "e.6", "e.0", "w.1", "w.2", "w.0", "w.5", "h.0", "h.2", "h.4", "m.1.1", "m.0.2"}) {
         result += ' ';
         result += scripttest::variableState(name);
     }
+    // Every variable at its position (past the first line's word).
+    for (int32_t i = 3; i < theHeap.count(); ++i)
+        if (YVariable* v = theHeap.at(i); v && v->type() == kYName && v->name()) result += std::string(" ") + v->name();
     return result;
 }
 
