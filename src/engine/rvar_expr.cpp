@@ -311,9 +311,9 @@ struct YEval {
   static YVariable* termSource(YVariable* term);
   // termNumber and termText of such a variable.
   static bool sourceNumber(YVariable* src, double* out);
-  static bool sourceText(YVariable* src, const char** text, int32_t* length);
+  [[gnu::always_inline]] static inline bool sourceText(YVariable* src, const char** text, int32_t* length);
   // compareTexts of two such variables.
-  static bool compareSources(YVariable* l, YVariable* r, char op, double* out);
+  [[gnu::always_inline]] static inline bool compareSources(YVariable* l, YVariable* r, char op, double* out);
   // The text a term gives an operator when it reads as a plain text (not a
   // number, no quote to remove, shorter than a working value's buffer);
   // false otherwise.
@@ -653,7 +653,7 @@ bool YEval::sourceNumber(YVariable* src, double* out) {
   return true;
 }
 
-bool YEval::sourceText(YVariable* src, const char** text, int32_t* length) {
+inline bool YEval::sourceText(YVariable* src, const char** text, int32_t* length) {
   const char* t;
   int32_t n;
   if (src->type_ == kYName && src->valueType_ == kYText && src->text_ && !src->lazyText_) {
@@ -721,7 +721,7 @@ bool YEval::compareTexts(YVariable* l, YVariable* r, char op, double* out) {
   return true;
 }
 
-bool YEval::compareSources(YVariable* l, YVariable* r, char op, double* out) {
+inline bool YEval::compareSources(YVariable* l, YVariable* r, char op, double* out) {
   if (!isComparison(op)) return false;
   const char *lt, *rt;
   int32_t ln, rn;
@@ -1083,6 +1083,13 @@ bool YVariable::runCondition(const YQuickAssign& q, int32_t* condition) {
       return true;
     }
   numbers:
+    // Two texts as they stand (a name's, a quoted literal's): compared at once.
+    if (((l->mode_ == kYAlias) | (r->mode_ == kYAlias) | (l->type_ == kYElement) | (r->type_ == kYElement)) == 0 &&
+        YEval::compareSources(l, r, q.op, &v)) {
+      scriptError = 0;
+      *condition = v != 0;
+      return true;
+    }
     // Each term resolved once: two numbers, or two plain texts compared.
     YVariable* const rs = YEval::termSource(r);
     YVariable* const ls = rs ? YEval::termSource(l) : nullptr;
