@@ -308,7 +308,7 @@ struct YEval {
   static bool readsTheSame(const YVariable* v, int depth);
   // The variable a term reads from: an alias's target, an element's
   // variable (null when it is not known or is no name).
-  static YVariable* termSource(YVariable* term);
+  [[gnu::always_inline]] static inline YVariable* termSource(YVariable* term);
   // termNumber and termText of such a variable.
   static bool sourceNumber(YVariable* src, double* out);
   [[gnu::always_inline]] static inline bool sourceText(YVariable* src, const char** text, int32_t* length);
@@ -317,9 +317,9 @@ struct YEval {
   // The text a term gives an operator when it reads as a plain text (not a
   // number, no quote to remove, shorter than a working value's buffer);
   // false otherwise.
-  static bool termText(YVariable* term, const char** text, int32_t* length);
+  [[gnu::always_inline]] static inline bool termText(YVariable* term, const char** text, int32_t* length);
   // l op r for a comparison of two such texts: true with the result.
-  static bool compareTexts(YVariable* l, YVariable* r, char op, double* out);
+  [[gnu::always_inline]] static inline bool compareTexts(YVariable* l, YVariable* r, char op, double* out);
   // runQuick of a longer expression (op 0).
   static bool runSteps(const YQuickAssign& q);
   [[gnu::noinline]] static bool runAnySteps(const YQuickAssign& q);
@@ -633,7 +633,7 @@ namespace {
 inline bool termNumber(YVariable* term, double* out) { return YEval::termNumber(term, out); }
 }  // namespace
 
-YVariable* YEval::termSource(YVariable* term) {
+inline YVariable* YEval::termSource(YVariable* term) {
   YVariable* src = term->mode_ == kYAlias ? term->target() : term;
   if (src->type_ != kYElement) return src;
   // As assignFrom: the element variable, when there is one (none is made).
@@ -693,7 +693,7 @@ bool YEval::termNumber(YVariable* term, double* out) {
   return src && sourceNumber(src, out);
 }
 
-bool YEval::termText(YVariable* term, const char** text, int32_t* length) {
+inline bool YEval::termText(YVariable* term, const char** text, int32_t* length) {
   YVariable* src = termSource(term);
   return src && sourceText(src, text, length);
 }
@@ -712,7 +712,7 @@ inline bool isComparison(char op) { return op == '<' || op == '>' || op == '=' |
 inline double judged(char op, int c) { return op == '<' ? c < 0 : op == '>' ? c > 0 : op == '=' ? c == 0 : c != 0; }
 }  // namespace
 
-bool YEval::compareTexts(YVariable* l, YVariable* r, char op, double* out) {
+inline bool YEval::compareTexts(YVariable* l, YVariable* r, char op, double* out) {
   if (!isComparison(op)) return false;
   const char *lt, *rt;
   int32_t ln, rn;
