@@ -1143,6 +1143,7 @@ bool YThread::plainAssignment(int32_t a) {
         if (target != value && !target->copyNumberQuick(value)) target->setTextOf(value);
         return true;
     }
+    if (type == kYSubstring) return (!record || promote()) && value->storeSubstringText(target);
     // A plain text (no number, no quote left, no object) that names no
     // class: execAssignment's copy of its text.
     const char* t;

@@ -267,6 +267,10 @@ class YVariable {
   // a second evaluation might differ (a random digit, "$"), as the general
   // way evaluates again.
   bool storeTextResult(YVariable* target);
+  // execAssignment's copy of this substring's text into target (an owner
+  // name holding no object): false with nothing stored when the text names
+  // a class or a second reading might differ (a random digit).
+  bool storeSubstringText(YVariable* target);
   // True when word= value is a name given an expression of terms and
   // numeric operators (the YQuickAssign is filled in).
   static bool prepareQuick(YVariable* word, YVariable* value, YQuickAssign* out);

@@ -1284,6 +1284,16 @@ bool YVariable::storeTextResult(YVariable* target) {
   }
 }
 
+bool YVariable::storeSubstringText(YVariable* target) {
+  if (type_ != kYSubstring || mode_ == kYAlias || !YEval::readsTheSame(this, 0)) return false;
+  int32_t n;
+  const char* t = text(&n);
+  // The general way reads the substring again for an object: it has none.
+  if (!t || QXSR::exists(t)) return false;
+  target->setText(t, n);
+  return true;
+}
+
 int32_t YVariable::evaluateExpression(char* buffer) {
   scriptError = 0;
   YWork result;

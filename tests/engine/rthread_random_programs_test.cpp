@@ -64,9 +64,10 @@ std::string statement(std::mt19937& rng, int depth) {
     switch (kind) {
         case 14: return "h.k= " + expression(rng) + "\n";
         case 15:
-            switch (rng() % 3) {
+            switch (rng() % 4) {
                 case 0: return "h.i= h.k\n";
                 case 1: return "m.k.i= " + term(rng) + "\n";
+                case 2: return "y= ?|1|1\ny= y+?\n";  // as many digits drawn both ways
                 default: return "u= 'Test'+'Thing'\n";  // a text naming a class
             }
         case 0: return "e.i= " + expression(rng) + "\n";
