@@ -272,7 +272,7 @@ class YVariable {
   // condition (1 or 0); false (nothing changed) otherwise.
   static bool runCondition(const YQuickAssign& q, int32_t* condition);
   // runCondition with a comparison of two integers as they are inline.
-  static bool conditionOf(const YQuickAssign& q, int32_t* condition) {
+  [[gnu::always_inline]] static bool conditionOf(const YQuickAssign& q, int32_t* condition) {
     if (!q.op) return runCondition(q, condition);
     // Elements of an integer index stand for their element variables.
     int32_t li, ri;
