@@ -777,6 +777,14 @@ int32_t YThread::runPlainCells() {
             }
             ++pc;
             jump(a);
+            // A jump landing on a plain jump (the end of an if's body inside
+            // a loop) takes that one too.
+            while (pc < count && code[pc].opcode == kOpJump && table[pc].kind == kQuickNone) {
+                const int32_t next = code[pc].argument;
+                ++pc;
+                ++done;
+                jump(next);
+            }
             if (code[pc].opcode == kOpLoopIteration && code[pc + 1].opcode == kOpBranchIfFalse) {
                 // The loop step the jump goes back to, and its branch.
                 const int32_t list = code[pc].argument;

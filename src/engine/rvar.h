@@ -379,7 +379,7 @@ class YVariable {
   }
   // A term that reads as an integer as it is (numberAsIs with an integer,
   // or an element whose record or variable holds a lazily kept integer).
-  bool integerAsIs(int32_t* out) const {
+  [[gnu::always_inline]] bool integerAsIs(int32_t* out) const {
     if (type_ == kYElement) return tabledInteger(out);
     if (valueType_ != kYInteger || !numberAsIs()) return false;
     *out = value_.integer;
