@@ -1133,7 +1133,8 @@ bool YThread::plainAssignment(int32_t a) {
     int32_t type = value->type();
     if (type == kYExpression) {
         double number;
-        if (value->mode() == kYAlias || !value->numericResult(&number)) return false;
+        if (value->mode() == kYAlias) return false;
+        if (!value->numericResult(&number)) return (!record || promote()) && value->storeTextResult(target);
         int32_t i;
         if (record && !(YVariable::integerTextOf(number, &i) && keep(i)) && !promote()) return false;
         if (!record) target->storeNumberResult(number);

@@ -261,6 +261,12 @@ class YVariable {
   // true with its value; false (nothing changed) when the full evaluation
   // is needed.
   bool numericResult(double* value);
+  // setTextOf(this expression) into target after numericResult said no:
+  // true when stored; false with nothing stored when the result is a text
+  // naming a class (the caller's general way makes the object), or when
+  // a second evaluation might differ (a random digit, "$"), as the general
+  // way evaluates again.
+  bool storeTextResult(YVariable* target);
   // True when word= value is a name given an expression of terms and
   // numeric operators (the YQuickAssign is filled in).
   static bool prepareQuick(YVariable* word, YVariable* value, YQuickAssign* out);

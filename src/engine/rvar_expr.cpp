@@ -303,14 +303,17 @@ struct YEval {
     }
   }
   static bool termNumber(YVariable* term, double* out);
+  // True when reading the word (depth 0: and its index words) draws no
+  // random digit.
+  static bool readsTheSame(const YVariable* v, int depth);
   // The variable a term reads from: an alias's target, an element's
   // variable (null when it is not known or is no name).
   static YVariable* termSource(YVariable* term);
   // termNumber and termText of such a variable.
   static bool sourceNumber(YVariable* src, double* out);
-  static bool sourceText(YVariable* src, const char** text, int32_t* length);
+  [[gnu::always_inline]] static inline bool sourceText(YVariable* src, const char** text, int32_t* length);
   // compareTexts of two such variables.
-  static bool compareSources(YVariable* l, YVariable* r, char op, double* out);
+  [[gnu::always_inline]] static inline bool compareSources(YVariable* l, YVariable* r, char op, double* out);
   // The text a term gives an operator when it reads as a plain text (not a
   // number, no quote to remove, shorter than a working value's buffer);
   // false otherwise.
@@ -650,7 +653,7 @@ bool YEval::sourceNumber(YVariable* src, double* out) {
   return true;
 }
 
-bool YEval::sourceText(YVariable* src, const char** text, int32_t* length) {
+inline bool YEval::sourceText(YVariable* src, const char** text, int32_t* length) {
   const char* t;
   int32_t n;
   if (src->type_ == kYName && src->valueType_ == kYText && src->text_ && !src->lazyText_) {
@@ -718,7 +721,7 @@ bool YEval::compareTexts(YVariable* l, YVariable* r, char op, double* out) {
   return true;
 }
 
-bool YEval::compareSources(YVariable* l, YVariable* r, char op, double* out) {
+inline bool YEval::compareSources(YVariable* l, YVariable* r, char op, double* out) {
   if (!isComparison(op)) return false;
   const char *lt, *rt;
   int32_t ln, rn;
@@ -1080,6 +1083,13 @@ bool YVariable::runCondition(const YQuickAssign& q, int32_t* condition) {
       return true;
     }
   numbers:
+    // Two texts as they stand (a name's, a quoted literal's): compared at once.
+    if (((l->mode_ == kYAlias) | (r->mode_ == kYAlias) | (l->type_ == kYElement) | (r->type_ == kYElement)) == 0 &&
+        YEval::compareSources(l, r, q.op, &v)) {
+      scriptError = 0;
+      *condition = v != 0;
+      return true;
+    }
     // Each term resolved once: two numbers, or two plain texts compared.
     YVariable* const rs = YEval::termSource(r);
     YVariable* const ls = rs ? YEval::termSource(l) : nullptr;
@@ -1242,6 +1252,45 @@ bool YVariable::numericResult(double* value) {
   scriptError = 0;
   *value = v;
   return true;
+}
+
+// A word whose reading draws no random digit: a name, or a literal,
+// element or substring of such words (their index words are read too).
+bool YEval::readsTheSame(const YVariable* v, int depth) {
+  if (!v) return false;
+  switch (v->type_) {
+    case kYName: return true;
+    case kYLiteral: return v->nameLength_ <= 0 || v->name_[0] != '?';
+    case kYElement:
+    case kYSubstring:
+      if (depth > 0 || !v->indices_) return false;
+      for (int32_t k = 0; k < v->indexCount_; ++k)
+        if (v->indices_[k] >= 0 && !readsTheSame(theHeap.at(v->indices_[k]), 1)) return false;
+      return true;
+    default: return false;
+  }
+}
+
+bool YVariable::storeTextResult(YVariable* target) {
+  if (type_ != kYExpression || !text_ || std::memchr(text_, '$', static_cast<size_t>(textLength_))) return false;
+  for (int32_t k = 0; k < std::min(size_, indexCount_); ++k)
+    if (!YEval::readsTheSame(theHeap.at(indices_[k]), 0)) return false;
+  int32_t value, n;
+  double real;
+  const char* t;
+  switch (expressionResult(&value, &real, &t, &n)) {
+    case 1:
+      if (YVariable* d = target->textTarget()) d->storeIntegerText(value);
+      return true;
+    case 2:
+      if (YVariable* d = target->textTarget()) d->storeIntegralDouble(real);
+      return true;
+    default:
+      // execAssignment looks for a class under the stored text up to its NUL.
+      if (QXSR::exists(t, strnlen(t, static_cast<size_t>(n)))) return false;
+      target->setText(t, n);
+      return true;
+  }
 }
 
 int32_t YVariable::evaluateExpression(char* buffer) {

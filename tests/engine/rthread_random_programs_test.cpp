@@ -11,6 +11,7 @@
 #include "engine/rthread.h"
 #include "engine/rvar.h"
 #include "engine/support/script_driver.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ const char* const kOps[] = {"+", "-", "*", "%", "\\", "<", ">", "=", "#", "/", "
 std::string pick(std::mt19937& rng, const char* const* list, size_t n) { return list[rng() % n]; }
 #define PICK(list) pick(rng, list, sizeof list / sizeof *list)
 
-const char* const kTexts[] = {"w.k", "w.i", "'fig'", "'pear'", "zz", "t", "'0'", "''"};
+// Texts and their operators; "?" draws a random digit, "$" reads a text as
+// a word, substrings take computed positions.
+const char* const kTexts[] = {"w.k", "w.i", "'fig'", "'pear'", "zz", "t", "'0'", "''", "?", "$t", "t|k|2", "w.i|2|k"};
 
 std::string term(std::mt19937& rng) {
     switch (rng() % 11) {
@@ -60,7 +63,12 @@ std::string statement(std::mt19937& rng, int depth) {
     const unsigned kind = static_cast<unsigned>(rng() % (depth > 2 ? 8 : 16));
     switch (kind) {
         case 14: return "h.k= " + expression(rng) + "\n";
-        case 15: return rng() % 2 ? "h.i= h.k\n" : "m.k.i= " + term(rng) + "\n";
+        case 15:
+            switch (rng() % 3) {
+                case 0: return "h.i= h.k\n";
+                case 1: return "m.k.i= " + term(rng) + "\n";
+                default: return "u= 'Test'+'Thing'\n";  // a text naming a class
+            }
         case 0: return "e.i= " + expression(rng) + "\n";
         case 1: return "i= (k+" + PICK(kNames) + ")%7\n";
         case 2: return rng() % 2 ? "t= t+" + term(rng) + "\nt= t|2\n" : "u= " + PICK(kTexts) + "+" + term(rng) + "\nc= c+(" + PICK(kTexts) + "=" + PICK(kTexts) + ")\n";
@@ -113,6 +121,7 @@ std::string program(std::mt19937& rng) {
 
 std::string runIn(bool runOn, const std::string& script) {
     scripttest::ScriptDriver d;
+    platform::seedRandom(20261228);
     YThread* t = d.run(script, runOn);
     if (!t || !t->loaded) return "";
     d.runToEnd(400000);
