@@ -725,14 +725,21 @@ int32_t YThread::runPlainCells() {
     QuickCell* const table = quick.data();
     int32_t done = 0;
     char none[1] = {0};
+    // No cell here replaces the program (another script waits for run).
+    const YCell* const code = cells;
+    const int32_t count = cellCount;
     // execJump without trace.
     auto jump = [this](int32_t target) {
         pc = (target < 0 || target > cellCount) ? cellCount : target;
         if (loopTop >= 0 && target == loops[loopTop].exitPc) --loopTop;
     };
-    // No cell here replaces the program (another script waits for run).
-    const YCell* const code = cells;
-    const int32_t count = cellCount;
+    // The ends of blocks a branch lands on, each a step that only moves on.
+    auto passEnds = [this, code, count, &done] {
+        while (pc < count && code[pc].opcode == kOpEndBlock) {
+            ++pc;
+            ++done;
+        }
+    };
     while (static_cast<uint32_t>(pc) < static_cast<uint32_t>(count)) {
         const YCell cell = code[pc];
         const int32_t a = cell.argument;
@@ -770,6 +777,14 @@ int32_t YThread::runPlainCells() {
             }
             ++pc;
             jump(a);
+            // A jump landing on a plain jump (the end of an if's body inside
+            // a loop) takes that one too.
+            while (pc < count && code[pc].opcode == kOpJump && table[pc].kind == kQuickNone) {
+                const int32_t next = code[pc].argument;
+                ++pc;
+                ++done;
+                jump(next);
+            }
             if (code[pc].opcode == kOpLoopIteration && code[pc + 1].opcode == kOpBranchIfFalse) {
                 // The loop step the jump goes back to, and its branch.
                 const int32_t list = code[pc].argument;
@@ -784,6 +799,8 @@ int32_t YThread::runPlainCells() {
                 }
                 pc += 2;
                 if (condition == 0) jump(code[pc - 1].argument);
+            } else {
+                passEnds();
             }
             break;
         case kOpCheckCondition:
@@ -794,7 +811,10 @@ int32_t YThread::runPlainCells() {
                 if (scriptError) clearPendingScriptError();
                 ++done;
                 ++pc;
-                if (condition == 0) jump(code[pc - 1].argument);
+                if (condition == 0) {
+                    jump(code[pc - 1].argument);
+                    passEnds();
+                }
             }
             break;
         case kOpLoopIteration:
@@ -820,10 +840,14 @@ int32_t YThread::runPlainCells() {
             break;
         case kOpBranchIfFalse:
             ++pc;
-            if (condition == 0) jump(a);
+            if (condition == 0) {
+                jump(a);
+                passEnds();
+            }
             break;
         case kOpEndBlock:
             ++pc;
+            passEnds();
             break;
         case kOpForHeader:
             ++pc;

@@ -282,7 +282,7 @@ class YVariable {
   // condition (1 or 0); false (nothing changed) otherwise.
   static bool runCondition(const YQuickAssign& q, int32_t* condition);
   // runCondition with a comparison of two integers as they are inline.
-  static bool conditionOf(const YQuickAssign& q, int32_t* condition) {
+  [[gnu::always_inline]] static bool conditionOf(const YQuickAssign& q, int32_t* condition) {
     if (!q.op) return runCondition(q, condition);
     // Elements of an integer index stand for their element variables.
     int32_t li, ri;
@@ -389,7 +389,7 @@ class YVariable {
   }
   // A term that reads as an integer as it is (numberAsIs with an integer,
   // or an element whose record or variable holds a lazily kept integer).
-  bool integerAsIs(int32_t* out) const {
+  [[gnu::always_inline]] bool integerAsIs(int32_t* out) const {
     if (type_ == kYElement) return tabledInteger(out);
     if (valueType_ != kYInteger || !numberAsIs()) return false;
     *out = value_.integer;

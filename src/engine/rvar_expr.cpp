@@ -1163,6 +1163,15 @@ bool YVariable::runQuickPair(const YQuickAssign& q) {
     return false;
   double v;
   if (!l->numberAsIs() || !r->numberAsIs()) {
+    // Elements holding integers as integers, as integerValue takes them.
+    int32_t li, ri;
+    int64_t w;
+    if (l->integerAsIs(&li) && r->integerAsIs(&ri) && integerOperator(q.op, li, ri, &w) && w >= -2000000000 &&
+        w <= 2000000000) {
+      scriptError = 0;
+      t->storeIntegerText(static_cast<int32_t>(w));
+      return true;
+    }
     double l2, r2;
     if (!YEval::termNumber(r, &r2) || !YEval::termNumber(l, &l2) || !applyNumeric(q.op, l2, r2, &v) ||
         !std::isfinite(v))
