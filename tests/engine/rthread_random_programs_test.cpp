@@ -142,8 +142,9 @@ std::string runIn(bool runOn, const std::string& script) {
 // RANDOM_SEED and RANDOM_ROUNDS in the environment try other programs.
 TEST(RandomProgramsTest, RunOnAsStepped) {
     std::mt19937 rng(std::getenv("RANDOM_SEED") ? std::atoi(std::getenv("RANDOM_SEED")) : 20261227);
+    const int rounds = std::getenv("RANDOM_ROUNDS") ? std::atoi(std::getenv("RANDOM_ROUNDS")) : 300;
     int compared = 0;
-    for (int round = 0; round < (std::getenv("RANDOM_ROUNDS") ? std::atoi(std::getenv("RANDOM_ROUNDS")) : 300); ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const std::string text = program(rng);
         const std::string stepped = runIn(false, text);
         if (stepped.empty()) continue;  // a program the compiler refused
@@ -152,7 +153,7 @@ TEST(RandomProgramsTest, RunOnAsStepped) {
         ASSERT_EQ(runOn.substr(0, 2000), stepped.substr(0, 2000)) << text;
         ASSERT_EQ(runOn, stepped) << text;
     }
-    EXPECT_GT(compared, 200);
+    EXPECT_GT(compared, rounds * 2 / 3);  // most programs compile
 }
 
 }  // namespace
