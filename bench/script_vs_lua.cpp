@@ -97,6 +97,23 @@ const Program kPrograms[] = {
      "for p = 2, 447 do\n  if f[p] ~= 0 then\n    local j = p * p\n    while j < 200001 do f[j] = 0; j = j + p end\n  end\nend\n"
      "local c = 0\nfor i = 0, 199 do for k = 1, 1000 do c = c + f[i * 1000 + k] end end\nreturn tostring(c)\n",
      "c"},
+    // A 60 x 60 grid of elements named by two indices, summed over each
+    // cell's neighbours in a few passes.
+    {"grid_two_indices",
+     "yield fast\nfor i 1 60\n[\nfor j 1 60\n[\ng.i.j= (i*j+i)%7\n]\n]\ns= 0\nfor p 1 4\n[\nfor i 2 59\n[\n"
+     "u= i-1\nd= i+1\nfor j 2 59\n[\nl= j-1\nr= j+1\ns= s+g.u.j+g.d.j+g.i.l+g.i.r-g.i.j\n]\n]\n]\n",
+     "local g = {}\nfor i = 1, 60 do g[i] = {} for j = 1, 60 do g[i][j] = (i * j + i) % 7 end end\nlocal s = 0\n"
+     "for p = 1, 4 do for i = 2, 59 do for j = 2, 59 do\n"
+     "  s = s + g[i - 1][j] + g[i + 1][j] + g[i][j - 1] + g[i][j + 1] - g[i][j]\nend end end\nreturn tostring(s)\n",
+     "s"},
+    // A histogram of 100,000 pseudo-random numbers in 50 bins, then a checksum.
+    {"histogram",
+     "yield fast\nfor k 0 49\n[\nh.k= 0\n]\nx= 7\nfor i 1 100\n[\nfor j 1 1000\n[\nx= (x*1103+12345)%65536\nk= x%50\n"
+     "h.k= h.k+1\n]\n]\nr= 0\nfor k 0 49\n[\nr= (r*31+h.k)%1000003\n]\n",
+     "local h, x = {}, 7\nfor k = 0, 49 do h[k] = 0 end\nfor i = 1, 100 do for j = 1, 1000 do\n"
+     "  x = (x * 1103 + 12345) % 65536; local k = x % 50; h[k] = h[k] + 1\nend end\n"
+     "local r = 0\nfor k = 0, 49 do r = (r * 31 + h[k]) % 1000003 end\nreturn tostring(r)\n",
+     "r"},
     // Insertion sort of 600 pseudo-random numbers, then a checksum.
     {"insertion_sort",
      "yield fast\nx= 12345\nfor i 1 600\n[\nx= (x*1103+12345)%65536\na.i= x\n]\n"
@@ -138,6 +155,30 @@ const Program kPrograms[] = {
      "  if v < lo then r = r + lo elseif v > hi then r = r + hi else r = r + v end\nend\n"
      "for i = 1, 100 do for j = 1, 1000 do clamp(j, 200, 800) end end\nreturn tostring(r)\n",
      "r"},
+    // A text reversed character by character (substrings and text joins).
+    {"text_reverse",
+     "yield fast\ns= 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN'\nn= ~s\nfor r 1 500\n[\nv= ''\nfor i 1 n\n[\n"
+     "v= s|i|1+v\n]\n]\n",
+     "local s = 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN'\nlocal n, v = #s, ''\n"
+     "for r = 1, 500 do\n  v = ''\n  for i = 1, n do v = string.sub(s, i, i) .. v end\nend\nreturn v\n",
+     "v"},
+    // A state machine of three text states, moved by if / else-if on texts.
+    {"text_state_machine",
+     "yield fast\nst= 'idle'\nc= 0\nfor r 1 300\n[\nfor i 1 100\n[\nk= i%4\nif st='idle'\n[\nif k=0\n[\nst= 'run'\n]\n]\n"
+     "else\n[\nif st='run'\n[\nc= c+1\nif k=3\n[\nst= 'stop'\n]\n]\nelse\n[\nst= 'idle'\nc= c+2\n]\n]\n]\n]\n",
+     "local st, c = 'idle', 0\nfor r = 1, 300 do for i = 1, 100 do\n  local k = i % 4\n"
+     "  if st == 'idle' then\n    if k == 0 then st = 'run' end\n"
+     "  elseif st == 'run' then\n    c = c + 1\n    if k == 3 then st = 'stop' end\n"
+     "  else\n    st = 'idle'\n    c = c + 2\n  end\nend end\nreturn tostring(c)\n",
+     "c"},
+    // Words of a sentence counted character by character.
+    {"word_count",
+     "yield fast\ns= 'the quick brown fox jumps over the lazy dog and runs far away'\nn= ~s\nw= 0\nfor r 1 300\n[\n"
+     "p= ' '\nfor i 1 n\n[\nch= s|i|1\nif p=' '\n[\nif ch#' '\n[\nw= w+1\n]\n]\np= ch\n]\n]\n",
+     "local s = 'the quick brown fox jumps over the lazy dog and runs far away'\nlocal n, w = #s, 0\n"
+     "for r = 1, 300 do\n  local p = ' '\n  for i = 1, n do\n    local ch = string.sub(s, i, i)\n"
+     "    if p == ' ' and ch ~= ' ' then w = w + 1 end\n    p = ch\n  end\nend\nreturn tostring(w)\n",
+     "w"},
 };
 
 std::string crlf(const char* text) {
@@ -418,10 +459,19 @@ public:
 };
 
 int registerAll() {
+    // BENCH_ITERATIONS=n runs every program n times (for instruction counts
+    // under valgrind, which need the same work before and after a change).
+    const char* fixed = std::getenv("BENCH_ITERATIONS");
+    const long iterations = fixed ? std::atol(fixed) : 0;
     for (const Program& p : kPrograms) {
-        benchmark::RegisterBenchmark((std::string("Script/") + p.name).c_str(), BM_Script, &p)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("Lua/") + p.name).c_str(), BM_Lua, &p)->Unit(benchmark::kMillisecond);
+        auto* script = benchmark::RegisterBenchmark((std::string("Script/") + p.name).c_str(), BM_Script, &p)
+                           ->Unit(benchmark::kMillisecond);
+        auto* lua = benchmark::RegisterBenchmark((std::string("Lua/") + p.name).c_str(), BM_Lua, &p)
+                        ->Unit(benchmark::kMillisecond);
+        if (iterations > 0) {
+            script->Iterations(iterations);
+            lua->Iterations(iterations);
+        }
     }
     return 0;
 }

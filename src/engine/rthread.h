@@ -195,6 +195,7 @@ public:
         kQuickElement = 5,     // name= base.index (element)
         kQuickCycleCall = 6,   // a call inside such a cycle (runCycleCall)
         kQuickCondition = 7,   // a condition on a numeric expression (assign, no target)
+        kQuickStore = 8,       // base.index= number into a compact element record (element)
         kQuickProperty = 40,   // set / get of a named object's member
     };
     // Run-on forms of the cells, made on first use while words are bound.

@@ -706,80 +706,126 @@ inline bool YThread::quickReturn() {
     return true;
 }
 
+[[gnu::always_inline]] inline int32_t YThread::quickCondition(QuickCell* q, int32_t list) {
+    // execCheckCondition without trace.
+    if (q->kind == kQuickUnseen) prepareCondition(q, list);
+    int32_t c;
+    if (q->kind == kQuickCondition && YVariable::conditionOf(q->assign, &c)) return c;
+    YVariable* v = wordAt(list);
+    int32_t truth;
+    if (v && v->integerTruth(&truth)) return truth;
+    return !v || v->isTrue() ? 1 : 0;
+}
+
 int32_t YThread::runPlainCells() {
     // The checks at the start of step, which none of these cells changes.
     if (!running || blocked || !cells || pauseSet || waiting) return 0;
-    QuickCell* const table = words && quick.size() == static_cast<size_t>(cellCount) ? quick.data() : nullptr;
+    // Without the run-on forms of the cells every cell takes step.
+    if (!words || quick.size() != static_cast<size_t>(cellCount)) return 0;
+    QuickCell* const table = quick.data();
     int32_t done = 0;
     char none[1] = {0};
+    // No cell here replaces the program (another script waits for run).
+    const YCell* const code = cells;
+    const int32_t count = cellCount;
     // execJump without trace.
     auto jump = [this](int32_t target) {
         pc = (target < 0 || target > cellCount) ? cellCount : target;
         if (loopTop >= 0 && target == loops[loopTop].exitPc) --loopTop;
     };
-    // No cell here replaces the program (another script waits for run).
-    const YCell* const code = cells;
-    const int32_t count = cellCount;
-    while (pc >= 0 && pc < count) {
+    // The ends of blocks a branch lands on, each a step that only moves on.
+    auto passEnds = [this, code, count, &done] {
+        while (pc < count && code[pc].opcode == kOpEndBlock) {
+            ++pc;
+            ++done;
+        }
+    };
+    while (static_cast<uint32_t>(pc) < static_cast<uint32_t>(count)) {
         const YCell cell = code[pc];
         const int32_t a = cell.argument;
+        QuickCell* const q = table + pc;
         switch (cell.opcode) {
         case kOpAssignment: {
-            QuickCell* q = table ? table + pc : nullptr;
-            if (q && q->kind == kQuickUnseen) prepareAssignment(q, a);
-            if (!(q && q->kind == kQuickAssign && YVariable::runPrepared(q->assign)) &&
-                !(q && q->kind == kQuickElement && YVariable::runElement(q->element)) && !plainAssignment(a))
-                goto general;
+            switch (q->kind) {
+            case kQuickAssign:
+                if (YVariable::runPrepared(q->assign)) break;
+                if (!plainAssignment(a)) goto general;
+                break;
+            case kQuickElement:
+                if (YVariable::runElement(q->element)) break;
+                if (!plainAssignment(a)) goto general;
+                break;
+            case kQuickStore:
+                if (YVariable::runStore(q->element, q->assign)) break;
+                if (!plainAssignment(a)) goto general;
+                break;
+            case kQuickUnseen:
+                prepareAssignment(q, a);
+                continue;  // the same cell again, now prepared
+            default:
+                if (!plainAssignment(a)) goto general;
+                break;
+            }
             ++pc;
             break;
         }
         case kOpJump:
-            if (table) {
-                QuickCell* const back = table + pc;
-                if (back->kind == kQuickUnseen) back->kind = prepareLoopBack(table, pc, a) ? kQuickLoopBack : kQuickNone;
-                if (back->kind == kQuickLoopBack && loopTop >= 0 && a != loops[loopTop].exitPc) {
-                    done += runLoopBack(table, a, pc);
-                    break;
-                }
+            if (q->kind == kQuickUnseen) q->kind = prepareLoopBack(table, pc, a) ? kQuickLoopBack : kQuickNone;
+            if (q->kind == kQuickLoopBack && loopTop >= 0 && a != loops[loopTop].exitPc) {
+                done += runLoopBack(table, a, pc);
+                break;
             }
             ++pc;
             jump(a);
+            // A jump landing on a plain jump (the end of an if's body inside
+            // a loop) takes that one too.
+            while (pc < count && code[pc].opcode == kOpJump && table[pc].kind == kQuickNone) {
+                const int32_t next = code[pc].argument;
+                ++pc;
+                ++done;
+                jump(next);
+            }
             if (code[pc].opcode == kOpLoopIteration && code[pc + 1].opcode == kOpBranchIfFalse) {
+                // The loop step the jump goes back to, and its branch.
                 const int32_t list = code[pc].argument;
-                QuickCell* q = table ? table + pc : nullptr;
-                if (q && q->kind == kQuickUnseen) prepareLoopStep(q, list);
-                if (q && q->kind == kQuickLoopStep && loopTop >= 0) {
-                    advanceLoop(q->counter);  // execLoopIteration without trace
-                } else if (q && (q->kind == kQuickCondition || wordIndex(list) < 0 || wordIndex(list + 1) < 0)) {
-                    condition = quickCondition(q, list);  // a loop on a condition word
+                QuickCell* const step = table + pc;
+                if (step->kind == kQuickUnseen) prepareLoopStep(step, list);
+                if (step->kind == kQuickLoopStep && loopTop >= 0) {
+                    advanceLoop(step->counter);  // execLoopIteration without trace
+                } else if (step->kind == kQuickCondition || wordIndex(list) < 0 || wordIndex(list + 1) < 0) {
+                    condition = quickCondition(step, list);  // a loop on a condition word
                 } else {
                     execLoopIteration(list, none, 1);
                 }
                 pc += 2;
                 if (condition == 0) jump(code[pc - 1].argument);
+            } else {
+                passEnds();
             }
             break;
         case kOpCheckCondition:
             ++pc;
-            condition = quickCondition(table ? table + pc - 1 : nullptr, a);
+            condition = quickCondition(q, a);
             if (code[pc].opcode == kOpBranchIfFalse) {
                 // The branch that follows every "if" reads only the condition.
                 if (scriptError) clearPendingScriptError();
                 ++done;
                 ++pc;
-                if (condition == 0) jump(code[pc - 1].argument);
+                if (condition == 0) {
+                    jump(code[pc - 1].argument);
+                    passEnds();
+                }
             }
             break;
         case kOpLoopIteration:
             if (wordIndex(a) < 0 || wordIndex(a + 1) < 0) {
                 // A loop on a condition word.
                 ++pc;
-                QuickCell* q = table ? table + pc - 1 : nullptr;
-                if (q && q->kind == kQuickUnseen) prepareLoopStep(q, a);
+                if (q->kind == kQuickUnseen) prepareLoopStep(q, a);
                 condition = quickCondition(q, a);
                 break;
             }
-            if (table && loopTop >= 0 && pc != loops[loopTop].exitPc && code[pc + 1].opcode == kOpBranchIfFalse) {
+            if (loopTop >= 0 && pc != loops[loopTop].exitPc && code[pc + 1].opcode == kOpBranchIfFalse) {
                 // A loop entered from its header: the cycle its closing jump
                 // runs, from this first step on.
                 const int32_t close = code[pc + 1].argument - 1;
@@ -794,10 +840,14 @@ int32_t YThread::runPlainCells() {
             break;
         case kOpBranchIfFalse:
             ++pc;
-            if (condition == 0) jump(a);
+            if (condition == 0) {
+                jump(a);
+                passEnds();
+            }
             break;
         case kOpEndBlock:
             ++pc;
+            passEnds();
             break;
         case kOpForHeader:
             ++pc;
@@ -822,7 +872,7 @@ int32_t YThread::runPlainCells() {
         }
         case kOpCall:
             ++pc;
-            if (!(table && quickCall(table[pc - 1].call, a))) execCall(a, none, 1);
+            if (!quickCall(q->call, a)) execCall(a, none, 1);
             if (!running || pendingThread) {
                 // Another script takes over: run ends this turn.
                 ++done;
@@ -831,8 +881,7 @@ int32_t YThread::runPlainCells() {
             break;
         case kOpSet:
         case kOpGet: {
-            if (!table) goto general;
-            int32_t r = quickProperty(cell.opcode, table[pc]);
+            int32_t r = quickProperty(cell.opcode, *q);
             if (r == 0) goto general;
             if (scriptError) clearPendingScriptError();
             ++done;
@@ -874,7 +923,13 @@ out:
 void YThread::prepareAssignment(QuickCell* q, int32_t list) {
     q->kind = YVariable::prepareQuick(wordAt(list), wordAt(list + 1), &q->assign)        ? kQuickAssign
               : YVariable::prepareElement(wordAt(list), wordAt(list + 1), &q->element) ? kQuickElement
+              : YVariable::prepareStore(wordAt(list), wordAt(list + 1), &q->element)   ? kQuickStore
                                                                                      : kQuickNone;
+    // A store's value, when it is a numeric expression.
+    if (q->kind == kQuickStore) {
+        q->assign = YQuickAssign{};
+        YVariable::prepareExpression(wordAt(list + 1), &q->assign);
+    }
 }
 
 void YThread::prepareLoopStep(QuickCell* q, int32_t list) {
@@ -888,16 +943,6 @@ void YThread::prepareCondition(QuickCell* q, int32_t list) {
                                                                                             : kQuickNone;
 }
 
-inline int32_t YThread::quickCondition(QuickCell* q, int32_t list) {
-    // execCheckCondition without trace.
-    if (q) {
-        if (q->kind == kQuickUnseen) prepareCondition(q, list);
-        int32_t c;
-        if (q->kind == kQuickCondition && YVariable::conditionOf(q->assign, &c)) return c;
-    }
-    YVariable* v = wordAt(list);
-    return !v || v->isTrue() ? 1 : 0;
-}
 
 bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) {
     // The jump closes a cycle: the loop step, its branch, then prepared
@@ -917,7 +962,7 @@ bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) 
         if (cells[c].opcode != kOpAssignment) return false;
         const int32_t list = cells[c].argument;
         if (q->kind == kQuickUnseen) prepareAssignment(q, list);
-        if (q->kind != kQuickAssign && q->kind != kQuickElement) return false;
+        if (q->kind != kQuickAssign && q->kind != kQuickElement && q->kind != kQuickStore) return false;
     }
     return true;
 }
@@ -997,6 +1042,16 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
                 }
                 continue;
             }
+            if (table[c].kind == kQuickStore) {
+                // Records made or variables written the general way too.
+                sums = false;
+                if (!YVariable::runStore(table[c].element, table[c].assign) && !plainAssignment(cells[c].argument)) {
+                    pc = c;
+                    return done;
+                }
+                if (scriptError) clearPendingScriptError();
+                continue;
+            }
             const YQuickAssign& q = table[c].assign;
             if ((q.op == '+' || q.op == '-') && YVariable::sumReady(q) && YVariable::storeSum(q)) continue;
             if (!q.op && YVariable::chainReady(q) && YVariable::storeChain(q)) continue;
@@ -1051,25 +1106,78 @@ bool YThread::plainAssignment(int32_t a) {
     YVariable* word = wordAt(a);
     YVariable* value = wordAt(a + 1);
     if (!word || !value) return false;
-    YVariable* target = word->type() == kYElement ? word->resolved() : word;
-    if (target->type() != kYName || target->mode() != kYOwner || target->heldObject()) return false;
+    // An element still a compact record takes a lazily kept integer as it
+    // is; for anything else it becomes its variable first.
+    YElementSlot* record = nullptr;
+    YVariable* target = word;
+    if (word->type() == kYElement) {
+        YElementSlot* s = word->elementSlot();
+        if (s && !s->variable) record = s;
+        else target = s ? s->variable : word->resolved();
+    }
+    auto keep = [&](int32_t i) {
+        // The value the general way stores as a lazily kept integer. The
+        // record is looked up again: a read may have grown the table.
+        YElementSlot* r = word->tabledSlot();
+        if (!r || !r->compact()) return false;
+        r->integer = i;
+        r->defined = 1;
+        return true;
+    };
+    auto promote = [&] {
+        record = nullptr;
+        target = word->resolved();
+        return target->type() == kYName && target->mode() == kYOwner && !target->heldObject();
+    };
+    if (!record && (target->type() != kYName || target->mode() != kYOwner || target->heldObject())) return false;
     int32_t type = value->type();
     if (type == kYExpression) {
         double number;
-        if (value->mode() == kYAlias || !value->numericResult(&number)) return false;
-        target->storeNumberResult(number);
+        if (value->mode() == kYAlias) return false;
+        if (!value->numericResult(&number)) return (!record || promote()) && value->storeTextResult(target);
+        int32_t i;
+        if (record && !(YVariable::integerTextOf(number, &i) && keep(i)) && !promote()) return false;
+        if (!record) target->storeNumberResult(number);
         return true;
     }
+    int32_t i;
     if (type == kYElement) {
+        if (const YElementSlot* s = value->tabledSlot(); s && value->integerAsIs(&i)) {
+            // Nothing was read or made since elementSlot: the record stands.
+            if (record) {
+                record->integer = i;
+                record->defined = 1;
+                return true;
+            }
+            if (target != s->variable) target->storeIntegerText(i);
+            return true;
+        }
+        if (record && !promote()) return false;
         value = value->resolved();
         type = value->type();
     }
     if ((type == kYName || type == kYLiteral) && value->mode() != kYAlias &&
         (value->valueType() == kYInteger || value->valueType() == kYDouble)) {
+        if (record && value->keptIntegerCopy(&i)) {
+            record->integer = i;
+            record->defined = 1;
+            return true;
+        }
+        if (record && !promote()) return false;
         if (target != value && !target->copyNumberQuick(value)) target->setTextOf(value);
         return true;
     }
-    return false;
+    if (type == kYSubstring) return (!record || promote()) && value->storeSubstringText(target);
+    // A plain text (no number, no quote left, no object) that names no
+    // class: execAssignment's copy of its text.
+    const char* t;
+    int32_t n;
+    if (value->mode() == kYAlias || !value->plainText(&t, &n) || std::memchr(t, 0, static_cast<size_t>(n)) ||
+        QXSR::exists(t, static_cast<size_t>(n)))
+        return false;
+    if (record && !promote()) return false;
+    if (target != value) target->setText(t, n);
+    return true;
 }
 
 void YThread::execAssignment(int32_t a, char* d, int32_t ds) {

@@ -410,7 +410,7 @@ const char* YVariable::valueTextIn(char* buffer) {
   return buffer;
 }
 
-YVariable* YVariable::target() {
+YVariable* YVariable::aliasTarget() {
   YVariable* v = this;
   for (int hops = 0; hops < 16 && v->mode_ == kYAlias && v->link_ != 0; ++hops) {
     YVariable* t = theHeap.at(v->link_);
@@ -691,6 +691,7 @@ bool YVariable::isDefined() {
 bool YVariable::isTrue() {
   YVariable* v = target();
   if (v->type_ == kYElement) {
+    if (const YElementSlot* s = v->tabledSlot(); s && s->compact() && s->defined) return s->integer != 0;
     YVariable* e = v->elementVariable();
     if (!e || e == v || e->type_ != kYName) {
       char buffer[kYBufferSize];
@@ -980,22 +981,26 @@ int32_t YVariable::integer() {
   return parseInt(t, static_cast<size_t>(n));
 }
 
-int32_t YVariable::elementIndex() {
+int32_t YVariable::elementIndex(bool create) {
   DepthGuard guard;
   if (!guard.ok || type_ != kYElement) return 0;
   // a.i with i an integer: the same value always names the same variable
   // (names are never removed), so the answer is kept in the base's table.
-  YVariable* single = nullptr;
   const char* dot = static_cast<const char*>(std::memchr(name_, '.', static_cast<size_t>(nameLength_)));
   if (size_ == 1 && indexCount_ >= 1) {
     YVariable* part = theHeap.at(indices_[0]);
     YVariable* pv = part ? part->target() : nullptr;
     if (pv && pv->type_ == kYName && pv->valueType_ == kYInteger && pv->lazyText_) {
-      single = pv;
       if (!elements_ && dot) elements_ = theHeap.elementTable(name_, static_cast<int32_t>(dot - name_));
       if (elements_)
-        if (YVariable* e = elements_->at(pv->value_.integer); e && e->tableIndex_ > 0) return e->tableIndex_;
+        if (const YElementSlot* s = elements_->at(pv->value_.integer); s && s->index)
+          return static_cast<int32_t>(s->index);
     }
+  } else if (size_ == 2 && indexCount_ >= 2) {
+    int32_t i, j;
+    if (!elements_ && dot && indexInteger(indices_[0], &i) && indexInteger(indices_[1], &j))
+      elements_ = theHeap.elementTable(name_, static_cast<int32_t>(dot - name_));
+    if (const YElementSlot* s = tabledSlot()) return static_cast<int32_t>(s->index);
   }
   char small[kYBufferSize];
   std::string big;
@@ -1035,10 +1040,50 @@ int32_t YVariable::elementIndex() {
     put(".", 1);
     put(t, n);
   }
-  int32_t index = theHeap.intern(out, len, kYName);
-  YVariable* variable = single && index > 0 && elements_ ? theHeap.at(index) : nullptr;
-  if (variable && variable->tableIndex_ == index) YHeap::keepElement(elements_, single->value_.integer, variable);
-  return index;
+  // A new name variable base.N joins its base's table (YHeap::store).
+  if (!create) return std::max(0, theHeap.internFind(out, len, kYName));
+  return theHeap.intern(out, len, kYName);
+}
+
+YElementSlot* YVariable::newElementSlot() {
+  if (type_ != kYElement || mode_ == kYAlias || indexCount_ < size_ || DepthGuard::depth >= 400) return nullptr;
+  int32_t n, i = 0;
+  if (size_ == 1) {
+    if (!indexInteger(indices_[0], &n)) return nullptr;
+  } else if (size_ == 2) {
+    if (!indexInteger(indices_[0], &i) || !indexInteger(indices_[1], &n) || i < 0 || i >= YElementTable::kLimit)
+      return nullptr;
+  } else {
+    return nullptr;
+  }
+  if (n < 0 || n >= YElementTable::kLimit) return nullptr;
+  if (!elements_) {
+    const char* dot = static_cast<const char*>(std::memchr(name_, '.', static_cast<size_t>(nameLength_)));
+    if (!dot) return nullptr;
+    elements_ = theHeap.elementTable(name_, static_cast<int32_t>(dot - name_));
+    if (!elements_) return nullptr;
+  }
+  YElementTable* table = elements_;
+  if (size_ == 2) {
+    table = elements_->row(i);
+    if (!table) table = theHeap.elementRow(elements_, i);
+    if (!table) return nullptr;
+  }
+  if (YElementSlot* s = table->at(n); s && s->index) return s;
+  // The table holds every name variable base.N there is: none has this name.
+  return theHeap.newCompactElement(table, n);
+}
+
+bool YVariable::prepareStore(YVariable* word, YVariable* value, YQuickElement* out) {
+  if (!word || !value || word->type_ != kYElement || word->size_ < 1 || word->size_ > 2 ||
+      word->indexCount_ < word->size_)
+    return false;
+  YVariable* index = theHeap.at(word->indices_[0]);
+  if (!index) return false;
+  out->target = word;
+  out->element = value;
+  out->index = index;
+  return true;
 }
 
 bool YVariable::prepareElement(YVariable* word, YVariable* value, YQuickElement* out) {
@@ -1121,6 +1166,11 @@ void YVariable::storeNumberText(const char* text, int32_t length, int32_t valueT
   if (valueType_ == kYObject) releaseObject();
   storeText(text, length);
   keepNumberBesideText(length, valueType, real, integer);
+}
+
+bool YVariable::integerTextOf(double value, int32_t* i) {
+  // storeNumberResult's first way, into storeIntegerText's lazily kept integer.
+  return doubleToInt(value, i) && *i >= -999999999;
 }
 
 void YVariable::storeNumberResult(double value) {

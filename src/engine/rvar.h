@@ -13,13 +13,39 @@ class QXScriptableObject;
 class YHeap;
 class YVariable;
 
-// The element variables base.N of one base for 0 <= N < count, null where
-// not looked up yet.
+// One element base.N of a base's table. An element stays a compact record
+// (undefined, or a lazily kept integer) until something needs the variable
+// itself: the heap then makes the variable named "base.N" at the position
+// the record holds (YHeap::at), so every observer sees variables only.
+struct YElementSlot {
+  YVariable* variable = nullptr;  // the element variable, once there is one
+  int32_t integer = 0;            // a compact record's number (when defined)
+  uint32_t index : 31 = 0;        // position in the heap; 0: no element yet
+  uint32_t defined : 1 = 0;       // a compact record holds `integer`
+  bool compact() const { return !variable && index != 0; }
+};
+
+// The elements base.N of one base for 0 <= N < count (names "base.N" with
+// N written as "%ld"; the text before the last "." is the base). Words of
+// two integer indices, base.i.j, find the table of "base.i" among the rows
+// of the table of "base".
+struct YBaseInfo;
 struct YElementTable {
   static constexpr int32_t kLimit = 1 << 22;  // larger N are looked up by name
-  YVariable** slots = nullptr;
+  YElementSlot* slots = nullptr;
   int32_t count = 0;
-  YVariable* at(int32_t n) const { return static_cast<uint32_t>(n) < static_cast<uint32_t>(count) ? slots[n] : nullptr; }
+  int32_t id = 0;               // position in the heap's list of tables
+  const char* base = nullptr;   // the base's text (the heap's key)
+  int32_t baseLength = 0;
+  YBaseInfo* info = nullptr;    // the base's entry among the heap's bases, once known
+  YElementTable** rows = nullptr;  // the tables of "base.i", null where not looked up yet
+  int32_t rowCount = 0;
+  YElementSlot* at(int32_t n) const {
+    return static_cast<uint32_t>(n) < static_cast<uint32_t>(count) ? slots + n : nullptr;
+  }
+  YElementTable* row(int32_t i) const {
+    return static_cast<uint32_t>(i) < static_cast<uint32_t>(rowCount) ? rows[i] : nullptr;
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -189,13 +215,41 @@ class YVariable {
   // character of its raw value text (evaluate, elements resolved) is '0'.
   // Numbers are judged without making their text where that is sure.
   bool isTrue();
-  // Table index of the variable an element reference currently stands for.
-  int32_t elementIndex();
+  // The text a name or a literal gives when it is a plain text: no number,
+  // no quote to remove, no object, shorter than kYBufferSize; false
+  // otherwise. (Not NUL-terminated: a literal's closing quote follows.)
+  bool plainText(const char** text, int32_t* length);
+  // Table index of the variable an element reference currently stands for
+  // (made when absent; create false: 0 then).
+  int32_t elementIndex(bool create = true);
   // theHeap.at(elementIndex()), at once when the index is an integer whose
   // element variable the base's table already holds.
   inline YVariable* elementVariable();
+  // elementVariable when that variable exists, else null (nothing made):
+  // for the quick ways, which must not make variables before the general
+  // way would.
+  inline YVariable* existingElement();
   // That element variable when the table holds it, else null.
   inline YVariable* tabledElement() const;
+  // The table's record of that element when it has one, else null.
+  inline YElementSlot* tabledSlot() const;
+  // True with the number when that element is a lazily kept integer, as
+  // a compact record or as a variable (no alias).
+  inline bool tabledInteger(int32_t* out) const;
+  // The record of the element an element word with one integer index
+  // stands for, made (an undefined compact record) when no variable of that
+  // name exists; null when the word takes the general way.
+  YElementSlot* elementSlot() {
+    if (YElementSlot* s = tabledSlot(); s && mode_ != kYAlias) return s;
+    return newElementSlot();
+  }
+  // isTrue of a name holding a lazily kept integer, at once: true with the
+  // judgement; false when isTrue must judge.
+  bool integerTruth(int32_t* out) const {
+    if (type_ != kYName || mode_ == kYAlias || valueType_ != kYInteger || !lazyText_) return false;
+    *out = value_.integer != 0;
+    return true;
+  }
 
   // ---- expressions --------------------------------------------------------
   // Runs this expression variable's code; writes the raw result into buffer
@@ -207,6 +261,16 @@ class YVariable {
   // true with its value; false (nothing changed) when the full evaluation
   // is needed.
   bool numericResult(double* value);
+  // setTextOf(this expression) into target after numericResult said no:
+  // true when stored; false with nothing stored when the result is a text
+  // naming a class (the caller's general way makes the object), or when
+  // a second evaluation might differ (a random digit, "$"), as the general
+  // way evaluates again.
+  bool storeTextResult(YVariable* target);
+  // execAssignment's copy of this substring's text into target (an owner
+  // name holding no object): false with nothing stored when the text names
+  // a class or a second reading might differ (a random digit).
+  bool storeSubstringText(YVariable* target);
   // True when word= value is a name given an expression of terms and
   // numeric operators (the YQuickAssign is filled in).
   static bool prepareQuick(YVariable* word, YVariable* value, YQuickAssign* out);
@@ -218,14 +282,12 @@ class YVariable {
   // condition (1 or 0); false (nothing changed) otherwise.
   static bool runCondition(const YQuickAssign& q, int32_t* condition);
   // runCondition with a comparison of two integers as they are inline.
-  static bool conditionOf(const YQuickAssign& q, int32_t* condition) {
+  [[gnu::always_inline]] static bool conditionOf(const YQuickAssign& q, int32_t* condition) {
     if (!q.op) return runCondition(q, condition);
     // Elements of an integer index stand for their element variables.
-    const YVariable* l = q.left->type_ == kYElement ? q.left->tabledElement() : q.left;
-    const YVariable* r = q.right->type_ == kYElement ? q.right->tabledElement() : q.right;
-    if (l && r && l->valueType_ == kYInteger && r->valueType_ == kYInteger && l->numberAsIs() && r->numberAsIs() &&
-        q.expression->mode_ != kYAlias && codeStands(q)) {
-      const int64_t a = l->value_.integer, b = r->value_.integer;
+    int32_t li, ri;
+    if (q.left->integerAsIs(&li) && q.right->integerAsIs(&ri) && q.expression->mode_ != kYAlias && codeStands(q)) {
+      const int64_t a = li, b = ri;
       switch (q.op) {
         case '<': *condition = a < b; break;
         case '>': *condition = a > b; break;
@@ -325,9 +387,17 @@ class YVariable {
     if (valueType_ != kYInteger) valueType_ = kYInteger;
     value_.integer = value;
   }
+  // A term that reads as an integer as it is (numberAsIs with an integer,
+  // or an element whose record or variable holds a lazily kept integer).
+  [[gnu::always_inline]] bool integerAsIs(int32_t* out) const {
+    if (type_ == kYElement) return tabledInteger(out);
+    if (valueType_ != kYInteger || !numberAsIs()) return false;
+    *out = value_.integer;
+    return true;
+  }
   // A term that reads as its number as it is: no alias, and a lazily kept
   // exact number (names) or a number word read as it stands (literals).
-  bool numberAsIs() const {
+  [[gnu::always_inline]] bool numberAsIs() const {
     if (mode_ == kYAlias || (valueType_ != kYInteger && valueType_ != kYDouble)) return false;
     if (type_ == kYName) return lazyText_ && textExact_;
     return type_ == kYLiteral && nameLength_ < kYBufferSize && size_ == nameLength_;
@@ -343,6 +413,19 @@ class YVariable {
   // their checks still hold.
   template <bool settled = false>
   static inline bool runElement(const YQuickElement& q);
+  // True when word= value is an element reference with one index word
+  // given any value (the YQuickElement holds the element reference as its
+  // target, the value as its element).
+  static bool prepareStore(YVariable* word, YVariable* value, YQuickElement* out);
+  // Runs a prepared store as plainAssignment would when the element is a
+  // compact record and the value a lazily kept integer as it stands (a
+  // number word, a name or an element) or an expression (prepared in
+  // value, prepareExpression) of integers giving one; false (nothing
+  // changed) otherwise.
+  static inline bool runStore(const YQuickElement& q, const YQuickAssign& value);
+  // The integer of a prepared expression when every term and step stays
+  // an exact integer (as numericResult would give it); false otherwise.
+  static bool expressionInteger(const YQuickAssign& q, int64_t* out);
   // The usual longer assignment, a op b op c with + - * on terms that read
   // as numbers as they are, into an owner name without a kept text
   // (all but the conditions on the result). Defined in rvar_quick.h.
@@ -431,6 +514,35 @@ class YVariable {
     return true;
   }
 
+  // (public for the run-on loop)
+  void storeIntegerText(int32_t value) {
+    // As setText with the "%ld" text of value, without making the text.
+    if (valueType_ == kYObject || text_ || stripped_) dropHeld();
+    if (value >= -999999999) {  // at most ten characters
+      setLazyNumber(kYInteger);
+      value_.integer = value;
+    } else {
+      setLazyNumber(kYDouble);
+      value_.real = value;
+    }
+  }
+  // The integer copyNumberQuick(this) stores as a lazily kept integer
+  // (storeIntegerText), when it does that.
+  bool keptIntegerCopy(int32_t* out) const {
+    if (mode_ == kYAlias || valueType_ != kYInteger || value_.integer < -999999999) return false;
+    if (type_ == kYName) {
+      if (!textExact_ || !lazyText_) return false;
+    } else if (type_ != kYLiteral || size_ != nameLength_ || nameLength_ <= 0 || name_[0] == '?' ||
+               !isIntegerText(name_, nameLength_, value_.integer)) {
+      return false;
+    }
+    *out = value_.integer;
+    return true;
+  }
+  // True with i when storeNumberResult(value) into an owner name stores
+  // the lazily kept integer i.
+  static bool integerTextOf(double value, int32_t* i);
+
   // True when t (n characters) is the "%ld" text of value.
   static bool isIntegerText(const char* t, int32_t n, int32_t value) {
     const bool negative = t[0] == '-';
@@ -459,7 +571,8 @@ class YVariable {
   friend class QXScriptableObject;
   friend struct YEval;
 
-  YVariable* target();       // alias target, or this
+  YVariable* target() { return mode_ == kYAlias && link_ != 0 ? aliasTarget() : this; }  // alias target, or this
+  YVariable* aliasTarget();
   YVariable* textTarget();   // where setText stores, null when refused
   void classify();
   void clearText();
@@ -474,17 +587,9 @@ class YVariable {
     textExact_ = true;
     link_ = 0;
   }
-  void storeIntegerText(int32_t value) {
-    // As setText with the "%ld" text of value, without making the text.
-    if (valueType_ == kYObject || text_ || stripped_) dropHeld();
-    if (value >= -999999999) {  // at most ten characters
-      setLazyNumber(kYInteger);
-      value_.integer = value;
-    } else {
-      setLazyNumber(kYDouble);
-      value_.real = value;
-    }
-  }
+  YElementSlot* newElementSlot();  // elementSlot's other ways
+  // The lazily kept integer of an index word (no alias) at that position.
+  static inline bool indexInteger(int32_t position, int32_t* out);
   void dropHeld();  // releaseObject and clearText
   void materialize();  // formats a lazily kept number text
   void holdObject(QXScriptableObject* object, bool owning);
@@ -606,10 +711,14 @@ class YHeap {
 
   // First variable whose name is exactly these bytes; -1 when none.
   int32_t find(const char* name, int32_t length) const;
-  // Null when not ready or out of range.
+  // Null when not ready or out of range. A compact element record there
+  // becomes its variable first.
   YVariable* at(int32_t index) const {
     if (!ready_ || static_cast<uint32_t>(index) >= static_cast<uint32_t>(count_)) return nullptr;
-    return items_[index];
+    YVariable* v = items_[index];
+    if (reinterpret_cast<uintptr_t>(v) & 1) [[unlikely]]
+      return promote(index);
+    return v;
   }
   // First variable with the same type and name; -1 when none.
   int32_t indexOf(const YVariable* variable) const;
@@ -629,8 +738,13 @@ class YHeap {
   // The element table of a base (the text before the first "."); null when
   // not ready.
   YElementTable* elementTable(const char* base, int32_t length);
-  // Keeps base.n in the table (0 <= n < YElementTable::kLimit).
-  static void keepElement(YElementTable* table, int32_t n, YVariable* variable);
+  // A new element base.n (none of that name exists, 0 <= n <
+  // YElementTable::kLimit): an undefined compact record at the next
+  // position, as intern would have made the variable. Null when refused.
+  YElementSlot* newCompactElement(YElementTable* table, int32_t n);
+  // The table of "base.i" (0 <= i < YElementTable::kLimit), kept among the
+  // rows of the table of base; null when refused.
+  YElementTable* elementRow(YElementTable* table, int32_t i);
 
   // Arrays: base.1, base.2, ...
   int32_t appendElement(int32_t base);
@@ -677,9 +791,24 @@ class YHeap {
  private:
   friend class YVariable;
   struct Index;
-  int32_t store(YVariable* variable);  // appends and indexes
+  // Appends and indexes; hash: hashName(name, length, -1) of its name.
+  int32_t store(YVariable* variable, uint32_t hash);
+  int32_t store(YVariable* variable);
   void noteElementBase(YVariable* variable);
   int32_t internFind(const char* text, int32_t length, int32_t type) const;
+  // find and internFind with the name's hashName(.., -1) given.
+  int32_t findHashed(const char* name, int32_t length, uint32_t hash) const;
+  // The index entries alone (no compact records).
+  int32_t indexedByName(const char* name, int32_t length, uint32_t hash) const;
+  int32_t indexedByType(const char* text, int32_t length, int32_t type, uint32_t hash) const;
+  int32_t internFindHashed(const char* text, int32_t length, int32_t type, uint32_t hash) const;
+  // The position of a compact element record of that name; -1 when none.
+  int32_t compactNamed(const char* name, int32_t length) const;
+  // The table and n of a name "base.n" (n as "%ld", 0 <= n < kLimit);
+  // null when the name has no such form or (create false) no table.
+  YElementTable* tableOfName(const char* name, int32_t length, int32_t* n, bool create) const;
+  // The element variable of the compact record at index (made now).
+  YVariable* promote(int32_t index) const;
 
   int32_t ready_ = 0;
   int32_t capacity_ = 0;
@@ -695,16 +824,54 @@ class YHeap {
 
 extern YHeap theHeap;
 
-inline YVariable* YVariable::tabledElement() const {
-  if (elements_ && size_ == 1 && indexCount_ >= 1) {
-    const YVariable* part = theHeap.at(indices_[0]);
-    if (part && part->mode_ != kYAlias && part->type_ == kYName && part->valueType_ == kYInteger && part->lazyText_)
-      return elements_->at(part->value_.integer);
+inline bool YVariable::indexInteger(int32_t position, int32_t* out) {
+  const YVariable* part = theHeap.at(position);
+  if (!part || part->mode_ == kYAlias || part->type_ != kYName || part->valueType_ != kYInteger || !part->lazyText_)
+    return false;
+  *out = part->value_.integer;
+  return true;
+}
+
+inline YElementSlot* YVariable::tabledSlot() const {
+  if (!elements_) return nullptr;
+  int32_t i, j;
+  YElementSlot* s = nullptr;
+  if (size_ == 1 && indexCount_ >= 1) {
+    if (indexInteger(indices_[0], &i)) s = elements_->at(i);
+  } else if (size_ == 2 && indexCount_ >= 2) {
+    if (indexInteger(indices_[0], &i) && indexInteger(indices_[1], &j))
+      if (const YElementTable* row = elements_->row(i)) s = row->at(j);
   }
-  return nullptr;
+  return s && s->index ? s : nullptr;
+}
+
+inline YVariable* YVariable::tabledElement() const {
+  YElementSlot* s = tabledSlot();
+  if (!s) return nullptr;
+  return s->variable ? s->variable : theHeap.at(static_cast<int32_t>(s->index));
+}
+
+inline bool YVariable::tabledInteger(int32_t* out) const {
+  const YElementSlot* s = tabledSlot();
+  if (!s) return false;
+  if (const YVariable* e = s->variable) {
+    if (e->type_ != kYName || e->mode_ == kYAlias || e->valueType_ != kYInteger || !e->lazyText_ || !e->textExact_)
+      return false;
+    *out = e->value_.integer;
+    return true;
+  }
+  if (!s->defined) return false;
+  *out = s->integer;
+  return true;
 }
 
 inline YVariable* YVariable::elementVariable() {
   if (YVariable* e = tabledElement()) return e;
   return theHeap.at(elementIndex());
+}
+
+inline YVariable* YVariable::existingElement() {
+  if (YVariable* e = tabledElement()) return e;
+  const int32_t i = elementIndex(false);
+  return i > 0 ? theHeap.at(i) : nullptr;
 }

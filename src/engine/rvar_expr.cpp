@@ -303,12 +303,23 @@ struct YEval {
     }
   }
   static bool termNumber(YVariable* term, double* out);
+  // True when reading the word (depth 0: and its index words) draws no
+  // random digit.
+  static bool readsTheSame(const YVariable* v, int depth);
+  // The variable a term reads from: an alias's target, an element's
+  // variable (null when it is not known or is no name).
+  [[gnu::always_inline]] static inline YVariable* termSource(YVariable* term);
+  // termNumber and termText of such a variable.
+  static bool sourceNumber(YVariable* src, double* out);
+  [[gnu::always_inline]] static inline bool sourceText(YVariable* src, const char** text, int32_t* length);
+  // compareTexts of two such variables.
+  [[gnu::always_inline]] static inline bool compareSources(YVariable* l, YVariable* r, char op, double* out);
   // The text a term gives an operator when it reads as a plain text (not a
   // number, no quote to remove, shorter than a working value's buffer);
   // false otherwise.
-  static bool termText(YVariable* term, const char** text, int32_t* length);
+  [[gnu::always_inline]] static inline bool termText(YVariable* term, const char** text, int32_t* length);
   // l op r for a comparison of two such texts: true with the result.
-  static bool compareTexts(YVariable* l, YVariable* r, char op, double* out);
+  [[gnu::always_inline]] static inline bool compareTexts(YVariable* l, YVariable* r, char op, double* out);
   // runQuick of a longer expression (op 0).
   static bool runSteps(const YQuickAssign& q);
   [[gnu::noinline]] static bool runAnySteps(const YQuickAssign& q);
@@ -335,6 +346,13 @@ struct YEval {
     YVariable* src = term->target();
     switch (src->type_) {
       case kYElement: {
+        if (const YElementSlot* s = src->tabledSlot(); s && s->compact() && s->defined) {
+          w.vt = kYInteger;  // copyNumber of a lazily kept integer
+          w.i = s->integer;
+          w.ext = nullptr;
+          w.len = -1;
+          return;
+        }
         YVariable* e = src->elementVariable();
         if (!e || e == src || e->type_ == kYElement) {
           w.setText("", 0);
@@ -615,33 +633,27 @@ namespace {
 inline bool termNumber(YVariable* term, double* out) { return YEval::termNumber(term, out); }
 }  // namespace
 
-bool YEval::termNumber(YVariable* term, double* out) {
+inline YVariable* YEval::termSource(YVariable* term) {
   YVariable* src = term->mode_ == kYAlias ? term->target() : term;
-  const int32_t type = src->type();
-  if (type == kYName) {
-    if (!YEval::numberCopyable(src)) return false;
-  } else if (type == kYLiteral) {
-    if (!YEval::literalCopyable(src)) return false;
-  } else if (type == kYElement) {
-    // As assignFrom: the element variable's number.
-    YVariable* e = src->elementVariable();
-    if (!e || e == src || e->type_ == kYElement) return false;
-    src = e->target();
-    if (src->type_ != kYName || !YEval::numberCopyable(src)) return false;
-  } else {
+  if (src->type_ != kYElement) return src;
+  // As assignFrom: the element variable, when there is one (none is made).
+  YVariable* e = src->existingElement();
+  if (!e || e == src || e->type_ == kYElement) return nullptr;
+  src = e->target();
+  return src->type_ == kYName ? src : nullptr;
+}
+
+bool YEval::sourceNumber(YVariable* src, double* out) {
+  if (src->type_ == kYName) {
+    if (!numberCopyable(src)) return false;
+  } else if (src->type_ != kYLiteral || !literalCopyable(src)) {
     return false;
   }
-  *out = YEval::numberOf(src);
+  *out = numberOf(src);
   return true;
 }
 
-bool YEval::termText(YVariable* term, const char** text, int32_t* length) {
-  YVariable* src = term->mode_ == kYAlias ? term->target() : term;
-  if (src->type_ == kYElement) {
-    YVariable* e = src->elementVariable();
-    if (!e || e == src || e->type_ == kYElement) return false;
-    src = e->target();
-  }
+inline bool YEval::sourceText(YVariable* src, const char** text, int32_t* length) {
   const char* t;
   int32_t n;
   if (src->type_ == kYName && src->valueType_ == kYText && src->text_ && !src->lazyText_) {
@@ -663,14 +675,64 @@ bool YEval::termText(YVariable* term, const char** text, int32_t* length) {
   return true;
 }
 
-bool YEval::compareTexts(YVariable* l, YVariable* r, char op, double* out) {
-  if (op != '<' && op != '>' && op != '=' && op != '#') return false;
+bool YVariable::plainText(const char** text, int32_t* length) {
+  return (type_ == kYName || type_ == kYLiteral) && mode_ != kYAlias && YEval::sourceText(this, text, length);
+}
+
+bool YEval::termNumber(YVariable* term, double* out) {
+  YVariable* src = term->mode_ == kYAlias ? term->target() : term;
+  if (src->type_ == kYElement) {
+    // A compact record's number, as its variable would give it.
+    if (const YElementSlot* s = src->tabledSlot(); s && s->compact()) {
+      if (!s->defined) return false;
+      *out = s->integer;
+      return true;
+    }
+  }
+  src = termSource(src);
+  return src && sourceNumber(src, out);
+}
+
+inline bool YEval::termText(YVariable* term, const char** text, int32_t* length) {
+  YVariable* src = termSource(term);
+  return src && sourceText(src, text, length);
+}
+
+namespace {
+// The order of two texts as the general comparison gives it.
+inline int textOrder(const char* lt, int32_t ln, const char* rt, int32_t rn) {
+  const int32_t n = std::min(ln, rn);
+  int c = 0;
+  for (int32_t i = 0; i < n && c == 0; ++i)
+    c = static_cast<int>(static_cast<unsigned char>(lt[i])) - static_cast<int>(static_cast<unsigned char>(rt[i]));
+  if (c == 0) c = ln < rn ? -1 : (ln > rn ? 1 : 0);
+  return c;
+}
+inline bool isComparison(char op) { return op == '<' || op == '>' || op == '=' || op == '#'; }
+inline double judged(char op, int c) { return op == '<' ? c < 0 : op == '>' ? c > 0 : op == '=' ? c == 0 : c != 0; }
+}  // namespace
+
+inline bool YEval::compareTexts(YVariable* l, YVariable* r, char op, double* out) {
+  if (!isComparison(op)) return false;
   const char *lt, *rt;
   int32_t ln, rn;
   if (!termText(r, &rt, &rn) || !termText(l, &lt, &ln)) return false;
-  int c = std::memcmp(lt, rt, static_cast<size_t>(std::min(ln, rn)));
-  if (c == 0) c = ln < rn ? -1 : (ln > rn ? 1 : 0);
-  *out = op == '<' ? c < 0 : op == '>' ? c > 0 : op == '=' ? c == 0 : c != 0;
+  *out = judged(op, textOrder(lt, ln, rt, rn));
+  return true;
+}
+
+inline bool YEval::compareSources(YVariable* l, YVariable* r, char op, double* out) {
+  if (!isComparison(op)) return false;
+  const char *lt, *rt;
+  int32_t ln, rn;
+  if (!sourceText(r, &rt, &rn) || !sourceText(l, &lt, &ln)) return false;
+  if (op == '=' || op == '#') {
+    // Texts of different lengths differ.
+    const bool same = ln == rn && std::memcmp(lt, rt, static_cast<size_t>(ln)) == 0;
+    *out = (op == '=') == same;
+    return true;
+  }
+  *out = judged(op, textOrder(lt, ln, rt, rn));
   return true;
 }
 
@@ -971,8 +1033,9 @@ bool YEval::integerValue(const YQuickAssign& q, int64_t* out) {
 
 namespace {
 inline bool integerTerm(const YVariable* v, int64_t* out) {
-  if (!v->numberAsIs() || v->valueType() != kYInteger) return false;
-  *out = YEval::integerOf(v);
+  int32_t i;  // elements too
+  if (!v->integerAsIs(&i)) return false;
+  *out = i;
   return true;
 }
 }  // namespace
@@ -1020,9 +1083,20 @@ bool YVariable::runCondition(const YQuickAssign& q, int32_t* condition) {
       return true;
     }
   numbers:
+    // Two texts as they stand (a name's, a quoted literal's): compared at once.
+    if (((l->mode_ == kYAlias) | (r->mode_ == kYAlias) | (l->type_ == kYElement) | (r->type_ == kYElement)) == 0 &&
+        YEval::compareSources(l, r, q.op, &v)) {
+      scriptError = 0;
+      *condition = v != 0;
+      return true;
+    }
+    // Each term resolved once: two numbers, or two plain texts compared.
+    YVariable* const rs = YEval::termSource(r);
+    YVariable* const ls = rs ? YEval::termSource(l) : nullptr;
+    if (!ls) return false;
     double lv, rv;
-    if (!YEval::termNumber(r, &rv) || !YEval::termNumber(l, &lv)) {
-      if (!YEval::compareTexts(l, r, q.op, &v)) return false;
+    if (!YEval::sourceNumber(rs, &rv) || !YEval::sourceNumber(ls, &lv)) {
+      if (!YEval::compareSources(ls, rs, q.op, &v)) return false;
     } else if (!applyNumeric(q.op, lv, rv, &v)) {
       return false;
     }
@@ -1069,6 +1143,13 @@ bool YEval::runAnySteps(const YQuickAssign& q) {
   return true;
 }
 
+bool YVariable::expressionInteger(const YQuickAssign& q, int64_t* out) {
+  if (q.expression->mode_ == kYAlias || !codeStands(q)) return false;
+  if (!q.op) return YEval::integerValue(q, out);
+  int64_t l, r;
+  return integerTerm(q.left, &l) && integerTerm(q.right, &r) && integerOperator(q.op, l, r, out);
+}
+
 bool YVariable::runQuick(const YQuickAssign& q) {
   if (!q.op) return YEval::runSteps(q);
   return runQuickPair(q);
@@ -1082,6 +1163,15 @@ bool YVariable::runQuickPair(const YQuickAssign& q) {
     return false;
   double v;
   if (!l->numberAsIs() || !r->numberAsIs()) {
+    // Elements holding integers as integers, as integerValue takes them.
+    int32_t li, ri;
+    int64_t w;
+    if (l->integerAsIs(&li) && r->integerAsIs(&ri) && integerOperator(q.op, li, ri, &w) && w >= -2000000000 &&
+        w <= 2000000000) {
+      scriptError = 0;
+      t->storeIntegerText(static_cast<int32_t>(w));
+      return true;
+    }
     double l2, r2;
     if (!YEval::termNumber(r, &r2) || !YEval::termNumber(l, &l2) || !applyNumeric(q.op, l2, r2, &v) ||
         !std::isfinite(v))
@@ -1161,6 +1251,55 @@ bool YVariable::numericResult(double* value) {
   if (!std::isfinite(v)) return false;
   scriptError = 0;
   *value = v;
+  return true;
+}
+
+// A word whose reading draws no random digit: a name, or a literal,
+// element or substring of such words (their index words are read too).
+bool YEval::readsTheSame(const YVariable* v, int depth) {
+  if (!v) return false;
+  switch (v->type_) {
+    case kYName: return true;
+    case kYLiteral: return v->nameLength_ <= 0 || v->name_[0] != '?';
+    case kYElement:
+    case kYSubstring:
+      if (depth > 0 || !v->indices_) return false;
+      for (int32_t k = 0; k < v->indexCount_; ++k)
+        if (v->indices_[k] >= 0 && !readsTheSame(theHeap.at(v->indices_[k]), 1)) return false;
+      return true;
+    default: return false;
+  }
+}
+
+bool YVariable::storeTextResult(YVariable* target) {
+  if (type_ != kYExpression || !text_ || std::memchr(text_, '$', static_cast<size_t>(textLength_))) return false;
+  for (int32_t k = 0; k < std::min(size_, indexCount_); ++k)
+    if (!YEval::readsTheSame(theHeap.at(indices_[k]), 0)) return false;
+  int32_t value, n;
+  double real;
+  const char* t;
+  switch (expressionResult(&value, &real, &t, &n)) {
+    case 1:
+      if (YVariable* d = target->textTarget()) d->storeIntegerText(value);
+      return true;
+    case 2:
+      if (YVariable* d = target->textTarget()) d->storeIntegralDouble(real);
+      return true;
+    default:
+      // execAssignment looks for a class under the stored text up to its NUL.
+      if (QXSR::exists(t, strnlen(t, static_cast<size_t>(n)))) return false;
+      target->setText(t, n);
+      return true;
+  }
+}
+
+bool YVariable::storeSubstringText(YVariable* target) {
+  if (type_ != kYSubstring || mode_ == kYAlias || !YEval::readsTheSame(this, 0)) return false;
+  int32_t n;
+  const char* t = text(&n);
+  // The general way reads the substring again for an object: it has none.
+  if (!t || QXSR::exists(t)) return false;
+  target->setText(t, n);
   return true;
 }
 

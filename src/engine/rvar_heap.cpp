@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,27 +16,39 @@ using namespace rvar;
 
 YHeap theHeap;
 
-namespace {
-
-
-struct BaseInfo {
+// First position and highest N of the names base.N of a base.
+struct YBaseInfo {
   int32_t first;
   int32_t maxN;
 };
+
+namespace {
+
+// A compact element record's entry in the heap's list: odd, so never a
+// variable's address.
+YVariable* compactMark(int32_t table, int32_t n) {
+  return reinterpret_cast<YVariable*>((static_cast<uintptr_t>(table) << 32) | (static_cast<uintptr_t>(n) << 1) | 1u);
+}
+static_assert(sizeof(uintptr_t) == 8, "compact element marks need 64-bit addresses");
 
 }  // namespace
 
 struct YHeap::Index {
   FlatIndex byName;
   FlatIndex byType;
-  std::unordered_map<std::string, BaseInfo, rvar::NameHash, std::equal_to<>> bases;
+  std::unordered_map<std::string, YBaseInfo, rvar::NameHash, std::equal_to<>> bases;
   std::unordered_map<std::string, YElementTable, rvar::NameHash, std::equal_to<>> elements;
+  std::vector<YElementTable*> tables;  // by YElementTable::id
   void clear() {
     byName.clear();
     byType.clear();
     bases.clear();
-    for (auto& [base, table] : elements) std::free(table.slots);
+    for (auto& [base, table] : elements) {
+      std::free(table.slots);
+      std::free(table.rows);
+    }
     elements.clear();
+    tables.clear();
   }
 };
 
@@ -68,7 +81,7 @@ void YHeap::clear() {
   for (int32_t i = 0; i < count_; ++i) {
     YVariable* v = items_[i];
     items_[i] = nullptr;
-    delete v;
+    if (!(reinterpret_cast<uintptr_t>(v) & 1)) delete v;  // compact records live in their table
   }
   std::free(items_);
   items_ = nullptr;
@@ -84,21 +97,126 @@ YElementTable* YHeap::elementTable(const char* base, int32_t length) {
   if (!ready_ || !index_) return nullptr;
   std::string_view key(base, static_cast<size_t>(length));
   auto it = index_->elements.find(key);
-  if (it == index_->elements.end()) it = index_->elements.emplace(std::string(key), YElementTable{}).first;
-  return &it->second;  // node-based: stays where it is
+  if (it == index_->elements.end()) {
+    it = index_->elements.emplace(std::string(key), YElementTable{}).first;
+    YElementTable& t = it->second;  // node-based: stays where it is
+    t.id = static_cast<int32_t>(index_->tables.size());
+    t.base = it->first.data();
+    t.baseLength = length;
+    index_->tables.push_back(&t);
+  }
+  return &it->second;
 }
 
-void YHeap::keepElement(YElementTable* table, int32_t n, YVariable* variable) {
-  if (!table || n < 0 || n >= YElementTable::kLimit) return;
+namespace {
+// The table's slot n, the table grown to hold it; null when out of range.
+YElementSlot* slotOf(YElementTable* table, int32_t n) {
+  if (!table || n < 0 || n >= YElementTable::kLimit) return nullptr;
   if (n >= table->count) {
     int32_t count = std::max(n + 1, std::min(YElementTable::kLimit, table->count + table->count / 2 + 16));
-    void* p = std::realloc(table->slots, sizeof(YVariable*) * static_cast<size_t>(count));
-    if (!p) return;
-    table->slots = static_cast<YVariable**>(p);
-    std::memset(table->slots + table->count, 0, sizeof(YVariable*) * static_cast<size_t>(count - table->count));
+    void* p = std::realloc(table->slots, sizeof(YElementSlot) * static_cast<size_t>(count));
+    if (!p) return nullptr;
+    table->slots = static_cast<YElementSlot*>(p);
+    for (int32_t i = table->count; i < count; ++i) new (table->slots + i) YElementSlot{};
     table->count = count;
   }
-  table->slots[n] = variable;
+  return table->slots + n;
+}
+}  // namespace
+
+YElementSlot* YHeap::newCompactElement(YElementTable* table, int32_t n) {
+  if (!ready_ || clearing_) return nullptr;
+  YElementSlot* s = slotOf(table, n);
+  if (!s || s->index) return nullptr;
+  grow();
+  const int32_t index = count_;
+  items_[count_++] = compactMark(table->id, n);
+  s->index = static_cast<uint32_t>(index);
+  s->defined = 0;
+  // As noteElementBase for the name.
+  if (!table->info) {
+    auto it = index_->bases.find(std::string_view(table->base, static_cast<size_t>(table->baseLength)));
+    if (it == index_->bases.end()) {
+      it = index_->bases.emplace(std::string(table->base, static_cast<size_t>(table->baseLength)), YBaseInfo{index, n})
+               .first;
+    }
+    table->info = &it->second;
+  }
+  if (n > table->info->maxN) table->info->maxN = n;
+  return s;
+}
+
+YElementTable* YHeap::elementRow(YElementTable* table, int32_t i) {
+  if (!ready_ || !table || i < 0 || i >= YElementTable::kLimit) return nullptr;
+  if (i >= table->rowCount) {
+    int32_t count = std::max(i + 1, std::min(YElementTable::kLimit, table->rowCount + table->rowCount / 2 + 16));
+    void* p = std::realloc(table->rows, sizeof(YElementTable*) * static_cast<size_t>(count));
+    if (!p) return nullptr;
+    table->rows = static_cast<YElementTable**>(p);
+    std::fill(table->rows + table->rowCount, table->rows + count, nullptr);
+    table->rowCount = count;
+  }
+  if (!table->rows[i]) {
+    char digits[32];
+    const int32_t k = formatInt(digits, i);
+    std::string key(table->base, static_cast<size_t>(table->baseLength));
+    key.push_back('.');
+    key.append(digits, static_cast<size_t>(k));
+    table->rows[i] = elementTable(key.data(), static_cast<int32_t>(key.size()));
+  }
+  return table->rows[i];
+}
+
+YVariable* YHeap::promote(int32_t index) const {
+  const uintptr_t mark = reinterpret_cast<uintptr_t>(items_[index]);
+  YElementTable* table = index_->tables[mark >> 32];
+  const int32_t n = static_cast<int32_t>((mark & 0xFFFFFFFFu) >> 1);
+  YElementSlot& s = table->slots[n];
+  char digits[32];
+  const int32_t k = formatInt(digits, n);
+  std::string name(table->base, static_cast<size_t>(table->baseLength));
+  name.push_back('.');
+  name.append(digits, static_cast<size_t>(k));
+  YVariable* v = new YVariable(name.data(), static_cast<int32_t>(name.size()), kYName);
+  if (s.defined) v->storeIntegerText(s.integer);
+  v->tableIndex_ = index;
+  items_[index] = v;
+  s.variable = v;
+  // Indexed as store would have: only where no earlier variable has the name.
+  const uint32_t h = hashName(v->name_, name.size(), -1);
+  if (indexedByName(v->name_, v->nameLength_, h) < 0) index_->byName.insert(h, index);
+  const uint32_t ht = typedHash(h, kYName);
+  if (indexedByType(v->name_, v->nameLength_, kYName, ht) < 0) index_->byType.insert(ht, index);
+  return v;
+}
+
+YElementTable* YHeap::tableOfName(const char* name, int32_t length, int32_t* n, bool create) const {
+  if (!ready_ || !index_ || length < 3) return nullptr;
+  const char* dot = static_cast<const char*>(memrchr(name, '.', static_cast<size_t>(length)));
+  if (!dot) return nullptr;
+  const char* digits = dot + 1;
+  const int32_t k = static_cast<int32_t>(name + length - digits);
+  // "%ld" of 0 <= n < kLimit: no sign, no leading zero, at most 7 digits.
+  if (k < 1 || k > 7 || (digits[0] == '0' && k > 1)) return nullptr;
+  int32_t value = 0;
+  for (int32_t i = 0; i < k; ++i) {
+    const unsigned d = static_cast<unsigned char>(digits[i]) - unsigned{'0'};
+    if (d > 9) return nullptr;
+    value = value * 10 + static_cast<int32_t>(d);
+  }
+  if (value >= YElementTable::kLimit) return nullptr;
+  *n = value;
+  const int32_t baseLength = static_cast<int32_t>(dot - name);
+  if (create) return const_cast<YHeap*>(this)->elementTable(name, baseLength);
+  auto it = index_->elements.find(std::string_view(name, static_cast<size_t>(baseLength)));
+  return it == index_->elements.end() ? nullptr : &it->second;
+}
+
+int32_t YHeap::compactNamed(const char* name, int32_t length) const {
+  int32_t n;
+  const YElementTable* table = index_->elements.empty() ? nullptr : tableOfName(name, length, &n, false);
+  const YElementSlot* s = table ? table->at(n) : nullptr;
+  return s && s->compact() ? static_cast<int32_t>(s->index) : -1;
 }
 
 void YHeap::grow() {
@@ -112,14 +230,34 @@ void YHeap::grow() {
 }
 
 int32_t YHeap::store(YVariable* v) {
+  return store(v, v->name_ ? hashName(v->name_, static_cast<size_t>(v->nameLength_), -1) : 0);
+}
+
+int32_t YHeap::store(YVariable* v, uint32_t hash) {
   grow();
   int32_t index = count_;
   items_[count_++] = v;
   v->tableIndex_ = index;
   if (v->name_) {
-    size_t n = static_cast<size_t>(v->nameLength_);
-    if (find(v->name_, v->nameLength_) < 0) index_->byName.insert(hashName(v->name_, n, -1), index);
-    if (internFind(v->name_, v->nameLength_, v->type_) < 0) index_->byType.insert(hashName(v->name_, n, v->type_), index);
+    const char* name = v->name_;
+    const int32_t length = v->nameLength_;
+    // A name base.N is one of its base's elements: a compact record of that
+    // name came first (and has the index entries once it is a variable),
+    // and a name variable becomes the table's element.
+    int32_t n = 0;
+    YElementTable* table = std::memchr(name, '.', static_cast<size_t>(length))
+                               ? tableOfName(name, length, &n, v->type_ == kYName)
+                               : nullptr;
+    YElementSlot* s = table ? slotOf(table, n) : nullptr;
+    const bool compact = s && s->compact();
+    if (!compact && indexedByName(name, length, hash) < 0) index_->byName.insert(hash, index);
+    const uint32_t ht = typedHash(hash, v->type_);
+    if (!(compact && v->type_ == kYName) && indexedByType(name, length, v->type_, ht) < 0)
+      index_->byType.insert(ht, index);
+    if (s && !s->index && v->type_ == kYName) {
+      s->variable = v;
+      s->index = static_cast<uint32_t>(index);
+    }
     noteElementBase(v);
   }
   return index;
@@ -139,7 +277,7 @@ void YHeap::noteElementBase(YVariable* v) {
   int32_t n = parseInt(rest, static_cast<size_t>(v->name_ + v->nameLength_ - rest));
   std::string_view base(v->name_, baseLength);
   auto it = index_->bases.find(base);
-  if (it == index_->bases.end()) index_->bases.emplace(std::string(base), BaseInfo{v->tableIndex_, n});
+  if (it == index_->bases.end()) index_->bases.emplace(std::string(base), YBaseInfo{v->tableIndex_, n});
   else if (n > it->second.maxN) it->second.maxN = n;
 }
 
@@ -151,17 +289,26 @@ int32_t YHeap::append(YVariable* variable) {
 bool YHeap::write(std::FILE* file) {
   if (!ready_) return true;
   for (int32_t i = 2; i < count_; ++i)
-    if (items_[i] && !items_[i]->write(file)) return false;
+    if (YVariable* v = at(i); v && !v->write(file)) return false;
   return true;
 }
 
 int32_t YHeap::find(const char* name, int32_t length) const {
   if (!ready_ || !name) return -1;
   if (length < 0) length = static_cast<int32_t>(std::strlen(name));
-  return index_->byName.find(hashName(name, static_cast<size_t>(length), -1), [&](int32_t i) {
+  return findHashed(name, length, hashName(name, static_cast<size_t>(length), -1));
+}
+
+int32_t YHeap::indexedByName(const char* name, int32_t length, uint32_t hash) const {
+  return index_->byName.find(hash, [&](int32_t i) {
     const YVariable* v = i < count_ ? items_[i] : nullptr;
     return v && v->nameLength_ == length && std::memcmp(v->name_, name, static_cast<size_t>(length)) == 0;
   });
+}
+
+int32_t YHeap::findHashed(const char* name, int32_t length, uint32_t hash) const {
+  const int32_t found = indexedByName(name, length, hash);
+  return found >= 0 ? found : compactNamed(name, length);
 }
 
 int32_t YHeap::indexOf(const YVariable* variable) const {
@@ -171,11 +318,20 @@ int32_t YHeap::indexOf(const YVariable* variable) const {
 
 int32_t YHeap::internFind(const char* text, int32_t length, int32_t type) const {
   if (!ready_) return -1;
-  return index_->byType.find(hashName(text, static_cast<size_t>(length), type), [&](int32_t i) {
+  return internFindHashed(text, length, type, typedHash(hashName(text, static_cast<size_t>(length), -1), type));
+}
+
+int32_t YHeap::indexedByType(const char* text, int32_t length, int32_t type, uint32_t hash) const {
+  return index_->byType.find(hash, [&](int32_t i) {
     const YVariable* v = i < count_ ? items_[i] : nullptr;
     return v && v->type_ == type && v->nameLength_ == length && v->name_ &&
            std::memcmp(v->name_, text, static_cast<size_t>(length)) == 0;
   });
+}
+
+int32_t YHeap::internFindHashed(const char* text, int32_t length, int32_t type, uint32_t hash) const {
+  const int32_t found = indexedByType(text, length, type, hash);
+  return found >= 0 || type != kYName ? found : compactNamed(text, length);
 }
 
 bool YHeap::findOrReserve(const char* name, int32_t length, int32_t* index) {
@@ -196,7 +352,8 @@ int32_t YHeap::findOrCreate(const char* name, int32_t length, const char* initia
     length = 0;
   }
   if (length < 0) length = static_cast<int32_t>(std::strlen(name));
-  int32_t found = find(name, length);
+  const uint32_t hash = hashName(name, static_cast<size_t>(length), -1);
+  int32_t found = findHashed(name, length, hash);
   if (found >= 0) return found;
   YVariable* v = new YVariable(name, length, initialText);
   auto it = index_->bases.find(std::string_view(name, static_cast<size_t>(length)));
@@ -204,7 +361,7 @@ int32_t YHeap::findOrCreate(const char* name, int32_t length, const char* initia
     v->link_ = it->second.first;
     v->elementCount_ = it->second.maxN;
   }
-  return store(v);
+  return store(v, hash);
 }
 
 int32_t YHeap::intern(const char* text, int32_t length, int32_t type) {
@@ -214,9 +371,10 @@ int32_t YHeap::intern(const char* text, int32_t length, int32_t type) {
     length = 0;
   }
   if (length < 0) length = static_cast<int32_t>(std::strlen(text));
-  int32_t found = internFind(text, length, type);
+  const uint32_t hash = hashName(text, static_cast<size_t>(length), -1);
+  int32_t found = internFindHashed(text, length, type, typedHash(hash, type));
   if (found >= 0) return found;
-  return store(new YVariable(text, length, type));
+  return store(new YVariable(text, length, type), hash);
 }
 
 const char* YHeap::textOf(const char* name) {
@@ -321,8 +479,9 @@ bool YHeap::forgetObject(QXScriptableObject* object) {
 
 void YHeap::dropObjects() {
   for (int32_t i = 0; i < count_; ++i) {
-    YVariable* v = items_[i];
-    if (v && v->mode_ == kYOwner && v->valueType_ == kYObject) v->setObject(nullptr);
+    YVariable* v = items_[i];  // compact records hold no objects
+    if (v && !(reinterpret_cast<uintptr_t>(v) & 1) && v->mode_ == kYOwner && v->valueType_ == kYObject)
+      v->setObject(nullptr);
   }
 }
 
@@ -335,7 +494,7 @@ const char* YHeap::firstVariable(int32_t valueType) {
 const char* YHeap::nextVariable() {
   while (ready_ && enumAt_ < count_) {
     int32_t i = enumAt_++;
-    YVariable* v = items_[i];
+    YVariable* v = at(i);
     if (!v || v->type_ != kYName) continue;
     const char* t = v->valueText();
     if (!t || t[0] == '+') continue;

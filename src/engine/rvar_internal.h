@@ -154,6 +154,14 @@ inline uint32_t hashName(const char* p, size_t n, int32_t type) {
   return h;
 }
 
+// The hash of a name of the given type from its untyped hashName.
+inline uint32_t typedHash(uint32_t h, int32_t type) {
+  h ^= static_cast<uint32_t>(type + 2) * 0x9E3779B1u;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 13;
+  return h;
+}
+
 // Hash for the standard containers keyed by names.
 struct NameHash {
   using is_transparent = void;

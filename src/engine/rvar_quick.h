@@ -35,11 +35,18 @@ inline bool YVariable::runElement(const YQuickElement& q) {
   // Tests joined without branches between them: fewer branches to predict.
   if ((i->mode_ == kYAlias) | (i->type_ != kYName) | (i->valueType_ != kYInteger) | !i->lazyText_) return false;
   const int32_t n = i->value_.integer;
-  YVariable* const e = table->at(n);  // null: not looked up yet
-  if (!e) return false;
+  const YElementSlot* const s = table->at(n);
+  if (!s || !s->index) return false;  // not looked up yet
   if (!settled) {
     if (t->type_ != kYName || t->mode_ != kYOwner || t->valueType_ == kYObject) return false;
     if (w->mode_ == kYAlias || w->size_ != 1 || rvar::DepthGuard::depth >= 400) return false;
+  }
+  YVariable* const e = s->variable;
+  if (!e) {
+    // A compact record: a lazily kept integer, as a variable would copy it.
+    if (!s->defined) return false;
+    t->storeIntegerText(s->integer);
+    return true;
   }
   if ((e->type_ != kYName) | (e->mode_ == kYAlias) | !e->textExact_ |
       ((e->valueType_ != kYInteger) & (e->valueType_ != kYDouble)))
@@ -55,6 +62,25 @@ inline bool YVariable::runElement(const YQuickElement& q) {
   } else {
     return false;
   }
+  return true;
+}
+
+inline bool YVariable::runStore(const YQuickElement& q, const YQuickAssign& value) {
+  YElementSlot* const s = q.target->tabledSlot();
+  if (!s || s->variable || q.target->mode_ == kYAlias) return false;
+  const YVariable* const v = q.element;
+  int32_t i;
+  if (v->type_ == kYExpression) {
+    // numericResult then storeNumberResult's lazily kept integer.
+    int64_t w;
+    if (!value.expression || !expressionInteger(value, &w) || w < -999999999 || w > 2000000000) return false;
+    i = static_cast<int32_t>(w);
+    scriptError = 0;
+  } else if (v->type_ == kYElement ? !v->integerAsIs(&i) : !v->keptIntegerCopy(&i)) {
+    return false;
+  }
+  s->integer = i;
+  s->defined = 1;
   return true;
 }
 

@@ -4,12 +4,14 @@
 // variables as stepped one cell at a time.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
 #include "engine/rthread.h"
 #include "engine/rvar.h"
 #include "engine/support/script_driver.h"
+#include "platform/random.h"
 
 namespace {
 
@@ -21,12 +23,18 @@ const char* const kOps[] = {"+", "-", "*", "%", "\\", "<", ">", "=", "#", "/", "
 std::string pick(std::mt19937& rng, const char* const* list, size_t n) { return list[rng() % n]; }
 #define PICK(list) pick(rng, list, sizeof list / sizeof *list)
 
+// Texts and their operators; "?" draws a random digit, "$" reads a text as
+// a word, substrings take computed positions.
+const char* const kTexts[] = {"w.k", "w.i", "'fig'", "'pear'", "zz", "t", "'0'", "''", "?", "$t", "t|k|2", "w.i|2|k"};
+
 std::string term(std::mt19937& rng) {
-    switch (rng() % 9) {
+    switch (rng() % 11) {
+        case 10: return rng() % 3 == 0 ? "m.i.k" : rng() % 2 ? "h.k" : "h.2";
         case 0: return "e.i";
         case 1: return "e.k";
         case 2: return "w.i";
         case 3: return "k";
+        case 8: return PICK(kTexts);  // texts compared and joined
         case 4: case 5: return PICK(kNames);
         default: return PICK(kValues);
     }
@@ -52,19 +60,38 @@ std::string block(std::mt19937& rng, int depth) {
 }
 
 std::string statement(std::mt19937& rng, int depth) {
-    const unsigned kind = static_cast<unsigned>(rng() % (depth > 2 ? 8 : 14));
+    const unsigned kind = static_cast<unsigned>(rng() % (depth > 2 ? 8 : 16));
     switch (kind) {
+        case 14: return "h.k= " + expression(rng) + "\n";
+        case 15:
+            switch (rng() % 4) {
+                case 0: return "h.i= h.k\n";
+                case 1: return "m.k.i= " + term(rng) + "\n";
+                case 2: return "y= ?|1|1\ny= y+?\n";  // as many digits drawn both ways
+                default: return "u= 'Test'+'Thing'\n";  // a text naming a class
+            }
         case 0: return "e.i= " + expression(rng) + "\n";
         case 1: return "i= (k+" + PICK(kNames) + ")%7\n";
-        case 2: return "t= t+" + term(rng) + "\nt= t|2\n";
+        case 2: return rng() % 2 ? "t= t+" + term(rng) + "\nt= t|2\n" : "u= " + PICK(kTexts) + "+" + term(rng) + "\nc= c+(" + PICK(kTexts) + "=" + PICK(kTexts) + ")\n";
         case 3: return "say " + expression(rng) + " " + term(rng) + "\n";
         case 4: return "call p " + term(rng) + " " + expression(rng) + " " + term(rng) + "\n";
         case 5: return "w.k= " + term(rng) + "\n";
         case 6: case 7: return PICK(kNames) + std::string("= ") + expression(rng) + "\n";
         case 8: case 9: {
-            const std::string condition = rng() % 2 ? expression(rng) : PICK(kNames) + std::string(PICK(kOps)) + PICK(kNames);
+            std::string condition;
+            switch (rng() % 3) {
+                case 0: condition = expression(rng); break;
+                case 1: condition = PICK(kNames) + std::string(PICK(kOps)) + PICK(kNames); break;
+                default: condition = PICK(kTexts) + std::string(PICK(kOps)) + PICK(kTexts); break;
+            }
             std::string s = "if " + condition + "\n" + block(rng, depth);
-            if (rng() % 2) s += "else\n" + block(rng, depth);
+            if (rng() % 3 == 0) {
+                // else if ... else, the inner if in the outer else's block
+                s += "else\n[\nif " + PICK(kTexts) + std::string(rng() % 2 ? "<" : "=") + PICK(kTexts) + "\n" +
+                     block(rng, depth + 1) + "else\n" + block(rng, depth + 1) + "]\n";
+            } else if (rng() % 2) {
+                s += "else\n" + block(rng, depth);
+            }
             return s;
         }
         case 10:
@@ -95,23 +122,29 @@ std::string program(std::mt19937& rng) {
 
 std::string runIn(bool runOn, const std::string& script) {
     scripttest::ScriptDriver d;
+    platform::seedRandom(20261228);
     YThread* t = d.run(script, runOn);
     if (!t || !t->loaded) return "";
     d.runToEnd(400000);
     std::string result = d.sayText() + "|pc=" + std::to_string(t->pc) + " sp=" + std::to_string(t->sp) +
                          " loops=" + std::to_string(t->loopTop);
     for (const char* name : {"a", "b", "c", "i", "t", "u", "n", "r", "k", "x", "y", "z", "e.1", "e.2", "e.3", "e.4",
-                             "e.5", "e.6", "e.0", "w.1", "w.2", "w.0", "w.5"}) {
+                             "e.5", "e.6", "e.0", "w.1", "w.2", "w.0", "w.5", "h.0", "h.2", "h.4", "m.1.1", "m.0.2"}) {
         result += ' ';
         result += scripttest::variableState(name);
     }
+    // Every variable at its position (past the first line's word).
+    for (int32_t i = 3; i < theHeap.count(); ++i)
+        if (YVariable* v = theHeap.at(i); v && v->type() == kYName && v->name()) result += std::string(" ") + v->name();
     return result;
 }
 
+// RANDOM_SEED and RANDOM_ROUNDS in the environment try other programs.
 TEST(RandomProgramsTest, RunOnAsStepped) {
-    std::mt19937 rng(20261227);
+    std::mt19937 rng(std::getenv("RANDOM_SEED") ? std::atoi(std::getenv("RANDOM_SEED")) : 20261227);
+    const int rounds = std::getenv("RANDOM_ROUNDS") ? std::atoi(std::getenv("RANDOM_ROUNDS")) : 300;
     int compared = 0;
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const std::string text = program(rng);
         const std::string stepped = runIn(false, text);
         if (stepped.empty()) continue;  // a program the compiler refused
@@ -120,7 +153,7 @@ TEST(RandomProgramsTest, RunOnAsStepped) {
         ASSERT_EQ(runOn.substr(0, 2000), stepped.substr(0, 2000)) << text;
         ASSERT_EQ(runOn, stepped) << text;
     }
-    EXPECT_GT(compared, 200);
+    EXPECT_GT(compared, rounds * 2 / 3);  // most programs compile
 }
 
 }  // namespace

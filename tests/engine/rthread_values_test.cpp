@@ -80,6 +80,12 @@ const SayCase kValueCases[] = {
      "a= 0.5\nb= 1/100000\nc= 007\nd= 0-1\nif a\nsay a\nif b\nsay b\nif c\nsay c\nif d\nsay d\nif 1/2\nsay half\n"
      "if 1/100000\nsay small\n",
      "1e-05|-1|small"},
+    // A plain text naming a class makes the object (n and p hold one, o a
+    // copy of n's); other texts are copied.
+    {"TextNamingAClassCreates",
+     "n= 'TestThing'\no= n\nset o value 4\nget o value v\np= 'TestThing'\nset p value 6\nget p value w\n"
+     "q= 'pear'\nr= q\nsay v w n r\n",
+     "4 6 \xA5 pear"},
     {"WhileOnABackquotedZero", "x= '`0'\nn= 0\nfor x\n[\nn= n+1\nif n>2\nx= 0\n]\nsay n\n", "3"},
 };
 

@@ -27,6 +27,7 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/ini.h"
+#include "runtime/alerts.h"
 #include "runtime/debugopts.h"
 #include "runtime/eventq.h"
 #include "runtime/gamemain.h"
@@ -120,6 +121,21 @@ TEST_F(GameStartUpTest, TheSwitchesAndHooksStandOnceTheLoopRuns) {
         EXPECT_EQ(functionOf(theApp->idleLink()), &flushDeferredDeletes);
         ASSERT_NE(gScriptThread, nullptr);
         EXPECT_EQ(gScriptThread->running, 1);
+        // An engine fault (a call on a full call stack) takes the script-error
+        // way: an alert and a line in the run log.
+        const char* fault = "call f: the call stack is full (2047 entries); the call is not made";
+        const fs::path log = root / "run.log";
+        ASSERT_TRUE(openGameLog(log.string()));
+        platform::headless::clearMessageBoxLog();
+        ASSERT_NE(YThread::scriptFault, nullptr);
+        YThread::scriptFault(fault);
+        closeGameLog();
+        ASSERT_EQ(platform::headless::messageBoxLog().size(), 1u);
+        EXPECT_EQ(platform::headless::messageBoxLog()[0].text, fault);
+        std::ifstream in(log);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, std::string("script error: ") + fault);
     };
     gameMain();
     EXPECT_TRUE(ran);
