@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "actions/stand_in_scene.h"
 #include "actions/test_actions.h"
@@ -431,7 +432,7 @@ TEST_F(RAnimationTest, HasPictureEntryAndBuildSequence) {
 }
 
 TEST_F(RAnimationTest, DirectAlertsGoToTheRunLog) {
-    const std::string path = ::testing::TempDir() + "ranim_log.txt";
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "-ranim_log.txt";
     ASSERT_TRUE(openGameLog(path));
     RAnimation* a = makeAnim({{kEnd}});  // data without a picture
     a->QXTrinket::show();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 #include "objects/objects_fixture.h"
 #include "objects/ralarm.h"
@@ -87,7 +88,7 @@ TEST_F(RSoundTest, RepeatPlaysAgainThatManySecondsAfterEachEnd) {
 }
 
 TEST_F(RSoundTest, EachStartOfASoundIsARunLogLine) {
-    const std::string path = ::testing::TempDir() + "rsound_log.txt";
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "-rsound_log.txt";
     ASSERT_TRUE(openGameLog(path));
     auto* s = static_cast<RSound*>(make("s", "RSound", {"201", "-1"}));
     ASSERT_NE(s, nullptr);
@@ -156,7 +157,7 @@ TEST_F(RSoundTest, ProblemsAreReportedAndTheObjectHasNoSound) {
         EXPECT_EQ(boxes(), (std::vector<std::string>{c.text, "RSound::play -- No Sound ID Provided!"}));
     }
     // The box the sound shows itself goes to the run log.
-    const std::string path = ::testing::TempDir() + "rsound_log.txt";
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "-rsound_log.txt";
     ASSERT_TRUE(openGameLog(path));
     RSound(0, -1).play();
     closeGameLog();

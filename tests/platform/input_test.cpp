@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <unistd.h>
 
 #include "platform/backend.h"
 #include "platform/headless.h"
@@ -287,7 +288,7 @@ TEST(ScreenshotTest, BmpRowsAreBottomUpAndPadded) {
 
 TEST(ScreenshotTest, HeadlessScreenshotWritesAFile) {
     headless::reset();
-    const std::string path = ::testing::TempDir() + "brumelos_shot.png";
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "-brumelos_shot.png";
     ASSERT_TRUE(headless::saveScreenshotPng(path));
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);

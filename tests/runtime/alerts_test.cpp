@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "engine/qxscriptable.h"
 #include "platform/dialog.h"
@@ -45,7 +46,7 @@ TEST_F(AlertsTest, TextsUpTo255AreShownWholeLongerOnesAreAnnouncedAndCut) {
 }
 
 TEST_F(AlertsTest, ErrorsGoToTheRunLog) {
-    const std::string path = ::testing::TempDir() + "alerts_log.txt";
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "-alerts_log.txt";
     ASSERT_TRUE(openGameLog(path));
     reportScriptError("Resource %d not found", 42);
     gameLog("dialog %d -> %d", 146, 1);

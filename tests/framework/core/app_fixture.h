@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "framework/core/qxapp.h"
 #include "framework/core/qxres.h"
@@ -21,7 +22,7 @@ namespace qxtest {
 // is its path in the framework's form (drive C: is the root).
 struct TempFile {
     TempFile(const std::string& fileName, const std::vector<uint8_t>& bytes)
-        : path(::testing::TempDir() + fileName) {
+        : path(::testing::TempDir() + std::to_string(::getpid()) + "-" + fileName) {
         FILE* f = std::fopen(path.c_str(), "wb");
         EXPECT_NE(f, nullptr) << path;
         if (f) {
