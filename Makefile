@@ -37,10 +37,11 @@ run: sample-disc
 	scripts/run-game.sh $(BUILD)/release $(DISC)
 
 # The whole suite on the sanitizer build, real-backend tests under Xvfb,
-# then a short run of every fuzz target.
+# then a short run of every fuzz target. The real-window tests take turns at
+# one lock, so a test's time includes its wait for the turn.
 test: asan fuzz-build
 	cd $(BUILD)/asan && xvfb-run -a -s "-screen 0 1024x768x24" \
-	  ctest --output-on-failure -j $(JOBS) --timeout 300
+	  ctest --output-on-failure -j $(JOBS) --timeout 600
 	scripts/run-fuzzers.sh $(BUILD)/fuzz
 
 fuzz: fuzz-build
