@@ -427,8 +427,9 @@ private:
     // for any other opcode (nothing done).
     bool execStatement(int32_t opcode, int32_t a, char* detail, int32_t detailSize);
     // Run-on without trace: runs the cells from pc on that only move pc,
-    // loop rows and numbers, as step would one by one. The count run.
-    int32_t runPlainCells();
+    // loop rows and numbers, as step would one by one. The count run (64 bits:
+    // a run-on program may run more than 2^31 cells in one call).
+    int64_t runPlainCells();
     bool plainAssignment(int32_t a);
     // The quick form of the assignment cell with word list `list`.
     void prepareAssignment(QuickCell* q, int32_t list);
@@ -444,12 +445,12 @@ private:
     // A jump back to a counted loop step with only prepared assignments
     // between: the cycle runs in runLoopBack (the count of cells run).
     bool prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target);
-    int32_t runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc);
+    int64_t runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc);
     // The call cell c of such a cycle, and the procedure it reaches while its
     // cells are prepared assignments, up to its return (done counts them):
     // true when the call returned to c + 1 with the loop rows as they were,
     // else false with pc the cell where the general way goes on.
-    bool runCycleCall(QuickCell* table, int32_t c, int32_t& done);
+    bool runCycleCall(QuickCell* table, int32_t c, int64_t& done);
     // The counted loop's next counter value and condition (row loopTop).
     void advanceLoop(YVariable* counter);
     // kept: the counter holds a kept number (YVariable::setKeptInteger).

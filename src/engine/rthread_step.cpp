@@ -717,13 +717,13 @@ inline bool YThread::quickReturn() {
     return !v || v->isTrue() ? 1 : 0;
 }
 
-int32_t YThread::runPlainCells() {
+int64_t YThread::runPlainCells() {
     // The checks at the start of step, which none of these cells changes.
     if (!running || blocked || !cells || pauseSet || waiting) return 0;
     // Without the run-on forms of the cells every cell takes step.
     if (!words || quick.size() != static_cast<size_t>(cellCount)) return 0;
     QuickCell* const table = quick.data();
-    int32_t done = 0;
+    int64_t done = 0;
     char none[1] = {0};
     // No cell here replaces the program (another script waits for run).
     const YCell* const code = cells;
@@ -967,7 +967,7 @@ bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) 
     return true;
 }
 
-int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
+int64_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
     // As the jump, the loop step and the branch, then the assignments one by
     // one, until the loop ends or an assignment needs its general way (pc is
     // then that cell).
@@ -975,7 +975,7 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
     const int32_t first = target + 2;
     const int32_t exit = cells[target + 1].argument;
     YLoopRow& row = loops[loopTop];
-    int32_t done = 0;
+    int64_t done = 0;
     // The loop is over: the branch's jump to its exit.
     auto leave = [&] {
         pc = (exit < 0 || exit > cellCount) ? cellCount : exit;
@@ -1065,7 +1065,7 @@ int32_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
     }
 }
 
-bool YThread::runCycleCall(QuickCell* table, int32_t c, int32_t& done) {
+bool YThread::runCycleCall(QuickCell* table, int32_t c, int64_t& done) {
     // The call cell as runPlainCells runs it, then the procedure's cells up
     // to its return while they are prepared assignments.
     if (inEvent) {
