@@ -1120,8 +1120,7 @@ bool YThread::plainAssignment(int32_t a) {
         // record is looked up again: a read may have grown the table.
         YElementSlot* r = word->tabledSlot();
         if (!r || !r->compact()) return false;
-        r->integer = i;
-        r->defined = 1;
+        r->store(i);
         return true;
     };
     auto promote = [&] {
@@ -1145,8 +1144,7 @@ bool YThread::plainAssignment(int32_t a) {
         if (const YElementSlot* s = value->tabledSlot(); s && value->integerAsIs(&i)) {
             // Nothing was read or made since elementSlot: the record stands.
             if (record) {
-                record->integer = i;
-                record->defined = 1;
+                record->store(i);
                 return true;
             }
             if (target != s->variable) target->storeIntegerText(i);
@@ -1159,8 +1157,7 @@ bool YThread::plainAssignment(int32_t a) {
     if ((type == kYName || type == kYLiteral) && value->mode() != kYAlias &&
         (value->valueType() == kYInteger || value->valueType() == kYDouble)) {
         if (record && value->keptIntegerCopy(&i)) {
-            record->integer = i;
-            record->defined = 1;
+            record->store(i);
             return true;
         }
         if (record && !promote()) return false;

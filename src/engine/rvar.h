@@ -23,6 +23,11 @@ struct YElementSlot {
   uint32_t index : 31 = 0;        // position in the heap; 0: no element yet
   uint32_t defined : 1 = 0;       // a compact record holds `integer`
   bool compact() const { return !variable && index != 0; }
+  // The record now holds the number i.
+  void store(int32_t i) {
+    integer = i;
+    defined = 1;
+  }
 };
 
 // The elements base.N of one base for 0 <= N < count (names "base.N" with

@@ -79,8 +79,7 @@ inline bool YVariable::runStore(const YQuickElement& q, const YQuickAssign& valu
   } else if (v->type_ == kYElement ? !v->integerAsIs(&i) : !v->keptIntegerCopy(&i)) {
     return false;
   }
-  s->integer = i;
-  s->defined = 1;
+  s->store(i);
   return true;
 }
 
