@@ -196,12 +196,16 @@ public:
         kQuickCycleCall = 6,   // a call inside such a cycle (runCycleCall)
         kQuickCondition = 7,   // a condition on a numeric expression (assign, no target)
         kQuickStore = 8,       // base.index= number into a compact element record (element)
+        kQuickText = 9,        // name= quoted plain text (assign: target, literal)
         kQuickProperty = 40,   // set / get of a named object's member
     };
     // Run-on forms of the cells, made on first use while words are bound.
     struct QuickCell {
         uint8_t kind = kQuickUnseen;
         YVariable* counter = nullptr;
+        // kQuickLoopStep: the closing jump when it runs the cycle (runLoopBack),
+        // -1 when it does not, -2 until looked at.
+        int32_t cycleJump = -2;
         YQuickAssign assign;
         YQuickElement element;
         // kOpCall of a procedure: the word's text when looked at, the cell
@@ -225,6 +229,9 @@ public:
         int32_t memberId = 0;          // interned member text, 0 until found
     };
     std::vector<QuickCell> quick;
+    // Where run-on lands on arriving at a cell: past ends of blocks and plain
+    // jumps that leave no loop (cellCount + 1 entries, made with quick).
+    std::vector<int32_t> landing;
     int32_t sp = 0;
     int32_t pc = 0;
     char scriptName[512] = {};
@@ -430,6 +437,7 @@ private:
     // loop rows and numbers, as step would one by one. The count run (64 bits:
     // a run-on program may run more than 2^31 cells in one call).
     int64_t runPlainCells();
+    void buildLandings();
     bool plainAssignment(int32_t a);
     // The quick form of the assignment cell with word list `list`.
     void prepareAssignment(QuickCell* q, int32_t list);

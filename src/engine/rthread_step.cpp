@@ -125,6 +125,29 @@ void YThread::bindWords() {
     words = new YVariable*[static_cast<size_t>(indexCount > 0 ? indexCount : 1)];
     for (int32_t i = 0; i < indexCount; ++i) words[i] = indices[i] >= 0 ? theHeap.at(indices[i]) : nullptr;
     quick.assign(static_cast<size_t>(cellCount), QuickCell{});
+    buildLandings();
+}
+
+void YThread::buildLandings() {
+    // A jump to a loop's exit leaves the loop (its row goes), so no chain
+    // passes through one; execFor takes the exit from the cell after the step.
+    std::vector<uint8_t> exits(static_cast<size_t>(cellCount) + 1, 0);
+    for (int32_t f = 0; f + 2 < cellCount; ++f) {
+        const int32_t e = cells[f + 2].argument;
+        if (cells[f].opcode == kOpForHeader && e >= 0 && e <= cellCount) exits[static_cast<size_t>(e)] = 1;
+    }
+    landing.assign(static_cast<size_t>(cellCount) + 1, cellCount);
+    for (int32_t p = 0; p <= cellCount; ++p) {
+        int32_t at = p;
+        // A bound on the chain: a cycle of jumps stops on one of them.
+        for (int32_t hops = 0; hops < 64 && at < cellCount; ++hops) {
+            const YCell& c = cells[at];
+            if (c.opcode == kOpEndBlock) ++at;
+            else if (c.opcode == kOpJump && c.argument >= 0 && c.argument < cellCount && !exits[c.argument]) at = c.argument;
+            else break;
+        }
+        landing[static_cast<size_t>(p)] = at;
+    }
 }
 
 int32_t YThread::wordIndex(int32_t position) const {
@@ -728,17 +751,23 @@ int64_t YThread::runPlainCells() {
     // No cell here replaces the program (another script waits for run).
     const YCell* const code = cells;
     const int32_t count = cellCount;
-    // execJump without trace.
-    auto jump = [this](int32_t target) {
-        pc = (target < 0 || target > cellCount) ? cellCount : target;
+    const int32_t* const land = landing.data();
+    // execJump without trace, then on past what only moves on.
+    auto jump = [this, land, count](int32_t target) {
+        if (target < 0 || target > count) {
+            pc = count;
+        } else {
+            pc = land[target];
+        }
         if (loopTop >= 0 && target == loops[loopTop].exitPc) --loopTop;
     };
-    // The ends of blocks a branch lands on, each a step that only moves on.
-    auto passEnds = [this, code, count, &done] {
-        while (pc < count && code[pc].opcode == kOpEndBlock) {
-            ++pc;
-            ++done;
-        }
+    // The branch at pc, reading only the condition.
+    auto branch = [this, code, land, &jump, &done] {
+        if (scriptError) clearPendingScriptError();
+        ++done;
+        ++pc;
+        if (condition == 0) jump(code[pc - 1].argument);
+        else pc = land[pc];
     };
     while (static_cast<uint32_t>(pc) < static_cast<uint32_t>(count)) {
         const YCell cell = code[pc];
@@ -759,6 +788,10 @@ int64_t YThread::runPlainCells() {
                 if (YVariable::runStore(q->element, q->assign)) break;
                 if (!plainAssignment(a)) goto general;
                 break;
+            case kQuickText:
+                if (YVariable::runText(q->assign)) break;
+                if (!plainAssignment(a)) goto general;
+                break;
             case kQuickUnseen:
                 prepareAssignment(q, a);
                 continue;  // the same cell again, now prepared
@@ -766,7 +799,7 @@ int64_t YThread::runPlainCells() {
                 if (!plainAssignment(a)) goto general;
                 break;
             }
-            ++pc;
+            pc = land[pc + 1];
             break;
         }
         case kOpJump:
@@ -775,79 +808,54 @@ int64_t YThread::runPlainCells() {
                 done += runLoopBack(table, a, pc);
                 break;
             }
-            ++pc;
             jump(a);
-            // A jump landing on a plain jump (the end of an if's body inside
-            // a loop) takes that one too.
-            while (pc < count && code[pc].opcode == kOpJump && table[pc].kind == kQuickNone) {
-                const int32_t next = code[pc].argument;
-                ++pc;
-                ++done;
-                jump(next);
-            }
-            if (code[pc].opcode == kOpLoopIteration && code[pc + 1].opcode == kOpBranchIfFalse) {
-                // The loop step the jump goes back to, and its branch.
-                const int32_t list = code[pc].argument;
-                QuickCell* const step = table + pc;
-                if (step->kind == kQuickUnseen) prepareLoopStep(step, list);
-                if (step->kind == kQuickLoopStep && loopTop >= 0) {
-                    advanceLoop(step->counter);  // execLoopIteration without trace
-                } else if (step->kind == kQuickCondition || wordIndex(list) < 0 || wordIndex(list + 1) < 0) {
-                    condition = quickCondition(step, list);  // a loop on a condition word
-                } else {
-                    execLoopIteration(list, none, 1);
-                }
-                pc += 2;
-                if (condition == 0) jump(code[pc - 1].argument);
-            } else {
-                passEnds();
-            }
             break;
         case kOpCheckCondition:
             ++pc;
             condition = quickCondition(q, a);
-            if (code[pc].opcode == kOpBranchIfFalse) {
-                // The branch that follows every "if" reads only the condition.
-                if (scriptError) clearPendingScriptError();
-                ++done;
-                ++pc;
-                if (condition == 0) {
-                    jump(code[pc - 1].argument);
-                    passEnds();
-                }
-            }
+            // The branch that follows every "if".
+            if (code[pc].opcode == kOpBranchIfFalse) branch();
             break;
         case kOpLoopIteration:
-            if (wordIndex(a) < 0 || wordIndex(a + 1) < 0) {
+            if (q->kind == kQuickUnseen) prepareLoopStep(q, a);
+            if (q->kind != kQuickLoopStep) {
                 // A loop on a condition word.
-                ++pc;
-                if (q->kind == kQuickUnseen) prepareLoopStep(q, a);
-                condition = quickCondition(q, a);
-                break;
-            }
-            if (loopTop >= 0 && pc != loops[loopTop].exitPc && code[pc + 1].opcode == kOpBranchIfFalse) {
-                // A loop entered from its header: the cycle its closing jump
-                // runs, from this first step on.
-                const int32_t close = code[pc + 1].argument - 1;
-                if (close > pc + 1 && close < count && code[close].opcode == kOpJump && code[close].argument == pc &&
-                    table[close].kind == kQuickLoopBack) {
-                    done += runLoopBack(table, pc, close);
+                if (wordIndex(a) >= 0 && wordIndex(a + 1) >= 0) {
+                    ++pc;
+                    execLoopIteration(a, none, 1);
                     break;
                 }
+                ++pc;
+                condition = quickCondition(q, a);
+            } else if (loopTop >= 0 && code[pc + 1].opcode == kOpBranchIfFalse) {
+                // A cycle its closing jump runs, from this step on.
+                if (q->cycleJump == -2) {
+                    const int32_t close = code[pc + 1].argument - 1;
+                    q->cycleJump = -1;
+                    if (close > pc + 1 && close < count && code[close].opcode == kOpJump && code[close].argument == pc) {
+                        QuickCell* const j = table + close;
+                        if (j->kind == kQuickUnseen)
+                            j->kind = prepareLoopBack(table, close, pc) ? kQuickLoopBack : kQuickNone;
+                        if (j->kind == kQuickLoopBack) q->cycleJump = close;
+                    }
+                }
+                if (q->cycleJump >= 0 && pc != loops[loopTop].exitPc) {
+                    done += runLoopBack(table, pc, q->cycleJump);
+                    break;
+                }
+                ++pc;
+                advanceLoop(q->counter);  // execLoopIteration without trace
+            } else {
+                ++pc;
+                execLoopIteration(a, none, 1);
             }
-            ++pc;
-            execLoopIteration(a, none, 1);
+            if (code[pc].opcode == kOpBranchIfFalse) branch();
             break;
         case kOpBranchIfFalse:
-            ++pc;
-            if (condition == 0) {
-                jump(a);
-                passEnds();
-            }
-            break;
+            branch();
+            continue;  // branch counted the cell
         case kOpEndBlock:
-            ++pc;
-            passEnds();
+            pc = land[pc];
             break;
         case kOpForHeader:
             ++pc;
@@ -924,6 +932,7 @@ void YThread::prepareAssignment(QuickCell* q, int32_t list) {
     q->kind = YVariable::prepareQuick(wordAt(list), wordAt(list + 1), &q->assign)        ? kQuickAssign
               : YVariable::prepareElement(wordAt(list), wordAt(list + 1), &q->element) ? kQuickElement
               : YVariable::prepareStore(wordAt(list), wordAt(list + 1), &q->element)   ? kQuickStore
+              : YVariable::prepareText(wordAt(list), wordAt(list + 1), &q->assign)     ? kQuickText
                                                                                      : kQuickNone;
     // A store's value, when it is a numeric expression.
     if (q->kind == kQuickStore) {

@@ -124,6 +124,11 @@ struct YQuickAssign {
   bool chainPlain = false;
   // The power of ten of this assignment's last rounding (a guess).
   mutable int32_t scale = 14;
+  // A comparison with a quoted plain text: the text as evaluate gives it
+  // (its literal's name never changes) and whether it is the left term.
+  const char* literal = nullptr;
+  int32_t literalLength = 0;
+  bool literalLeft = false;
 };
 
 // "name= base.index" prepared once (YVariable::prepareElement): the
@@ -286,9 +291,13 @@ class YVariable {
   // isTrue judges it, when every part reads as a number now: true with the
   // condition (1 or 0); false (nothing changed) otherwise.
   static bool runCondition(const YQuickAssign& q, int32_t* condition);
+  // runCondition of a name compared with a quoted plain text (q.literal)
+  // while the name holds a plain text; false (nothing changed) otherwise.
+  static bool literalCondition(const YQuickAssign& q, int32_t* condition);
   // runCondition with a comparison of two integers as they are inline.
   [[gnu::always_inline]] static bool conditionOf(const YQuickAssign& q, int32_t* condition) {
     if (!q.op) return runCondition(q, condition);
+    if (q.literal && literalCondition(q, condition)) return true;
     // Elements of an integer index stand for their element variables.
     int32_t li, ri;
     if (q.left->integerAsIs(&li) && q.right->integerAsIs(&ri) && q.expression->mode_ != kYAlias && codeStands(q)) {
@@ -418,6 +427,13 @@ class YVariable {
   // their checks still hold.
   template <bool settled = false>
   static inline bool runElement(const YQuickElement& q);
+  // True when word= value is a name given a quoted plain text (no NUL):
+  // out's target, its literal as expression and the text as literal.
+  static bool prepareText(YVariable* word, YVariable* value, YQuickAssign* out);
+  // Runs a prepared text assignment as plainAssignment would when the
+  // target is an owner-mode name holding no object and the text names no
+  // class; false (nothing changed) otherwise.
+  static bool runText(const YQuickAssign& q);
   // True when word= value is an element reference with one index word
   // given any value (the YQuickElement holds the element reference as its
   // target, the value as its element).

@@ -311,15 +311,19 @@ struct YEval {
   [[gnu::always_inline]] static inline YVariable* termSource(YVariable* term);
   // termNumber and termText of such a variable.
   static bool sourceNumber(YVariable* src, double* out);
+  // termNumber; when the term reads as a variable but not as a number,
+  // false with that variable through source (else null).
+  static bool termRead(YVariable* term, double* out, YVariable** source);
   [[gnu::always_inline]] static inline bool sourceText(YVariable* src, const char** text, int32_t* length);
-  // compareTexts of two such variables.
+  // l op r on two texts, op a comparison: 1 or 0 through out.
+  [[gnu::always_inline]] static inline bool compareBytes(const char* lt, int32_t ln, const char* rt, int32_t rn,
+                                                          char op);
+  // l op r on two such variables, op a comparison: true with the result.
   [[gnu::always_inline]] static inline bool compareSources(YVariable* l, YVariable* r, char op, double* out);
   // The text a term gives an operator when it reads as a plain text (not a
   // number, no quote to remove, shorter than a working value's buffer);
   // false otherwise.
   [[gnu::always_inline]] static inline bool termText(YVariable* term, const char** text, int32_t* length);
-  // l op r for a comparison of two such texts: true with the result.
-  [[gnu::always_inline]] static inline bool compareTexts(YVariable* l, YVariable* r, char op, double* out);
   // runQuick of a longer expression (op 0).
   static bool runSteps(const YQuickAssign& q);
   [[gnu::noinline]] static bool runAnySteps(const YQuickAssign& q);
@@ -669,9 +673,39 @@ inline bool YEval::sourceText(YVariable* src, const char** text, int32_t* length
   } else {
     return false;
   }
-  if (n >= kYBufferSize || (n > 0 && (t[0] == '\'' || t[0] == '"' || t[0] == '`' || isNumberStart(t[0])))) return false;
+  if (n >= kYBufferSize || (n > 0 && quotedOrNumberStart(t[0]))) return false;
   *text = t;
   *length = n;
+  return true;
+}
+
+bool YVariable::prepareText(YVariable* word, YVariable* value, YQuickAssign* out) {
+  if (!word || !value || word->type_ != kYName || value->type_ != kYLiteral || value->mode_ == kYAlias) return false;
+  YQuickAssign q;
+  if (!YEval::sourceText(value, &q.literal, &q.literalLength) ||
+      std::memchr(q.literal, 0, static_cast<size_t>(q.literalLength)))
+    return false;
+  q.target = word;
+  q.expression = value;
+  *out = q;
+  return true;
+}
+
+bool YVariable::runText(const YQuickAssign& q) {
+  YVariable* const t = q.target;
+  const YVariable* const v = q.expression;
+  // What sourceText reads of the literal that a store could change.
+  if (((t->mode_ != kYOwner) | (t->valueType_ == kYObject) | (v->valueType_ != kYText) |
+       (v->size_ != v->nameLength_) | (v->mode_ == kYAlias)) != 0 ||
+      QXSR::exists(q.literal, static_cast<size_t>(q.literalLength)))
+    return false;
+  // storeTextAndParse of a text outside the target that is no number.
+  t->releaseObject();
+  t->storeText(q.literal, q.literalLength);
+  t->size_ = q.literalLength;
+  t->link_ = 0;
+  t->textExact_ = true;
+  t->valueType_ = kYText;
   return true;
 }
 
@@ -680,6 +714,12 @@ bool YVariable::plainText(const char** text, int32_t* length) {
 }
 
 bool YEval::termNumber(YVariable* term, double* out) {
+  YVariable* source;
+  return termRead(term, out, &source);
+}
+
+bool YEval::termRead(YVariable* term, double* out, YVariable** source) {
+  *source = nullptr;
   YVariable* src = term->mode_ == kYAlias ? term->target() : term;
   if (src->type_ == kYElement) {
     // A compact record's number, as its variable would give it.
@@ -690,7 +730,10 @@ bool YEval::termNumber(YVariable* term, double* out) {
     }
   }
   src = termSource(src);
-  return src && sourceNumber(src, out);
+  if (!src) return false;
+  if (sourceNumber(src, out)) return true;
+  *source = src;
+  return false;
 }
 
 inline bool YEval::termText(YVariable* term, const char** text, int32_t* length) {
@@ -712,28 +755,28 @@ inline bool isComparison(char op) { return op == '<' || op == '>' || op == '=' |
 inline double judged(char op, int c) { return op == '<' ? c < 0 : op == '>' ? c > 0 : op == '=' ? c == 0 : c != 0; }
 }  // namespace
 
-inline bool YEval::compareTexts(YVariable* l, YVariable* r, char op, double* out) {
-  if (!isComparison(op)) return false;
-  const char *lt, *rt;
-  int32_t ln, rn;
-  if (!termText(r, &rt, &rn) || !termText(l, &lt, &ln)) return false;
-  *out = judged(op, textOrder(lt, ln, rt, rn));
-  return true;
-}
-
 inline bool YEval::compareSources(YVariable* l, YVariable* r, char op, double* out) {
   if (!isComparison(op)) return false;
   const char *lt, *rt;
   int32_t ln, rn;
   if (!sourceText(r, &rt, &rn) || !sourceText(l, &lt, &ln)) return false;
+  *out = compareBytes(lt, ln, rt, rn, op);
+  return true;
+}
+
+inline bool YEval::compareBytes(const char* lt, int32_t ln, const char* rt, int32_t rn, char op) {
   if (op == '=' || op == '#') {
     // Texts of different lengths differ.
-    const bool same = ln == rn && std::memcmp(lt, rt, static_cast<size_t>(ln)) == 0;
-    *out = (op == '=') == same;
-    return true;
+    bool same = ln == rn;
+    if (same && ln <= 16) {
+      // Short texts (the usual words) without a library call.
+      for (int32_t k = 0; same && k < ln; ++k) same = lt[k] == rt[k];
+    } else if (same) {
+      same = std::memcmp(lt, rt, static_cast<size_t>(ln)) == 0;
+    }
+    return (op == '=') == same;
   }
-  *out = judged(op, textOrder(lt, ln, rt, rn));
-  return true;
+  return judged(op, textOrder(lt, ln, rt, rn)) != 0;
 }
 
 namespace {
@@ -904,6 +947,14 @@ bool YVariable::prepareExpression(YVariable* value, YQuickAssign* out) {
         if (q.chainOps[i] != '+' && q.chainOps[i] != '-' && q.chainOps[i] != '*') q.chainPlain = false;
     }
   }
+  if (q.op && isComparison(q.op)) {
+    for (YVariable* term : {q.right, q.left}) {
+      if (term->type_ != kYLiteral || term->mode_ == kYAlias) continue;
+      if (!YEval::sourceText(term, &q.literal, &q.literalLength)) continue;
+      q.literalLeft = term == q.left;
+      break;
+    }
+  }
   *out = q;
   return true;
 }
@@ -931,13 +982,20 @@ inline bool quickTerm(YVariable* v, double* out) {
   for (int32_t i = 0; i < q.stepCount; ++i) {
     const char s = q.steps[i];
     if (s < YQuickAssign::kTerms) {
-      if (!quickTerm(q.terms[static_cast<int>(s)], &stack[top])) {
-        // Two terms compared as texts.
+      YVariable* const term = q.terms[static_cast<int>(s)];
+      YVariable* source = nullptr;
+      if (term->numberAsIs()) {
+        stack[top] = YEval::numberOf(term);
+      } else if (!YEval::termRead(term, &stack[top], &source)) {
+        // Two terms compared as texts, this one read once.
         const char s2 = i + 2 < q.stepCount ? q.steps[i + 1] : 'z';
-        if (s2 >= YQuickAssign::kTerms ||
-            !YEval::compareTexts(q.terms[static_cast<int>(s)], q.terms[static_cast<int>(s2)], q.steps[i + 2],
-                                 &stack[top]))
+        const char op = s2 < YQuickAssign::kTerms ? q.steps[i + 2] : 0;
+        const char *lt, *rt;
+        int32_t ln, rn;
+        if (!source || !isComparison(op) || !YEval::termText(q.terms[static_cast<int>(s2)], &rt, &rn) ||
+            !YEval::sourceText(source, &lt, &ln))
           return false;
+        stack[top] = YEval::compareBytes(lt, ln, rt, rn, op) ? 1.0 : 0.0;
         i += 2;
       }
       ++top;
@@ -1050,13 +1108,33 @@ bool YEval::quickValue(const YQuickAssign& q, double* out) {
   return true;
 }
 
+bool YVariable::literalCondition(const YQuickAssign& q, int32_t* condition) {
+  // compareSources of a name's text and the quoted text, whose part of
+  // sourceText is known but for what a store could change.
+  YVariable* const lit = q.literalLeft ? q.left : q.right;
+  YVariable* const n = q.literalLeft ? q.right : q.left;
+  if (((lit->valueType_ != kYText) | (lit->size_ != lit->nameLength_) | (lit->mode_ == kYAlias) |
+       (n->mode_ == kYAlias) | (n->type_ != kYName) | (n->valueType_ != kYText) | n->lazyText_) != 0 ||
+      !n->text_ || q.expression->mode_ == kYAlias || !codeStands(q))
+    return false;
+  const char* const t = n->text_;
+  const int32_t length = n->textLength_;
+  if (length >= kYBufferSize || (length > 0 && quotedOrNumberStart(t[0]))) return false;
+  *condition = q.literalLeft ? YEval::compareBytes(q.literal, q.literalLength, t, length, q.op)
+                             : YEval::compareBytes(t, length, q.literal, q.literalLength, q.op);
+  scriptError = 0;
+  return true;
+}
+
 bool YVariable::runCondition(const YQuickAssign& q, int32_t* condition) {
   if (q.expression->mode_ == kYAlias || !codeStands(q)) return false;
   double v;
   if (q.op) {
     YVariable* const l = q.left;
     YVariable* const r = q.right;
-    if (l->numberAsIs() && r->numberAsIs() && l->valueType_ == kYInteger && r->valueType_ == kYInteger) {
+    // A text on either side rules the integers out at once.
+    if (((l->valueType_ == kYText) | (r->valueType_ == kYText)) == 0 && l->numberAsIs() && r->numberAsIs() &&
+        l->valueType_ == kYInteger && r->valueType_ == kYInteger) {
       // Integers give an integer whose text begins with '0' only when it is 0.
       const int64_t a = l->value_.integer, b = r->value_.integer;
       int64_t w;

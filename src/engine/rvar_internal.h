@@ -15,6 +15,9 @@ inline bool isNumberStart(char c) {
   return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+';
 }
 
+// A text starting so is no plain text: a quote left in it, or a number.
+inline bool quotedOrNumberStart(char c) { return c == '\'' || c == '"' || c == '`' || isNumberStart(c); }
+
 // Text-to-double as the C library's classic conversion: leading blanks, a
 // sign, digits, a fraction, an exponent; stops at the first other character;
 // 0 when nothing converts. No hexadecimal, infinity or NaN forms.

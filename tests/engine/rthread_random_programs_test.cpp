@@ -68,7 +68,8 @@ std::string statement(std::mt19937& rng, int depth) {
                 case 0: return "h.i= h.k\n";
                 case 1: return "m.k.i= " + term(rng) + "\n";
                 case 2: return "y= ?|1|1\ny= y+?\n";  // as many digits drawn both ways
-                default: return "u= 'Test'+'Thing'\n";  // a text naming a class
+                default:  // a text naming a class, joined or quoted
+                    return rng() % 2 ? "u= 'Test'+'Thing'\n" : "u= 'TestThing'\n";
             }
         case 0: return "e.i= " + expression(rng) + "\n";
         case 1: return "i= (k+" + PICK(kNames) + ")%7\n";
