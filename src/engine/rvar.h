@@ -328,7 +328,7 @@ class YVariable {
   // runQuick with its most common case inline: a sum or difference of two
   // terms that read as numbers as they are, giving an integral value.
   static bool runPrepared(const YQuickAssign& q) {
-    if (q.op != '+' && q.op != '-') return runQuick(q);
+    if (q.op != '+' && q.op != '-') return q.op ? runQuickPair(q) : runQuick(q);
     return (sumReady(q) && storeSum(q)) || runQuickPair(q);
   }
   // The conditions of runPrepared's inline way, all but the one on the
@@ -536,7 +536,7 @@ class YVariable {
   }
 
   // (public for the run-on loop)
-  void storeIntegerText(int32_t value) {
+  [[gnu::always_inline]] void storeIntegerText(int32_t value) {
     // As setText with the "%ld" text of value, without making the text.
     if (valueType_ == kYObject || text_ || stripped_) dropHeld();
     if (value >= -999999999) {  // at most ten characters
