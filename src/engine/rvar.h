@@ -293,33 +293,12 @@ class YVariable {
   static bool runCondition(const YQuickAssign& q, int32_t* condition);
   // runCondition of a name compared with a quoted plain text (q.literal)
   // while the name holds a plain text; false (nothing changed) otherwise.
-  static bool literalCondition(const YQuickAssign& q, int32_t* condition);
+  // (Defined in rvar_quick.h.)
+  static inline bool literalCondition(const YQuickAssign& q, int32_t* condition);
   // runCondition with a comparison of two integers as they are inline.
-  [[gnu::always_inline]] static bool conditionOf(const YQuickAssign& q, int32_t* condition) {
-    if (!q.op) return runCondition(q, condition);
-    if (q.literal && literalCondition(q, condition)) return true;
-    // Elements of an integer index stand for their element variables.
-    int32_t li, ri;
-    if (q.left->integerAsIs(&li) && q.right->integerAsIs(&ri) && q.expression->mode_ != kYAlias && codeStands(q)) {
-      const int64_t a = li, b = ri;
-      switch (q.op) {
-        case '<': *condition = a < b; break;
-        case '>': *condition = a > b; break;
-        case '=': *condition = a == b; break;
-        case '#': *condition = a != b; break;
-        case '+': *condition = a + b != 0; break;
-        case '-': *condition = a != b; break;
-        case '%':
-          if (b == 0) return runCondition(q, condition);
-          *condition = a % b != 0;
-          break;
-        default: return runCondition(q, condition);
-      }
-      scriptError = 0;
-      return true;
-    }
-    return runCondition(q, condition);
-  }
+  // (Defined in rvar_quick.h.)
+  [[gnu::always_inline]] static inline bool conditionOf(const YQuickAssign& q, int32_t* condition);
+
   // Runs a prepared assignment as setTextOf would when every part reads as
   // a number now; false (nothing changed) otherwise.
   static bool runQuick(const YQuickAssign& q);

@@ -316,8 +316,6 @@ struct YEval {
   static bool termRead(YVariable* term, double* out, YVariable** source);
   [[gnu::always_inline]] static inline bool sourceText(YVariable* src, const char** text, int32_t* length);
   // l op r on two texts, op a comparison: 1 or 0 through out.
-  [[gnu::always_inline]] static inline bool compareBytes(const char* lt, int32_t ln, const char* rt, int32_t rn,
-                                                          char op);
   // l op r on two such variables, op a comparison: true with the result.
   [[gnu::always_inline]] static inline bool compareSources(YVariable* l, YVariable* r, char op, double* out);
   // The text a term gives an operator when it reads as a plain text (not a
@@ -742,17 +740,7 @@ inline bool YEval::termText(YVariable* term, const char** text, int32_t* length)
 }
 
 namespace {
-// The order of two texts as the general comparison gives it.
-inline int textOrder(const char* lt, int32_t ln, const char* rt, int32_t rn) {
-  const int32_t n = std::min(ln, rn);
-  int c = 0;
-  for (int32_t i = 0; i < n && c == 0; ++i)
-    c = static_cast<int>(static_cast<unsigned char>(lt[i])) - static_cast<int>(static_cast<unsigned char>(rt[i]));
-  if (c == 0) c = ln < rn ? -1 : (ln > rn ? 1 : 0);
-  return c;
-}
 inline bool isComparison(char op) { return op == '<' || op == '>' || op == '=' || op == '#'; }
-inline double judged(char op, int c) { return op == '<' ? c < 0 : op == '>' ? c > 0 : op == '=' ? c == 0 : c != 0; }
 }  // namespace
 
 inline bool YEval::compareSources(YVariable* l, YVariable* r, char op, double* out) {
@@ -760,24 +748,10 @@ inline bool YEval::compareSources(YVariable* l, YVariable* r, char op, double* o
   const char *lt, *rt;
   int32_t ln, rn;
   if (!sourceText(r, &rt, &rn) || !sourceText(l, &lt, &ln)) return false;
-  *out = compareBytes(lt, ln, rt, rn, op);
+  *out = compareTexts(lt, ln, rt, rn, op);
   return true;
 }
 
-inline bool YEval::compareBytes(const char* lt, int32_t ln, const char* rt, int32_t rn, char op) {
-  if (op == '=' || op == '#') {
-    // Texts of different lengths differ.
-    bool same = ln == rn;
-    if (same && ln <= 16) {
-      // Short texts (the usual words) without a library call.
-      for (int32_t k = 0; same && k < ln; ++k) same = lt[k] == rt[k];
-    } else if (same) {
-      same = std::memcmp(lt, rt, static_cast<size_t>(ln)) == 0;
-    }
-    return (op == '=') == same;
-  }
-  return judged(op, textOrder(lt, ln, rt, rn)) != 0;
-}
 
 namespace {
 
@@ -995,7 +969,7 @@ inline bool quickTerm(YVariable* v, double* out) {
         if (!source || !isComparison(op) || !YEval::termText(q.terms[static_cast<int>(s2)], &rt, &rn) ||
             !YEval::sourceText(source, &lt, &ln))
           return false;
-        stack[top] = YEval::compareBytes(lt, ln, rt, rn, op) ? 1.0 : 0.0;
+        stack[top] = compareTexts(lt, ln, rt, rn, op) ? 1.0 : 0.0;
         i += 2;
       }
       ++top;
@@ -1108,23 +1082,6 @@ bool YEval::quickValue(const YQuickAssign& q, double* out) {
   return true;
 }
 
-bool YVariable::literalCondition(const YQuickAssign& q, int32_t* condition) {
-  // compareSources of a name's text and the quoted text, whose part of
-  // sourceText is known but for what a store could change.
-  YVariable* const lit = q.literalLeft ? q.left : q.right;
-  YVariable* const n = q.literalLeft ? q.right : q.left;
-  if (((lit->valueType_ != kYText) | (lit->size_ != lit->nameLength_) | (lit->mode_ == kYAlias) |
-       (n->mode_ == kYAlias) | (n->type_ != kYName) | (n->valueType_ != kYText) | n->lazyText_) != 0 ||
-      !n->text_ || q.expression->mode_ == kYAlias || !codeStands(q))
-    return false;
-  const char* const t = n->text_;
-  const int32_t length = n->textLength_;
-  if (length >= kYBufferSize || (length > 0 && quotedOrNumberStart(t[0]))) return false;
-  *condition = q.literalLeft ? YEval::compareBytes(q.literal, q.literalLength, t, length, q.op)
-                             : YEval::compareBytes(t, length, q.literal, q.literalLength, q.op);
-  scriptError = 0;
-  return true;
-}
 
 bool YVariable::runCondition(const YQuickAssign& q, int32_t* condition) {
   if (q.expression->mode_ == kYAlias || !codeStands(q)) return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,28 @@ inline bool isNumberStart(char c) {
 
 // A text starting so is no plain text: a quote left in it, or a number.
 inline bool quotedOrNumberStart(char c) { return c == '\'' || c == '"' || c == '`' || isNumberStart(c); }
+
+// l op r on two texts as the general comparison judges them (byte order,
+// then length), op one of < > = #.
+inline bool compareTexts(const char* lt, int32_t ln, const char* rt, int32_t rn, char op) {
+  if (op == '=' || op == '#') {
+    // Texts of different lengths differ.
+    bool same = ln == rn;
+    if (same && ln <= 16) {
+      // Short texts (the usual words) without a library call.
+      for (int32_t k = 0; same && k < ln; ++k) same = lt[k] == rt[k];
+    } else if (same) {
+      same = std::memcmp(lt, rt, static_cast<size_t>(ln)) == 0;
+    }
+    return (op == '=') == same;
+  }
+  const int32_t n = ln < rn ? ln : rn;
+  int c = 0;
+  for (int32_t i = 0; i < n && c == 0; ++i)
+    c = static_cast<int>(static_cast<unsigned char>(lt[i])) - static_cast<int>(static_cast<unsigned char>(rt[i]));
+  if (c == 0) c = ln < rn ? -1 : (ln > rn ? 1 : 0);
+  return op == '<' ? c < 0 : c > 0;
+}
 
 // Text-to-double as the C library's classic conversion: leading blanks, a
 // sign, digits, a fraction, an exponent; stops at the first other character;

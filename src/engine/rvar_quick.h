@@ -23,6 +23,50 @@ inline void YVariable::copyNumberText(const YVariable* source) {
   keepNumberBesideText(length, source->valueType_, source->value_.real, source->value_.integer);
 }
 
+inline bool YVariable::literalCondition(const YQuickAssign& q, int32_t* condition) {
+  // compareSources of a name's text and the quoted text, whose part of
+  // sourceText is known but for what a store could change.
+  YVariable* const lit = q.literalLeft ? q.left : q.right;
+  YVariable* const n = q.literalLeft ? q.right : q.left;
+  if (((lit->valueType_ != kYText) | (lit->size_ != lit->nameLength_) | (lit->mode_ == kYAlias) |
+       (n->mode_ == kYAlias) | (n->type_ != kYName) | (n->valueType_ != kYText) | n->lazyText_) != 0 ||
+      !n->text_ || q.expression->mode_ == kYAlias || !codeStands(q))
+    return false;
+  const char* const t = n->text_;
+  const int32_t length = n->textLength_;
+  if (length >= kYBufferSize || (length > 0 && rvar::quotedOrNumberStart(t[0]))) return false;
+  *condition = q.literalLeft ? rvar::compareTexts(q.literal, q.literalLength, t, length, q.op)
+                             : rvar::compareTexts(t, length, q.literal, q.literalLength, q.op);
+  scriptError = 0;
+  return true;
+}
+
+inline bool YVariable::conditionOf(const YQuickAssign& q, int32_t* condition) {
+  if (!q.op) return runCondition(q, condition);
+  if (q.literal && literalCondition(q, condition)) return true;
+  // Elements of an integer index stand for their element variables.
+  int32_t li, ri;
+  if (q.left->integerAsIs(&li) && q.right->integerAsIs(&ri) && q.expression->mode_ != kYAlias && codeStands(q)) {
+    const int64_t a = li, b = ri;
+    switch (q.op) {
+      case '<': *condition = a < b; break;
+      case '>': *condition = a > b; break;
+      case '=': *condition = a == b; break;
+      case '#': *condition = a != b; break;
+      case '+': *condition = a + b != 0; break;
+      case '-': *condition = a != b; break;
+      case '%':
+        if (b == 0) return runCondition(q, condition);
+        *condition = a % b != 0;
+        break;
+      default: return runCondition(q, condition);
+    }
+    scriptError = 0;
+    return true;
+  }
+  return runCondition(q, condition);
+}
+
 template <bool settled>
 inline bool YVariable::runElement(const YQuickElement& q) {
   // As plainAssignment: the element variable from elementIndex's kept
