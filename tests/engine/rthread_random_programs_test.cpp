@@ -104,7 +104,7 @@ std::string statement(std::mt19937& rng, int depth) {
         }
         case 11: return "n= " + std::to_string(rng() % 5) + "\nfor n\n[\nn= n-1\n" + statement(rng, depth + 1) + "]\n";
         case 12: return "r= " + std::to_string(rng() % 6) + "\ncall q\n";
-        default: return "if " + expression(rng) + "\nbreak\n";
+        default: return "if " + expression(rng) + (rng() % 2 ? "\nbreak\n" : "\ncontinue\n");
     }
 }
 
