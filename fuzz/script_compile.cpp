@@ -1,4 +1,5 @@
-// Compiles arbitrary text as a script and runs the result for a few steps.
+// Compiles arbitrary text as a script and runs the result for a few steps,
+// stepped and run on.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,5 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     if (!text.empty() && (text[0] == 1 || text[0] == 2)) text[0] = ' ';  // a text, not the compiled form
     rthread_sandbox::run(text, 400);
+    rthread_sandbox::run(text, 400, true);  // the run-on ways of the same program
     return 0;
 }

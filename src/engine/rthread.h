@@ -300,6 +300,9 @@ public:
     static uint32_t (*clock)();
     // Shows an alert text (task-modal OK/Cancel box unless replaced).
     static int (*alert)(const char* text);  // 1 for OK
+    // The cells one runPlainCells call runs before it returns at a loop step
+    // (unbounded in the game; the fuzz sandbox bounds its runs).
+    static int64_t runOnLimit;
     // Ends the program after a load failure (exit unless replaced). When it
     // returns, the load counts as failed and the thread stays unloaded.
     static void (*exitProgram)(int code);
@@ -392,6 +395,12 @@ public:
     // Last compile-error text shown ("%ld: " and the statement), for tests.
     static char lastCompileError[96];
 
+    // Run-on without trace: runs the cells from pc on that only move pc,
+    // loop rows and numbers, as step would one by one. The count run (64 bits:
+    // a run-on program may run more than 2^31 cells in one call); 0 when the
+    // next cell takes step. (run calls it; the fuzz sandbox calls it bounded.)
+    int64_t runPlainCells();
+
 private:
     void resetFields();
     void enterScheduler();
@@ -433,10 +442,6 @@ private:
     // assignment, drop, native commands, timers, set, get, play, ...): false
     // for any other opcode (nothing done).
     bool execStatement(int32_t opcode, int32_t a, char* detail, int32_t detailSize);
-    // Run-on without trace: runs the cells from pc on that only move pc,
-    // loop rows and numbers, as step would one by one. The count run (64 bits:
-    // a run-on program may run more than 2^31 cells in one call).
-    int64_t runPlainCells();
     void buildLandings();
     bool plainAssignment(int32_t a);
     // The quick form of the assignment cell with word list `list`.

@@ -42,19 +42,25 @@ inline bool enter() {
     YThread::exitProgram = noExit;
     YThread::quitApplication = noQuit;
     YThread::clock = fixedClock;
+    YThread::runOnLimit = 2000;
     return true;
 }
 
 // Loads the bytes as a script (text or compiled form, by the first byte) and
-// runs at most `steps` steps.
-inline void run(std::string bytes, int steps) {
+// runs at most `steps` steps; runOn: in run-on mode from the start, each
+// turn of run-on cells bounded by YThread::runOnLimit.
+inline void run(std::string bytes, int steps, bool runOn = false) {
     static bool ready = enter();
     (void)ready;
     QXIStreamMem stream(static_cast<int32_t>(bytes.size()), bytes.data());
     auto* thread = new YThread(&stream);
     if (thread->loaded) {
         thread->running = 1;
-        for (int i = 0; i < steps && thread->running; ++i) thread->step(nullptr);
+        if (runOn) thread->status = kStatusRunOn;
+        for (int i = 0; i < steps && thread->running; ++i) {
+            if (thread->status == kStatusRunOn && !thread->tracing && thread->runPlainCells() > 0) continue;
+            thread->step(nullptr);
+        }
     }
     delete thread;
     platform::deleteFile("debug.say");

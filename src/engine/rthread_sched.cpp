@@ -91,6 +91,7 @@ int32_t YThread::pauseDeadline = 0;
 bool YThread::pauseSet = false;
 char YThread::sayBuffer[256] = {};
 uint32_t (*YThread::clock)() = defaultClock;
+int64_t YThread::runOnLimit = INT64_MAX;
 int (*YThread::alert)(const char*) = defaultAlert;
 void (*YThread::scriptFault)(const char*) = [](const char* text) { YThread::alert(text); };
 void (*YThread::exitProgram)(int) = defaultExit;

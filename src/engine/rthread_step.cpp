@@ -817,6 +817,7 @@ int64_t YThread::runPlainCells() {
             if (code[pc].opcode == kOpBranchIfFalse) branch();
             break;
         case kOpLoopIteration:
+            if (done >= runOnLimit) goto out;
             if (q->kind == kQuickUnseen) prepareLoopStep(q, a);
             if (q->kind != kQuickLoopStep) {
                 // A loop on a condition word.
@@ -1005,8 +1006,14 @@ int64_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
         for (int32_t d = first; reads && d < jumpPc; ++d)
             reads = table[d].element.element != t && table[d].element.element != counter;
     }
+    // A bounded run stops before a loop step (pc the step: the jump is made).
+    auto stop = [&] {
+        pc = target;
+        return done;
+    };
     if (reads) {
         for (bool settled = false;; settled = true) {
+            if (done >= runOnLimit) return stop();
             advanceLoop(row, counter, settled);
             ++done;
             if (condition == 0) return leave();
@@ -1023,6 +1030,7 @@ int64_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
         }
     }
     for (;;) {
+        if (done >= runOnLimit) return stop();
         advanceLoop(row, counter, trusted);
         ++done;
         if (condition == 0) return leave();
