@@ -301,3 +301,25 @@ INSTANTIATE_TEST_SUITE_P(
                                      "loop iteration\rcounter i=2 target=1"}},
         TraceCase{"t= TestThing\nplay t poke 1\n",
                   {"assignment\rt=TestThing: t was [t] now [\xA5]", "play\rmethod \"poke\" for [t]"}}));
+
+TEST(RthreadRunTest, ABoundedRunOnStopsAtLoopStepsAndGoesOnWhereItStopped) {
+    // A counted loop of assignments (the cycle of its closing jump), a loop
+    // with an if, and an endless loop ended by a break: each run of cells
+    // stops at a loop step, and the runs together give the unbounded result.
+    const std::string script =
+        "yield fast\ns= 0\nfor i 1 3000\n[\ns= s+i\n]\nc= 0\nfor j 1 500\n[\nif j%3\n[\nc= c+1\n]\n]\n"
+        "n= 0\nfor\n[\nn= n+1\nif n>700\nbreak\n]\nsay s c n\n";
+    ScriptDriver d;
+    YThread* t = d.run(script);
+    ASSERT_TRUE(t->loaded);
+    const int64_t saved = YThread::runOnLimit;
+    YThread::runOnLimit = 100;
+    int runs = 0;
+    while (t->pc < t->cellCount && runs < 100000) {
+        if (t->runPlainCells() == 0) t->step(nullptr);
+        ++runs;
+    }
+    YThread::runOnLimit = saved;
+    EXPECT_GT(runs, 50);
+    EXPECT_EQ(d.sayText(), "4501500 334 701");
+}
