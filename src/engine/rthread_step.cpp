@@ -769,157 +769,178 @@ int64_t YThread::runPlainCells() {
         if (condition == 0) jump(code[pc - 1].argument);
         else pc = land[pc];
     };
-    while (static_cast<uint32_t>(pc) < static_cast<uint32_t>(count)) {
-        const YCell cell = code[pc];
-        const int32_t a = cell.argument;
-        QuickCell* const q = table + pc;
-        switch (cell.opcode) {
-        case kOpAssignment: {
-            switch (q->kind) {
-            case kQuickAssign:
-                if (YVariable::runPrepared(q->assign)) break;
-                if (!plainAssignment(a)) goto general;
-                break;
-            case kQuickElement:
-                if (YVariable::runElement(q->element)) break;
-                if (!plainAssignment(a)) goto general;
-                break;
-            case kQuickStore:
-                if (YVariable::runStore(q->element, q->assign)) break;
-                if (!plainAssignment(a)) goto general;
-                break;
-            case kQuickText:
-                if (YVariable::runText(q->assign)) break;
-                if (!plainAssignment(a)) goto general;
-                break;
-            case kQuickUnseen:
-                prepareAssignment(q, a);
-                continue;  // the same cell again, now prepared
-            default:
-                if (!plainAssignment(a)) goto general;
-                break;
-            }
-            pc = land[pc + 1];
-            break;
-        }
-        case kOpJump:
-            if (q->kind == kQuickUnseen) q->kind = prepareLoopBack(table, pc, a) ? kQuickLoopBack : kQuickNone;
-            if (q->kind == kQuickLoopBack && loopTop >= 0 && a != loops[loopTop].exitPc) {
-                done += runLoopBack(table, a, pc);
-                break;
-            }
-            jump(a);
-            break;
-        case kOpCheckCondition:
-            ++pc;
-            condition = quickCondition(q, a);
-            // The branch that follows every "if".
-            if (code[pc].opcode == kOpBranchIfFalse) branch();
-            break;
-        case kOpLoopIteration:
-            if (done >= runOnLimit) goto out;
-            if (q->kind == kQuickUnseen) prepareLoopStep(q, a);
-            if (q->kind != kQuickLoopStep) {
-                // A loop on a condition word.
-                if (wordIndex(a) >= 0 && wordIndex(a + 1) >= 0) {
-                    ++pc;
-                    execLoopIteration(a, none, 1);
-                    break;
-                }
-                ++pc;
-                condition = quickCondition(q, a);
-            } else if (loopTop >= 0 && code[pc + 1].opcode == kOpBranchIfFalse) {
-                // A cycle its closing jump runs, from this step on.
-                if (q->cycleJump == -2) {
-                    const int32_t close = code[pc + 1].argument - 1;
-                    q->cycleJump = -1;
-                    if (close > pc + 1 && close < count && code[close].opcode == kOpJump && code[close].argument == pc) {
-                        QuickCell* const j = table + close;
-                        if (j->kind == kQuickUnseen)
-                            j->kind = prepareLoopBack(table, close, pc) ? kQuickLoopBack : kQuickNone;
-                        if (j->kind == kQuickLoopBack) q->cycleJump = close;
-                    }
-                }
-                if (q->cycleJump >= 0 && pc != loops[loopTop].exitPc) {
-                    done += runLoopBack(table, pc, q->cycleJump);
-                    break;
-                }
-                ++pc;
-                advanceLoop(q->counter);  // execLoopIteration without trace
-            } else {
-                ++pc;
-                execLoopIteration(a, none, 1);
-            }
-            if (code[pc].opcode == kOpBranchIfFalse) branch();
-            break;
-        case kOpBranchIfFalse:
-            branch();
-            continue;  // branch counted the cell
-        case kOpEndBlock:
-            pc = land[pc];
-            break;
-        case kOpForHeader:
-            ++pc;
-            if (wordIndex(a) >= 0) execFor(a, none, 1);
-            break;
-        case kOpProcedureHeader:
-            ++pc;
-            if (sp == 0) {
-                while (pc < count && code[pc].opcode != kOpReturn) ++pc;
-                if (pc < count) ++pc;
-            } else {
-                execProcedureHeader(a, none, 1);
-            }
-            break;
-        case kOpReturn: {
-            if (inEvent && eventCallDepth <= 0) goto out;  // the end of a handler
-            ++pc;
-            if (quickReturn()) break;
-            int32_t opcode = kOpReturn;
-            execReturn(none, 1, &opcode);
-            break;
-        }
-        case kOpCall:
-            ++pc;
-            if (!quickCall(q->call, a)) execCall(a, none, 1);
-            if (!running || pendingThread) {
-                // Another script takes over: run ends this turn.
-                ++done;
-                goto out;
-            }
-            break;
-        case kOpSet:
-        case kOpGet: {
-            int32_t r = quickProperty(cell.opcode, *q);
-            if (r == 0) goto general;
-            if (scriptError) clearPendingScriptError();
-            ++done;
-            if (r == 2) return done;  // as after step: refused and stalled stay
-            break;
-        }
-        default:
-        general:
-            // The general way of the statement, as step takes it; the run
-            // goes on only while nothing it relies on changed.
-            if (cell.opcode == kOpEnd) goto out;
-            ++pc;
-            refused = 0;
-            stalled = 0;
-            if (!execStatement(cell.opcode, a, none, 1)) {
-                --pc;
-                goto out;
-            }
-            if (scriptError) clearPendingScriptError();
-            ++done;
-            if (pendingThread || stalled || refused || status != kStatusRunOn || tracing || !running || blocked ||
-                pauseSet || waiting || cells != code)
-                return done;
-            continue;
-        }
-        // Each step ends with the expression error of its statement cleared.
-        if (scriptError) clearPendingScriptError();
-        ++done;
+    // Each cell ends with its own dispatch of the next (labels as values: an
+    // indirect jump per cell kind predicts better than one shared switch).
+    // The first opcodes have cases; the others take the general way.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+    static void* const cases[] = {
+        &&general, &&general, &&general, &&general, &&general, &&general, &&call, &&procedureHeader,
+        &&forHeader, &&loopIteration, &&branchIfFalse, &&jumpCell, &&checkCondition, &&endBlock, &&general,
+        &&returnCell, &&general, &&general, &&assignment, &&general, &&general, &&general, &&general, &&general,
+        &&general, &&general, &&general, &&general, &&general, &&general, &&general, &&general, &&general,
+        &&general, &&general, &&property, &&property};
+    constexpr uint32_t kCases = sizeof cases / sizeof *cases;
+    YCell cell{};
+    int32_t a = 0;
+    QuickCell* q = nullptr;
+    // The cell at pc.
+#define RUN_ON_DISPATCH()                                                                   \
+    do {                                                                                    \
+        if (static_cast<uint32_t>(pc) >= static_cast<uint32_t>(count)) goto out;            \
+        cell = code[pc];                                                                    \
+        a = cell.argument;                                                                  \
+        q = table + pc;                                                                     \
+        goto* cases[static_cast<uint32_t>(cell.opcode) < kCases ? cell.opcode : 0];         \
+    } while (0)
+    // Each step ends with the expression error of its statement cleared.
+#define RUN_ON_NEXT()                          \
+    do {                                       \
+        if (scriptError) clearPendingScriptError(); \
+        ++done;                                \
+        RUN_ON_DISPATCH();                     \
+    } while (0)
+    RUN_ON_DISPATCH();
+assignment:
+    switch (q->kind) {
+    case kQuickAssign:
+        if (YVariable::runPrepared(q->assign)) break;
+        if (!plainAssignment(a)) goto general;
+        break;
+    case kQuickElement:
+        if (YVariable::runElement(q->element)) break;
+        if (!plainAssignment(a)) goto general;
+        break;
+    case kQuickStore:
+        if (YVariable::runStore(q->element, q->assign)) break;
+        if (!plainAssignment(a)) goto general;
+        break;
+    case kQuickText:
+        if (YVariable::runText(q->assign)) break;
+        if (!plainAssignment(a)) goto general;
+        break;
+    case kQuickUnseen:
+        prepareAssignment(q, a);
+        goto assignment;  // the same cell again, now prepared
+    default:
+        if (!plainAssignment(a)) goto general;
+        break;
     }
+    pc = land[pc + 1];
+    RUN_ON_NEXT();
+jumpCell:
+    if (q->kind == kQuickUnseen) q->kind = prepareLoopBack(table, pc, a) ? kQuickLoopBack : kQuickNone;
+    if (q->kind == kQuickLoopBack && loopTop >= 0 && a != loops[loopTop].exitPc) {
+        done += runLoopBack(table, a, pc);
+        RUN_ON_NEXT();
+    }
+    jump(a);
+    RUN_ON_NEXT();
+checkCondition:
+    ++pc;
+    condition = quickCondition(q, a);
+    // The branch that follows every "if".
+    if (code[pc].opcode == kOpBranchIfFalse) branch();
+    RUN_ON_NEXT();
+loopIteration:
+    if (done >= runOnLimit) goto out;
+    if (q->kind == kQuickUnseen) prepareLoopStep(q, a);
+    if (q->kind != kQuickLoopStep) {
+        // A loop on a condition word.
+        if (wordIndex(a) >= 0 && wordIndex(a + 1) >= 0) {
+            ++pc;
+            execLoopIteration(a, none, 1);
+            RUN_ON_NEXT();
+        }
+        ++pc;
+        condition = quickCondition(q, a);
+    } else if (loopTop >= 0 && code[pc + 1].opcode == kOpBranchIfFalse) {
+        // A cycle its closing jump runs, from this step on.
+        if (q->cycleJump == -2) {
+            const int32_t close = code[pc + 1].argument - 1;
+            q->cycleJump = -1;
+            if (close > pc + 1 && close < count && code[close].opcode == kOpJump && code[close].argument == pc) {
+                QuickCell* const j = table + close;
+                if (j->kind == kQuickUnseen) j->kind = prepareLoopBack(table, close, pc) ? kQuickLoopBack : kQuickNone;
+                if (j->kind == kQuickLoopBack) q->cycleJump = close;
+            }
+        }
+        if (q->cycleJump >= 0 && pc != loops[loopTop].exitPc) {
+            done += runLoopBack(table, pc, q->cycleJump);
+            RUN_ON_NEXT();
+        }
+        ++pc;
+        advanceLoop(q->counter);  // execLoopIteration without trace
+    } else {
+        ++pc;
+        execLoopIteration(a, none, 1);
+    }
+    if (code[pc].opcode == kOpBranchIfFalse) branch();
+    RUN_ON_NEXT();
+branchIfFalse:
+    branch();
+    RUN_ON_DISPATCH();  // branch counted the cell
+endBlock:
+    pc = land[pc];
+    RUN_ON_NEXT();
+forHeader:
+    ++pc;
+    if (wordIndex(a) >= 0) execFor(a, none, 1);
+    RUN_ON_NEXT();
+procedureHeader:
+    ++pc;
+    if (sp == 0) {
+        while (pc < count && code[pc].opcode != kOpReturn) ++pc;
+        if (pc < count) ++pc;
+    } else {
+        execProcedureHeader(a, none, 1);
+    }
+    RUN_ON_NEXT();
+returnCell:
+    if (inEvent && eventCallDepth <= 0) goto out;  // the end of a handler
+    ++pc;
+    if (!quickReturn()) {
+        int32_t opcode = kOpReturn;
+        execReturn(none, 1, &opcode);
+    }
+    RUN_ON_NEXT();
+call:
+    ++pc;
+    if (!quickCall(q->call, a)) execCall(a, none, 1);
+    if (!running || pendingThread) {
+        // Another script takes over: run ends this turn.
+        ++done;
+        goto out;
+    }
+    RUN_ON_NEXT();
+property: {
+    int32_t r = quickProperty(cell.opcode, *q);
+    if (r == 0) goto general;
+    if (scriptError) clearPendingScriptError();
+    ++done;
+    if (r == 2) return done;  // as after step: refused and stalled stay
+    RUN_ON_NEXT();
+}
+general:
+    // The general way of the statement, as step takes it; the run goes on
+    // only while nothing it relies on changed.
+    if (cell.opcode == kOpEnd) goto out;
+    ++pc;
+    refused = 0;
+    stalled = 0;
+    if (!execStatement(cell.opcode, a, none, 1)) {
+        --pc;
+        goto out;
+    }
+    if (scriptError) clearPendingScriptError();
+    ++done;
+    if (pendingThread || stalled || refused || status != kStatusRunOn || tracing || !running || blocked || pauseSet ||
+        waiting || cells != code)
+        return done;
+    RUN_ON_DISPATCH();
+#undef RUN_ON_NEXT
+#undef RUN_ON_DISPATCH
+#pragma GCC diagnostic pop
 out:
     if (done) {
         refused = 0;

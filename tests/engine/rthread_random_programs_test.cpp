@@ -102,7 +102,13 @@ std::string statement(std::mt19937& rng, int depth) {
             return "for k " + std::to_string(from) + " " + std::to_string(from + static_cast<int>(rng() % 5)) + "\n" +
                    block(rng, depth);
         }
-        case 11: return "n= " + std::to_string(rng() % 5) + "\nfor n\n[\nn= n-1\n" + statement(rng, depth + 1) + "]\n";
+        case 11: {
+            // A loop on a condition word, its own word at each depth: an inner
+            // loop resetting the outer one's could run for ever.
+            const std::string n = depth ? "n" + std::to_string(depth) : "n";
+            return n + "= " + std::to_string(rng() % 5) + "\nfor " + n + "\n[\n" + n + "= " + n + "-1\n" +
+                   statement(rng, depth + 1) + "]\n";
+        }
         case 12: return "r= " + std::to_string(rng() % 6) + "\ncall q\n";
         default: return "if " + expression(rng) + (rng() % 2 ? "\nbreak\n" : "\ncontinue\n");
     }
