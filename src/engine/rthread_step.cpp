@@ -752,22 +752,24 @@ int64_t YThread::runPlainCells() {
     const YCell* const code = cells;
     const int32_t count = cellCount;
     const int32_t* const land = landing.data();
+    // pc while the cells run (a register); pc itself around what reads it.
+    int32_t at = pc;
     // execJump without trace, then on past what only moves on.
-    auto jump = [this, land, count](int32_t target) {
+    auto jump = [this, land, count, &at](int32_t target) {
         if (target < 0 || target > count) {
-            pc = count;
+            at = count;
         } else {
-            pc = land[target];
+            at = land[target];
         }
         if (loopTop >= 0 && target == loops[loopTop].exitPc) --loopTop;
     };
-    // The branch at pc, reading only the condition.
-    auto branch = [this, code, land, &jump, &done] {
+    // The branch at the cell, reading only the condition.
+    auto branch = [this, code, land, &jump, &done, &at] {
         if (scriptError) clearPendingScriptError();
         ++done;
-        ++pc;
-        if (condition == 0) jump(code[pc - 1].argument);
-        else pc = land[pc];
+        ++at;
+        if (condition == 0) jump(code[at - 1].argument);
+        else at = land[at];
     };
     // Each cell ends with its own dispatch of the next (labels as values: an
     // indirect jump per cell kind predicts better than one shared switch).
@@ -784,13 +786,13 @@ int64_t YThread::runPlainCells() {
     YCell cell{};
     int32_t a = 0;
     QuickCell* q = nullptr;
-    // The cell at pc.
+    // The cell at `at`.
 #define RUN_ON_DISPATCH()                                                                   \
     do {                                                                                    \
-        if (static_cast<uint32_t>(pc) >= static_cast<uint32_t>(count)) goto out;            \
-        cell = code[pc];                                                                    \
+        if (static_cast<uint32_t>(at) >= static_cast<uint32_t>(count)) goto out;            \
+        cell = code[at];                                                                    \
         a = cell.argument;                                                                  \
-        q = table + pc;                                                                     \
+        q = table + at;                                                                     \
         goto* cases[static_cast<uint32_t>(cell.opcode) < kCases ? cell.opcode : 0];         \
     } while (0)
     // Each step ends with the expression error of its statement cleared.
@@ -826,21 +828,23 @@ assignment:
         if (!plainAssignment(a)) goto general;
         break;
     }
-    pc = land[pc + 1];
+    at = land[at + 1];
     RUN_ON_NEXT();
 jumpCell:
-    if (q->kind == kQuickUnseen) q->kind = prepareLoopBack(table, pc, a) ? kQuickLoopBack : kQuickNone;
+    if (q->kind == kQuickUnseen) q->kind = prepareLoopBack(table, at, a) ? kQuickLoopBack : kQuickNone;
     if (q->kind == kQuickLoopBack && loopTop >= 0 && a != loops[loopTop].exitPc) {
-        done += runLoopBack(table, a, pc);
+        pc = at;
+        done += runLoopBack(table, a, at);
+        at = pc;
         RUN_ON_NEXT();
     }
     jump(a);
     RUN_ON_NEXT();
 checkCondition:
-    ++pc;
+    ++at;
     condition = quickCondition(q, a);
     // The branch that follows every "if".
-    if (code[pc].opcode == kOpBranchIfFalse) branch();
+    if (code[at].opcode == kOpBranchIfFalse) branch();
     RUN_ON_NEXT();
 loopIteration:
     if (done >= runOnLimit) goto out;
@@ -848,65 +852,72 @@ loopIteration:
     if (q->kind != kQuickLoopStep) {
         // A loop on a condition word.
         if (wordIndex(a) >= 0 && wordIndex(a + 1) >= 0) {
-            ++pc;
+            ++at;
             execLoopIteration(a, none, 1);
             RUN_ON_NEXT();
         }
-        ++pc;
+        ++at;
         condition = quickCondition(q, a);
-    } else if (loopTop >= 0 && code[pc + 1].opcode == kOpBranchIfFalse) {
+    } else if (loopTop >= 0 && code[at + 1].opcode == kOpBranchIfFalse) {
         // A cycle its closing jump runs, from this step on.
         if (q->cycleJump == -2) {
-            const int32_t close = code[pc + 1].argument - 1;
+            const int32_t close = code[at + 1].argument - 1;
             q->cycleJump = -1;
-            if (close > pc + 1 && close < count && code[close].opcode == kOpJump && code[close].argument == pc) {
+            if (close > at + 1 && close < count && code[close].opcode == kOpJump && code[close].argument == at) {
                 QuickCell* const j = table + close;
-                if (j->kind == kQuickUnseen) j->kind = prepareLoopBack(table, close, pc) ? kQuickLoopBack : kQuickNone;
+                if (j->kind == kQuickUnseen) j->kind = prepareLoopBack(table, close, at) ? kQuickLoopBack : kQuickNone;
                 if (j->kind == kQuickLoopBack) q->cycleJump = close;
             }
         }
-        if (q->cycleJump >= 0 && pc != loops[loopTop].exitPc) {
-            done += runLoopBack(table, pc, q->cycleJump);
+        if (q->cycleJump >= 0 && at != loops[loopTop].exitPc) {
+            pc = at;
+            done += runLoopBack(table, at, q->cycleJump);
+            at = pc;
             RUN_ON_NEXT();
         }
-        ++pc;
+        ++at;
         advanceLoop(q->counter);  // execLoopIteration without trace
     } else {
-        ++pc;
+        ++at;
         execLoopIteration(a, none, 1);
     }
-    if (code[pc].opcode == kOpBranchIfFalse) branch();
+    if (code[at].opcode == kOpBranchIfFalse) branch();
     RUN_ON_NEXT();
 branchIfFalse:
     branch();
     RUN_ON_DISPATCH();  // branch counted the cell
 endBlock:
-    pc = land[pc];
+    at = land[at];
     RUN_ON_NEXT();
 forHeader:
-    ++pc;
+    pc = at + 1;
     if (wordIndex(a) >= 0) execFor(a, none, 1);
+    at = pc;
     RUN_ON_NEXT();
 procedureHeader:
-    ++pc;
+    ++at;
     if (sp == 0) {
-        while (pc < count && code[pc].opcode != kOpReturn) ++pc;
-        if (pc < count) ++pc;
+        while (at < count && code[at].opcode != kOpReturn) ++at;
+        if (at < count) ++at;
     } else {
+        pc = at;
         execProcedureHeader(a, none, 1);
+        at = pc;
     }
     RUN_ON_NEXT();
 returnCell:
     if (inEvent && eventCallDepth <= 0) goto out;  // the end of a handler
-    ++pc;
+    pc = at + 1;
     if (!quickReturn()) {
         int32_t opcode = kOpReturn;
         execReturn(none, 1, &opcode);
     }
+    at = pc;
     RUN_ON_NEXT();
 call:
-    ++pc;
+    pc = at + 1;
     if (!quickCall(q->call, a)) execCall(a, none, 1);
+    at = pc;
     if (!running || pendingThread) {
         // Another script takes over: run ends this turn.
         ++done;
@@ -914,7 +925,9 @@ call:
     }
     RUN_ON_NEXT();
 property: {
+    pc = at;
     int32_t r = quickProperty(cell.opcode, *q);
+    at = pc;
     if (r == 0) goto general;
     if (scriptError) clearPendingScriptError();
     ++done;
@@ -925,13 +938,14 @@ general:
     // The general way of the statement, as step takes it; the run goes on
     // only while nothing it relies on changed.
     if (cell.opcode == kOpEnd) goto out;
-    ++pc;
+    pc = at + 1;
     refused = 0;
     stalled = 0;
     if (!execStatement(cell.opcode, a, none, 1)) {
-        --pc;
+        at = pc - 1;
         goto out;
     }
+    at = pc;
     if (scriptError) clearPendingScriptError();
     ++done;
     if (pendingThread || stalled || refused || status != kStatusRunOn || tracing || !running || blocked || pauseSet ||
@@ -942,6 +956,7 @@ general:
 #undef RUN_ON_DISPATCH
 #pragma GCC diagnostic pop
 out:
+    pc = at;
     if (done) {
         refused = 0;
         stalled = 0;
