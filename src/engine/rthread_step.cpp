@@ -754,6 +754,7 @@ int64_t YThread::runPlainCells() {
     const int32_t* const land = landing.data();
     // pc while the cells run (a register); pc itself around what reads it.
     int32_t at = pc;
+    const int64_t limit = runOnLimit;
     // execJump without trace, then on past what only moves on.
     auto jump = [this, land, count, &at](int32_t target) {
         if (target < 0 || target > count) {
@@ -847,7 +848,7 @@ checkCondition:
     if (code[at].opcode == kOpBranchIfFalse) branch();
     RUN_ON_NEXT();
 loopIteration:
-    if (done >= runOnLimit) goto out;
+    if (done >= limit) goto out;
     if (q->kind == kQuickUnseen) prepareLoopStep(q, a);
     if (q->kind != kQuickLoopStep) {
         // A loop on a condition word.

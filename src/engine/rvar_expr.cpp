@@ -697,8 +697,8 @@ bool YVariable::runText(const YQuickAssign& q) {
        (v->size_ != v->nameLength_) | (v->mode_ == kYAlias)) != 0 ||
       QXSR::exists(q.literal, static_cast<size_t>(q.literalLength)))
     return false;
-  // storeTextAndParse of a text outside the target that is no number.
-  t->releaseObject();
+  // storeTextAndParse of a text outside the target that is no number (and
+  // no object to release).
   t->storeText(q.literal, q.literalLength);
   t->size_ = q.literalLength;
   t->link_ = 0;
