@@ -206,6 +206,9 @@ public:
         // kQuickLoopStep: the closing jump when it runs the cycle (runLoopBack),
         // -1 when it does not, -2 until looked at.
         int32_t cycleJump = -2;
+        // The cell's code in runPlainCells (a label there: its opcode's, an
+        // assignment's own kind once known); null until the loop first runs.
+        void* run = nullptr;
         YQuickAssign assign;
         YQuickElement element;
         // kOpCall of a procedure: the word's text when looked at, the cell

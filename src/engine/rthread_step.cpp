@@ -766,7 +766,7 @@ int64_t YThread::runPlainCells() {
     };
     // The branch at the cell, reading only the condition.
     auto branch = [this, code, land, &jump, &done, &at] {
-        if (scriptError) clearPendingScriptError();
+        scriptError = 0;  // clearPendingScriptError, without a call
         ++done;
         ++at;
         if (condition == 0) jump(code[at - 1].argument);
@@ -794,41 +794,50 @@ int64_t YThread::runPlainCells() {
         cell = code[at];                                                                    \
         a = cell.argument;                                                                  \
         q = table + at;                                                                     \
-        goto* cases[static_cast<uint32_t>(cell.opcode) < kCases ? cell.opcode : 0];         \
+        goto* q->run;                                                                       \
     } while (0)
-    // Each step ends with the expression error of its statement cleared.
-#define RUN_ON_NEXT()                          \
-    do {                                       \
-        if (scriptError) clearPendingScriptError(); \
-        ++done;                                \
-        RUN_ON_DISPATCH();                     \
+    // Each step ends with the expression error of its statement cleared
+    // (clearPendingScriptError, without a call).
+#define RUN_ON_NEXT()        \
+    do {                     \
+        scriptError = 0;     \
+        ++done;              \
+        RUN_ON_DISPATCH();   \
     } while (0)
+    // Each cell starts with the code of its opcode (the first cell tells).
+    if (count > 0 && !table[0].run)
+        for (int32_t c = 0; c < count; ++c)
+            table[c].run = cases[static_cast<uint32_t>(code[c].opcode) < kCases ? code[c].opcode : 0];
     RUN_ON_DISPATCH();
 assignment:
+    // Its kind once prepared, then its own code from the next visit on.
+    if (q->kind == kQuickUnseen) prepareAssignment(q, a);
     switch (q->kind) {
-    case kQuickAssign:
-        if (YVariable::runPrepared(q->assign)) break;
-        if (!plainAssignment(a)) goto general;
-        break;
-    case kQuickElement:
-        if (YVariable::runElement(q->element)) break;
-        if (!plainAssignment(a)) goto general;
-        break;
-    case kQuickStore:
-        if (YVariable::runStore(q->element, q->assign)) break;
-        if (!plainAssignment(a)) goto general;
-        break;
-    case kQuickText:
-        if (YVariable::runText(q->assign)) break;
-        if (!plainAssignment(a)) goto general;
-        break;
-    case kQuickUnseen:
-        prepareAssignment(q, a);
-        goto assignment;  // the same cell again, now prepared
-    default:
-        if (!plainAssignment(a)) goto general;
-        break;
+    case kQuickAssign: q->run = &&assignNumber; break;
+    case kQuickElement: q->run = &&assignElement; break;
+    case kQuickStore: q->run = &&assignStore; break;
+    case kQuickText: q->run = &&assignText; break;
+    default: q->run = &&assignPlain; break;
     }
+    goto* q->run;
+assignNumber:
+    if (!YVariable::runPrepared(q->assign) && !plainAssignment(a)) goto general;
+    at = land[at + 1];
+    RUN_ON_NEXT();
+assignElement:
+    if (!YVariable::runElement(q->element) && !plainAssignment(a)) goto general;
+    at = land[at + 1];
+    RUN_ON_NEXT();
+assignStore:
+    if (!YVariable::runStore(q->element, q->assign) && !plainAssignment(a)) goto general;
+    at = land[at + 1];
+    RUN_ON_NEXT();
+assignText:
+    if (!YVariable::runText(q->assign) && !plainAssignment(a)) goto general;
+    at = land[at + 1];
+    RUN_ON_NEXT();
+assignPlain:
+    if (!plainAssignment(a)) goto general;
     at = land[at + 1];
     RUN_ON_NEXT();
 jumpCell:
