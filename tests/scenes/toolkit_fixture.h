@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "fixgen/ne_writer.h"
-#include "fixgen/nfnt_writer.h"
 #include "fixgen/toolkit_writer.h"
 #include "framework/media/qxnfnt.h"
 #include "platform/files.h"
@@ -37,9 +35,7 @@ protected:
     void SetUp() override {
         SceneFixture::SetUp();
         Tool::releaseCountFont();
-        fixgen::NeLibrary lib;
-        lib.add("NFNT", 302, fixgen::writeNfnt(fixgen::countDigitsFont()));
-        write("fonts/font.dll", fixgen::neLibrary(lib));
+        write("fonts/font.dll", fixgen::countFontLibrary());
         setFontsFolder("D:\\fonts");
     }
     void TearDown() override {

@@ -12,6 +12,7 @@
 
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
+#include "fixgen/ne_writer.h"
 #include "fixgen/nfnt_writer.h"
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxanimdata.h"
@@ -244,6 +245,16 @@ inline NfntFont countDigitsFont() {
         font.glyphs['0' + d] = g;
     }
     return font;
+}
+
+// The count font as bitmap font 302 of a font library ("font.dll").
+inline void addCountFont(NeLibrary& library) { library.add("NFNT", 302, writeNfnt(countDigitsFont())); }
+
+// A font library holding only the count font.
+inline Bytes countFontLibrary() {
+    NeLibrary library;
+    addCountFont(library);
+    return neLibrary(library);
 }
 
 }  // namespace fixgen

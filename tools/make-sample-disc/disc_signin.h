@@ -104,7 +104,7 @@ inline std::vector<uint8_t> discBitmapFont() {
 inline Bytes discFontLibrary() {
     fixgen::NeLibrary lib;
     lib.add("NFNT", kDiscBitmapFont, discBitmapFont());
-    addCountFont(lib);
+    fixgen::addCountFont(lib);  // the toolkit's count digits
     return fixgen::neLibrary(lib);
 }
 

@@ -38,11 +38,6 @@ inline fixgen::ToolkitArt discToolkitArt() {
 
 inline fixgen::Bytes toolkitGroupFile() { return fixgen::groupImage(fixgen::toolkitResources(discToolkitArt())); }
 
-// Bitmap font 302 of font.dll: the toolkit's count digits.
-inline void addCountFont(fixgen::NeLibrary& library) {
-    library.add("NFNT", 302, fixgen::writeNfnt(fixgen::countDigitsFont()));
-}
-
 // The closed satchel, with a halo of `glow` (0 none, 1 dim, 2 bright).
 inline fixgen::Bytes kitCel(int glow) {
     using namespace fixgen;

@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "fixgen/ne_writer.h"
-#include "fixgen/nfnt_writer.h"
 #include "fixgen/toolkit_writer.h"
 #include "framework/media/qxnfnt.h"
 #include "games/equations/equations_fixture.h"
@@ -63,9 +61,7 @@ protected:
         // The toolkit the play opens, with its count font.
         write("Toolkit.grp", fixgen::groupImage(fixgen::toolkitResources(fixgen::ToolkitArt{})));
         Tool::releaseCountFont();
-        fixgen::NeLibrary lib;
-        lib.add("NFNT", 302, fixgen::writeNfnt(fixgen::countDigitsFont()));
-        write("fonts/font.dll", fixgen::neLibrary(lib));
+        write("fonts/font.dll", fixgen::countFontLibrary());
         setFontsFolder("D:\\fonts");
     }
     void TearDown() override {
