@@ -939,9 +939,11 @@ property: {
     int32_t r = quickProperty(cell.opcode, *q);
     at = pc;
     if (r == 0) goto general;
-    if (scriptError) clearPendingScriptError();
-    ++done;
-    if (r == 2) return done;  // as after step: refused and stalled stay
+    if (r == 2) {
+        // As after step: refused and stalled stay.
+        scriptError = 0;
+        return done + 1;
+    }
     RUN_ON_NEXT();
 }
 general:

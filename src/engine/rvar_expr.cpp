@@ -671,7 +671,7 @@ inline bool YEval::sourceText(YVariable* src, const char** text, int32_t* length
   } else {
     return false;
   }
-  if (n >= kYBufferSize || (n > 0 && quotedOrNumberStart(t[0]))) return false;
+  if (!isPlainText(t, n)) return false;
   *text = t;
   *length = n;
   return true;
@@ -697,13 +697,8 @@ bool YVariable::runText(const YQuickAssign& q) {
        (v->size_ != v->nameLength_) | (v->mode_ == kYAlias)) != 0 ||
       QXSR::exists(q.literal, static_cast<size_t>(q.literalLength)))
     return false;
-  // storeTextAndParse of a text outside the target that is no number (and
-  // no object to release).
-  t->storeText(q.literal, q.literalLength);
-  t->size_ = q.literalLength;
-  t->link_ = 0;
-  t->textExact_ = true;
-  t->valueType_ = kYText;
+  // setText's store of the text (owner-mode name: no alias to follow).
+  t->storeTextAndParse(q.literal, q.literalLength);
   return true;
 }
 

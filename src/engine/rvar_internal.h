@@ -19,6 +19,10 @@ inline bool isNumberStart(char c) {
 // A text starting so is no plain text: a quote left in it, or a number.
 inline bool quotedOrNumberStart(char c) { return c == '\'' || c == '"' || c == '`' || isNumberStart(c); }
 
+// A text an operator takes as a plain text: shorter than a working value's
+// buffer, no quote left at its start, no number.
+inline bool isPlainText(const char* t, int32_t n) { return n < kYBufferSize && (n == 0 || !quotedOrNumberStart(t[0])); }
+
 // l op r on two texts as the general comparison judges them (byte order,
 // then length), op one of < > = #.
 inline bool compareTexts(const char* lt, int32_t ln, const char* rt, int32_t rn, char op) {

@@ -34,7 +34,7 @@ inline bool YVariable::literalCondition(const YQuickAssign& q, int32_t* conditio
     return false;
   const char* const t = n->text_;
   const int32_t length = n->textLength_;
-  if (length >= kYBufferSize || (length > 0 && rvar::quotedOrNumberStart(t[0]))) return false;
+  if (!rvar::isPlainText(t, length)) return false;
   *condition = q.literalLeft ? rvar::compareTexts(q.literal, q.literalLength, t, length, q.op)
                              : rvar::compareTexts(t, length, q.literal, q.literalLength, q.op);
   scriptError = 0;
