@@ -18,13 +18,11 @@ class RAmbientAnim;
 class RAnimation;
 class RSound;
 
-struct TVR3SlotRecord {
-    int32_t column, row, kind;
-};
-
+// One area's grid: the kinds of its cells row by row, 'N' North, 'S'
+// South, 'E' East, 'W' West, '.' none.
 struct TVR3BridgeLayout {
     int32_t columns, rows, originX, originY, startRow, finishRow;
-    const TVR3SlotRecord* slots;  // ended by a record with a negative column
+    const char* grid[7];
 };
 
 class TVR3Bridge : public TVR3TileContainer {

@@ -46,6 +46,10 @@ enum : int32_t {
     kTVR3BlockSpit = 118,
 };
 
+// Little-endian 16-bit fields of the area block.
+void tvr3Put16(uint8_t* block, int32_t offset, int32_t value);
+int32_t tvr3Get16(const uint8_t* block, int32_t offset);
+
 class TVR3TileContainer {
 public:
     explicit TVR3TileContainer(TVR3Owner* scene);
@@ -110,6 +114,8 @@ public:
 private:
     // The place for a tile of that orientation; false when none is free.
     bool findPlace(bool vertical, int32_t& column, int32_t& row) const;
+    // Whether (column, row) is a free place for that orientation.
+    bool placeFits(int32_t column, int32_t row, bool vertical) const;
 };
 
 class TVR3SpitTileContainer : public TVR3TileContainer {
