@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "framework/core/qxstream.h"
 #include "games/bridge/tvr3tile.h"
 #include "platform/random.h"
 #include "runtime/alerts.h"
-#include "runtime/registry.h"
 #include "runtime/textscanner.h"
 
 namespace {
@@ -32,29 +30,18 @@ int32_t speechNumber(const char* text) {
 // the data set's number and the line.
 class WordReader {
 public:
-    WordReader(const char* text, size_t length, int32_t number)
-        : start(text), scanner(text, int64_t(length)), number(number) {}
+    WordReader(const char* text, size_t length, int32_t number) : scanner(text, int64_t(length)), number(number) {}
 
     void nextLine() { scanner.nextLine(); }
     const char* word(char (&out)[TVR3DataSet::kWordSize]) {
         const size_t full = scanner.nextToken(out, sizeof out);
         if (full >= sizeof out)
-            gameLog("(\"M3DS\", %d) line %d: a word of %zu characters is cut to %zu", int(number), lineNumber(),
+            gameLog("(\"M3DS\", %d) line %d: a word of %zu characters is cut to %zu", int(number), int(scanner.lineNumber()),
                     full, sizeof out - 1);
         return out;
     }
 
 private:
-    int lineNumber() const {
-        int line = 1;
-        for (const char* p = start; p < scanner.cur; ++p) {
-            if (*p == '\n') ++line;
-            else if (*p == '\r' && !(p + 1 < scanner.cur && p[1] == '\n')) ++line;
-        }
-        return line;
-    }
-
-    const char* start;
     TextScanner scanner;
     int32_t number;
 };
@@ -78,15 +65,11 @@ bool TVR3MatchCategory::hasWord(const char* word) const {
 TVR3DataSet::TVR3DataSet(int32_t areaNumber, int32_t level, int32_t visitNumber, int32_t tileZ)
     : areaNumber(areaNumber), tileZ(tileZ) {
     const int32_t number = resourceNumber(areaNumber, level, visitNumber);
-    QXIStream* s = ResourceRegistry::getResource(int16_t(number), "M3DS");
-    if (!s) {
-        reportScriptError("Word-bridge data set M3DS %d is missing", int(number));
+    const std::vector<char> text = resourceText(int16_t(number), "M3DS");
+    if (text.empty()) {
+        reportScriptError("Word-bridge data set M3DS %d is missing or empty", int(number));
         return;
     }
-    std::vector<char> text;
-    s->seek(0);
-    for (int32_t n = s->fill(); n > 0 && s->readPtr; n = s->fill()) text.insert(text.end(), s->readPtr, s->readPtr + n);
-    delete s;
     parse(text.data(), text.size(), number);
 }
 

@@ -147,11 +147,12 @@ TEST_F(DataSetTest, RandomHiddenTilesComeFromTheGeneratorAndSkipTilesInPlay) {
     // The start tile counts as hidden while it is.
     set->tiles[1]->show();
     set->tiles[3]->show();
-    platform::seedRandom(77);
-    const int32_t k = platform::nextRandom() % 3;
-    platform::seedRandom(77);
-    TVR3Tile* hidden[3] = {set->tiles[0], set->tiles[2], set->tiles[4]};
-    EXPECT_EQ(set->pickRandomHiddenTile(), hidden[k]);
+    // Draw 7 of 3 hidden tiles: the second (7 % 3 = 1), the horizontal "c d".
+    platform::queueRandom(7);
+    EXPECT_EQ(set->pickRandomHiddenTile(), set->tiles[2]);
+    platform::queueRandom(2);
+    EXPECT_EQ(set->pickRandomHiddenTile(), set->tiles[4]);
+    platform::clearQueuedRandom();
     for (TVR3Tile* t : set->tiles) t->show();
     EXPECT_EQ(set->pickRandomHiddenTile(), nullptr);
     set->tiles[2]->hide();
