@@ -119,6 +119,26 @@ TEST_F(TileTest, EndTilesTakeTheirAreasBackgroundWhoseKeyPixelsStayTransparent) 
     EXPECT_EQ(pixel(200, 304), kEndColour + 2);
 }
 
+TEST_F(TileTest, APartlyDirtyTileRedrawsOnlyWithinItsDirtyBounds) {
+    TVR3Tile tile(100, 100, 4, "", "", 0, 0, 1);
+    QXMemCanvas* off = gameWindow->offscreen;
+    for (int y = 100; y < 154; ++y)
+        for (int x = 100; x < 212; ++x) off->pixels[size_t(y * off->rowBytes + x)] = 99;
+    tile.dirtyState = kTrinketDirtyPart;
+    tile.dirtyRegion = regionOfRect(QXRect{110, 120, 130, 130});
+    tile.draw();
+    EXPECT_EQ(pixel(110, 120), kLying);
+    EXPECT_EQ(pixel(129, 129), kLying);
+    EXPECT_EQ(pixel(130, 129), 99);
+    EXPECT_EQ(pixel(110, 119), 99);
+    EXPECT_EQ(pixel(100, 100), 99);
+    tile.dirtyState = kTrinketDirtyWhole;
+    tile.draw();
+    EXPECT_EQ(pixel(100, 100), kFrame);
+    EXPECT_EQ(pixel(207, 153), kFrame);
+    EXPECT_EQ(pixel(208, 153), 99);
+}
+
 TEST_F(TileTest, WithoutAFaceTheCanvasFontServes) {
     QXFontSpec none;
     none.kind = 0;
