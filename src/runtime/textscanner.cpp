@@ -25,8 +25,18 @@ struct Out {
 }  // namespace
 
 TextScanner::TextScanner(const char* text, int64_t length)
-    : cur(text ? text : ""),
+    : begin(text ? text : ""),
+      cur(begin),
       end(cur + (!text ? 0 : length < 0 ? static_cast<int64_t>(std::strlen(text)) : length)) {}
+
+int32_t TextScanner::lineNumber() const {
+    int32_t line = 1;
+    for (const char* p = begin; p < cur; ++p) {
+        if (*p == '\n') ++line;
+        else if (*p == '\r' && !(p + 1 < cur && p[1] == '\n')) ++line;
+    }
+    return line;
+}
 
 void TextScanner::skipBlanks() {
     while (more() && isBlank(*cur)) ++cur;

@@ -28,7 +28,10 @@ public:
 
     // Whether the whole text has been read.
     bool atEnd() const { return cur >= end; }
+    // The line (1 first) of the current position; CR LF counts as one end.
+    int32_t lineNumber() const;
 
+    const char* begin;
     const char* cur;
     const char* end;
     int32_t started = 0;
