@@ -7,7 +7,6 @@
 #include "engine/qxscriptable.h"
 #include "engine/rthread.h"
 #include "framework/core/qxpath.h"
-#include "framework/core/qxstream.h"
 #include "runtime/helpers.h"
 #include "runtime/resgroup.h"
 
@@ -75,17 +74,6 @@ QXIStream* ResourceRegistry::findResource(int32_t number, const char* type) {
 }
 
 QXIStream* ResourceRegistry::getResource(int16_t number, const char* type) { return findResource(number, type); }
-
-std::vector<char> ResourceRegistry::resourceBytes(int16_t number, const char* type) {
-    std::vector<char> bytes;
-    if (QXIStream* s = getResource(number, type)) {
-        s->seek(0);
-        for (int32_t n = s->fill(); n > 0 && s->readPtr; n = s->fill())
-            bytes.insert(bytes.end(), s->readPtr, s->readPtr + n);
-        delete s;
-    }
-    return bytes;
-}
 
 bool ResourceRegistry::hasResource(int32_t number, const char* type) {
     return groupWith(number, type) != nullptr || fileWith(number, type) != nullptr;

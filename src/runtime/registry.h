@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "framework/core/qxlink.h"
 #include "framework/core/qxlist.h"
@@ -38,8 +37,6 @@ public:
     // Purges, then a new stream on the resource (the caller owns it) or null.
     static QXIStream* getResource(int16_t number, const char* type);
     static QXIStream* findResource(int32_t number, const char* type);
-    // The whole data of the resource; empty when there is none.
-    static std::vector<char> resourceBytes(int16_t number, const char* type);
     // Whether a loaded group (marked ones too) or an open file holds it.
     static bool hasResource(int32_t number, const char* type);
     // Purges; runs the completion exactly once: now when the resource is in

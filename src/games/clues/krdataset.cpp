@@ -6,7 +6,6 @@
 
 #include "runtime/alerts.h"
 #include "runtime/helpers.h"
-#include "runtime/registry.h"
 #include "runtime/textscanner.h"
 
 namespace {
@@ -36,7 +35,7 @@ KRDataSet::KRDataSet(int32_t number, const char* resourceType, const char* const
     makeLists();
     char name[32];
     std::snprintf(name, sizeof name, "%.4s %d", resourceType, int(number));
-    const std::vector<char> text = ResourceRegistry::resourceBytes(int16_t(number), resourceType);
+    const std::vector<char> text = resourceText(int16_t(number), resourceType);
     read(text.data(), text.size(), keywords, name);
     makeCursors();
     if (!usable())

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/core/qxstream.h"
 #include "games/equations/tvr1shared.h"
 #include "runtime/alerts.h"
 #include "runtime/registry.h"
@@ -91,7 +92,7 @@ void TVR1DataSet::report() {
 
 void TVR1DataSet::parse() {
     const int32_t number = resourceNumber(equationLevel());
-    const std::vector<char> text = ResourceRegistry::resourceBytes(int16_t(number), "M1DS");
+    const std::vector<char> text = resourceText(int16_t(number), "M1DS");
     if (text.empty()) {
         reportScriptError("Equation data set M1DS %d is missing or empty", int(number));
         return;
