@@ -40,10 +40,13 @@ inline std::vector<std::array<uint16_t, 3>> duskPalette() {
 // The hub's sign to the number-equation game, painted on the near hill: a
 // board with an equals sign on a post (the hub's hotspot over it).
 inline constexpr int32_t kNumberSignX = 100, kNumberSignY = 398, kNumberSignW = 48, kNumberSignH = 64;
+// Beside it the sign to the figure-parts puzzle: a board with a small stone
+// figure on a post.
+inline constexpr int32_t kFigureSignX = 160, kFigureSignY = 398, kFigureSignW = 48, kFigureSignH = 64;
 
 // The dusk picture as palette indices, row-major, 640 x 480: the title's
 // two hills, the sun half set behind the first, a few stars, the number
-// game's sign.
+// game's sign and the figure-parts puzzle's sign.
 inline std::vector<uint8_t> duskPixels() {
     std::vector<uint8_t> px(static_cast<size_t>(kDuskWidth) * kDuskHeight);
     for (int32_t y = 0; y < kDuskHeight; ++y)
@@ -70,6 +73,15 @@ inline std::vector<uint8_t> duskPixels() {
     fill(l, t, r, t + 26, kDuskHill);
     fill(l + 12, t + 7, r - 12, t + 11, kDuskSun);
     fill(l + 12, t + 15, r - 12, t + 19, kDuskSun);
+    constexpr int32_t fl = kFigureSignX, ft = kFigureSignY, fr = fl + kFigureSignW, fb = ft + kFigureSignH;
+    constexpr int32_t fc = fl + kFigureSignW / 2;
+    fill(fc - 3, ft + 20, fc + 3, fb, kDuskHill);
+    fill(fl, ft, fr, ft + 26, kDuskHill);
+    fill(fc - 3, ft + 3, fc + 3, ft + 9, kDuskSun);
+    fill(fc - 5, ft + 10, fc + 5, ft + 18, kDuskSun);
+    fill(fc - 5, ft + 18, fc - 2, ft + 23, kDuskSun);
+    fill(fc + 2, ft + 18, fc + 5, ft + 23, kDuskSun);
+    fill(fc + 8, ft + 4, fc + 10, ft + 23, kDuskStar);
     return px;
 }
 

@@ -7,7 +7,8 @@
 # of ws101.mps. After the flight of the bird the talking character follows.
 # Two hotspots in the top right corner lead to the ending and the
 # practice map, one over the sign with the equals sign on the near hill to
-# the first stage of the number-equation game.
+# the first stage of the number-equation game, and one over the sign
+# beside it with a stone figure to the figure-parts puzzle.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
@@ -70,7 +71,8 @@ play stop show
 play ball show
 play hub startQueue
 # Two ways out in the top right corner: the ending and the practice map;
-# the sign on the near hill leads to the number-equation game.
+# the signs on the near hill lead to the number-equation game and the
+# figure-parts puzzle.
 toEnd= RCHotSpot 480 8 550 58 0
 set toEnd cursor 1926
 set toEnd hit toEnding
@@ -81,6 +83,10 @@ numbers= RCHotSpot 100 398 148 462 0
 set numbers zOrder 40
 set numbers cursor 1926
 set numbers hit toNumbers
+figures= RCHotSpot 160 398 208 462 0
+set figures zOrder 40
+set figures cursor 1926
+set figures hit toFigures
 wait
 procedure onDial
 [
@@ -111,6 +117,10 @@ relay 'ws101.mps'
 procedure toNumbers
 [
 relay 'TVR1-1.mps'
+]
+procedure toFigures
+[
+relay 'KY1.MPS'
 ]
 procedure sunHit
 [
