@@ -25,6 +25,9 @@
 //                                  (disc_equations.h); the scene's
 //                                  characters, sounds and speeches
 //                                  (disc_equation_scene.h)
+//   <out>/cd/Assets/TVR2*.grp      the beetle-path pieces, their art and
+//                                  sounds and the "M2DS" data sets
+//                                  (disc_beetles.h)
 //   <out>/cd/Assets/KY1P.grp, KY1.grp  the figure-parts puzzle's art,
 //                                  sounds and data sets; its leave movie
 //                                  <out>/cd/Movies/MVKY1.smk
@@ -77,6 +80,7 @@
 #include "framework/media/qxcanvas.h"
 #include "make-sample-disc/disc_talk.h"
 #include "make-sample-disc/disc_equation_scene.h"
+#include "make-sample-disc/disc_beetles.h"
 #include "make-sample-disc/disc_equations.h"
 #include "make-sample-disc/disc_figure_parts.h"
 
@@ -366,6 +370,11 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         }
     }
     for (const auto& [name, bytes] : equations::assetFiles(equationscene::stageResources, equationscene::commonResources())) {
+        if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
+        if (error) *error = "cannot write " + name;
+        return false;
+    }
+    for (const auto& [name, bytes] : beetles::assetFiles()) {
         if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
         if (error) *error = "cannot write " + name;
         return false;

@@ -7,8 +7,9 @@
 # of ws101.mps. After the flight of the bird the talking character follows.
 # Two hotspots in the top right corner lead to the ending and the
 # practice map, one over the sign with the equals sign on the near hill to
-# the first stage of the number-equation game, and one over the sign
-# beside it with a stone figure to the figure-parts puzzle.
+# the first stage of the number-equation game, one over the sign with the
+# beetle beside it to the first area of the beetle-path game, and one over
+# the sign with a stone figure further on to the figure-parts puzzle.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
@@ -83,7 +84,11 @@ numbers= RCHotSpot 100 398 148 462 0
 set numbers zOrder 40
 set numbers cursor 1926
 set numbers hit toNumbers
-figures= RCHotSpot 160 398 208 462 0
+beetleSign= RCHotSpot 170 398 218 462 0
+set beetleSign zOrder 40
+set beetleSign cursor 1926
+set beetleSign hit toBeetles
+figures= RCHotSpot 240 398 288 462 0
 set figures zOrder 40
 set figures cursor 1926
 set figures hit toFigures
@@ -117,6 +122,10 @@ relay 'ws101.mps'
 procedure toNumbers
 [
 relay 'TVR1-1.mps'
+]
+procedure toBeetles
+[
+relay 'TVR2-1.mps'
 ]
 procedure toFigures
 [
