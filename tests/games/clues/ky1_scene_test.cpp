@@ -238,7 +238,9 @@ TEST_F(KY1Test, StoringTheTreasureRecordsTheWinAndLeavesForward) {
         EXPECT_EQ(scene->state, KY1Scene::kLeaving);
         EXPECT_EQ(scene->idleTimer, nullptr);
         EXPECT_EQ(running(), withToolkit ? "uncut(kit-)" : "movie MVKY1.smk");
-        if (withToolkit) EXPECT_EQ(scene->interruptAction(), 0);
+        if (withToolkit) {
+            EXPECT_EQ(scene->interruptAction(), 0);
+        }
         ASSERT_TRUE(turnsUntil([&] { return leaving.forward > 0; }, 3000));
         EXPECT_EQ(leaving.priorAtForward, 9600);
         EXPECT_EQ(scene->characterA->visible, 0);
