@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "games/equations/tvr1dataset.h"
 #include "make-sample-disc/disc_equations.h"
+#include "seeds.h"
 
 namespace {
 
@@ -19,26 +19,17 @@ const char kExample[] =
     "; letter code\r\n147 b,\r\nc 148\r\n0 A\r\n.\r\n150\r\n.\r\n2 2 4\r\n4 2 2\r\n3 1 3\r\n6 2 3\r\n.\r\n"
     "+-x/\r\n.\r\n";
 
-void writeSeed(const std::filesystem::path& folder, const std::string& name, const std::string& text) {
-    std::ofstream out(folder / name, std::ios::binary);
-    out << text;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    namespace fs = std::filesystem;
-    for (int i = 1; i < *argc; ++i) {
-        const std::string arg = (*argv)[i];
-        std::error_code ec;
-        if (arg.empty() || arg[0] == '-' || !fs::is_directory(arg, ec) || !fs::is_empty(arg, ec)) continue;
-        writeSeed(arg, "example", kExample);
-        for (int stage = 1; stage <= 5; ++stage)
-            for (int level = 1; level <= 4; ++level)
-                writeSeed(arg, "disc-" + std::to_string(stage * 100 + level * 10 + 1),
-                          sampledisc::equations::dataSetText(stage, level, 1));
-        break;
-    }
+    const std::filesystem::path corpus = fuzzseeds::corpusFolder(*argc, *argv);
+    std::error_code ec;
+    if (corpus.empty() || !std::filesystem::is_empty(corpus, ec)) return 0;
+    fuzzseeds::writeSeed(corpus / "example", kExample);
+    for (int stage = 1; stage <= 5; ++stage)
+        for (int level = 1; level <= 4; ++level)
+            fuzzseeds::writeSeed(corpus / ("disc-" + std::to_string(stage * 100 + level * 10 + 1)),
+                                 sampledisc::equations::dataSetText(stage, level, 1));
     return 0;
 }
 

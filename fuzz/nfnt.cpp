@@ -1,12 +1,42 @@
 // NFNT bitmap-font records: parsing, measuring every character and drawing
-// text from the strike onto a small canvas.
+// text from the strike onto a small canvas. A corpus folder given on the
+// command line gets the seeds it lacks: a small font and a blank one (a
+// strike of no row words).
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "fixgen/nfnt_writer.h"
 #include "framework/core/qxstream.h"
 #include "framework/media/qxcanvas.h"
 #include "framework/media/qxnfnt.h"
+#include "seeds.h"
+
+namespace {
+
+fixgen::NfntFont smallFont() {
+    fixgen::NfntFont f;
+    f.lastChar = 90;
+    f.ascent = 3;
+    f.descent = 1;
+    f.glyphs['A'] = {1, 4, {".#.", "#.#", "###", "#.#"}};
+    f.glyphs[' '] = {0, 2, {}};
+    return f;
+}
+
+std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    const std::filesystem::path corpus = fuzzseeds::corpusFolder(*argc, *argv);
+    if (corpus.empty()) return 0;
+    fuzzseeds::writeSeed(corpus / "small", text(fixgen::writeNfnt(smallFont())));
+    fuzzseeds::writeSeed(corpus / "blank", text(fixgen::writeNfnt(fixgen::blankNfntFont())));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 100000) return 0;
