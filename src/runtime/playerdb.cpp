@@ -76,8 +76,6 @@ void showFileMessage(const std::string& text) {
 void fileFailure(int dialog, const std::string& text) {
     showDialog(dialog);
     showFileMessage(text);
-    closeGameLog();
-    std::fflush(nullptr);
     fatalExit(-1);
 }
 
@@ -199,7 +197,7 @@ bool PlayerDb::openFile() {
     }
     if (st.isFolder) {
         broken_ = true;
-        fileFailure(136, cannot("ler", path_) + " O nome \xe9 de uma pasta.");
+        fileFailure(135, cannot("ler", path_) + " O nome \xe9 de uma pasta.");
         return false;
     }
     const platform::FileHandle f = platform::openRead(path_);
