@@ -202,11 +202,10 @@ bool PlayerDb::openFile() {
     }
     const platform::FileHandle f = platform::openRead(path_);
     std::vector<uint8_t> bytes;
-    int64_t size = -1;
     bool ok = f != platform::kInvalidFile;
     bool trailing = false;
     if (ok) {
-        size = platform::fileSize(f);
+        const int64_t size = platform::fileSize(f);
         ok = size >= 0 && readRecords(f, size, bytes, trailing);
         platform::closeFile(f);
     }
