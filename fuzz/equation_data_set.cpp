@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "games/equations/tvr1dataset.h"
+#include "seed_folder.h"
 #include "make-sample-disc/disc_equations.h"
-#include "seeds.h"
 
 namespace {
 
@@ -19,17 +20,21 @@ const char kExample[] =
     "; letter code\r\n147 b,\r\nc 148\r\n0 A\r\n.\r\n150\r\n.\r\n2 2 4\r\n4 2 2\r\n3 1 3\r\n6 2 3\r\n.\r\n"
     "+-x/\r\n.\r\n";
 
+void writeSeed(const std::filesystem::path& folder, const std::string& name, const std::string& text) {
+    std::ofstream out(folder / name, std::ios::binary);
+    out << text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    const std::filesystem::path corpus = fuzzseeds::corpusFolder(*argc, *argv);
-    std::error_code ec;
-    if (corpus.empty() || !std::filesystem::is_empty(corpus, ec)) return 0;
-    fuzzseeds::writeSeed(corpus / "example", kExample);
+    const std::string folder = emptyCorpusFolder(*argc, *argv);
+    if (folder.empty()) return 0;
+    writeSeed(folder, "example", kExample);
     for (int stage = 1; stage <= 5; ++stage)
         for (int level = 1; level <= 4; ++level)
-            fuzzseeds::writeSeed(corpus / ("disc-" + std::to_string(stage * 100 + level * 10 + 1)),
-                                 sampledisc::equations::dataSetText(stage, level, 1));
+            writeSeed(folder, "disc-" + std::to_string(stage * 100 + level * 10 + 1),
+                      sampledisc::equations::dataSetText(stage, level, 1));
     return 0;
 }
 

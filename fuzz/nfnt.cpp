@@ -1,10 +1,11 @@
 // NFNT bitmap-font records: parsing, measuring every character and drawing
-// text from the strike onto a small canvas. A corpus folder given on the
-// command line gets the seeds it lacks: a small font and a blank one (a
-// strike of no row words).
+// text from the strike onto a small canvas. An empty corpus folder given on
+// the command line is seeded with a small font and a blank one (a strike of
+// no row words).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 #include "framework/core/qxstream.h"
 #include "framework/media/qxcanvas.h"
 #include "framework/media/qxnfnt.h"
-#include "seeds.h"
+#include "seed_folder.h"
 
 namespace {
 
@@ -26,15 +27,17 @@ fixgen::NfntFont smallFont() {
     return f;
 }
 
-std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+void writeSeed(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    const std::filesystem::path corpus = fuzzseeds::corpusFolder(*argc, *argv);
-    if (corpus.empty()) return 0;
-    fuzzseeds::writeSeed(corpus / "small", text(fixgen::writeNfnt(smallFont())));
-    fuzzseeds::writeSeed(corpus / "blank", text(fixgen::writeNfnt(fixgen::blankNfntFont())));
+    const std::string folder = emptyCorpusFolder(*argc, *argv);
+    if (folder.empty()) return 0;
+    writeSeed(std::filesystem::path(folder) / "small", fixgen::writeNfnt(smallFont()));
+    writeSeed(std::filesystem::path(folder) / "blank", fixgen::writeNfnt(fixgen::blankNfntFont()));
     return 0;
 }
 
