@@ -1,11 +1,13 @@
 // Any bytes as the player file: load, list, sign in, delete and save, with
-// the fatal exit recorded instead of ending the run.
+// the fatal exit recorded instead of ending the run. The files live in a
+// folder of the temp folder (TMPDIR) that goes when the run ends.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/dialog.h"
@@ -15,14 +17,23 @@
 
 namespace {
 
+std::string home;    // the run's own folder in the temp folder
 std::string folder;
 
+void removeHome() {
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
 void setUp() {
-    char tmpl[] = "/tmp/qxfuzzplayerXXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    folder = std::string(tmpl) + "/brumelos";
-    setenv("XDG_DATA_HOME", tmpl, 1);
-    setenv("XDG_CONFIG_HOME", tmpl, 1);
+    std::error_code ec;
+    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "qxfuzzplayerXXXXXX").string();
+    if (ec || !mkdtemp(tmpl.data())) std::abort();
+    home = tmpl;
+    std::atexit(removeHome);
+    folder = home + "/brumelos";
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     fatalExit = [](int) {};
 }
 

@@ -43,7 +43,7 @@ const char* const usageText =
     "  --events FILE         headless: scripted input, lines \"MS KIND ARGS\" (see README);\n"
     "                        key VK presses and releases, keydown VK / keyup VK hold a key;\n"
     "                        a button at X Y away from the pointer moves it there first\n"
-    "  --until MS            end the run at MS with exit code 3\n"
+    "  --until MS            end the run at MS through the normal shut-down, exit code 3\n"
     "  --screenshot MS:FILE  write the screen as PNG at MS (repeatable)\n"
     "  --log FILE            one line per dialog, file dialog, message box, alert,\n"
     "                        script error, sound started (\"sound N\") and movie\n"
@@ -76,6 +76,7 @@ struct Shot {
 std::vector<Shot> shots;
 bool untilSet = false;
 uint32_t untilMs = 0;
+bool untilReached = false;  // the run ends through the shut-down with 3
 uint32_t runStart = 0;  // milliseconds() when the run began
 
 int usageError(const char* program, const std::string& what) {
@@ -101,18 +102,19 @@ void onAlarm() {
             if (!platform::headless::saveScreenshotPng(s.file))
                 std::fprintf(stderr, "brumelos: cannot write %s\n", s.file.c_str());
         }
-    if (untilSet && now >= untilMs) {
+    // --until ends the loop; the normal shut-down follows. Before the loop
+    // runs the alarm stays due.
+    if (untilSet && !untilReached && now >= untilMs && theApp && theApp->running) {
+        untilReached = true;
         std::fprintf(stderr, "brumelos: the run reached --until %u ms and ends\n", untilMs);
         gameLog("until %u reached", untilMs);
-        closeGameLog();
-        std::fflush(nullptr);
-        std::_Exit(3);
+        theApp->quit();
     }
     setNextAlarm();
 }
 
 void setNextAlarm() {
-    bool any = untilSet;
+    bool any = untilSet && !untilReached;
     uint32_t next = untilMs;
     for (const Shot& s : shots)
         if (!s.done && (!any || s.at < next)) {
@@ -356,6 +358,7 @@ int main(int argc, char** argv) {
     gameMainRoutine = gameMain;
     int result = WinMain(&programInstance, nullptr, cmdLine.c_str(), 1);
     if (result == 0) result = gameExitCode;
+    if (result == 0 && untilReached) result = 3;
     gameLog("exit %d", result);
     closeGameLog();
     platform::stopBackend();

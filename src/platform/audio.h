@@ -160,7 +160,7 @@ void clearCapture();
 
 // Log of device calls in order: "open 22050", "open-failed 11025", "close",
 // "pause", "restart", "reset", "sys-play file <path> ok", "sys-play memory
-// <size> failed", "sys-stop".
+// <size> failed", "sys-stop"; the newest entries (platform/recent.h).
 const std::vector<std::string>& log();
 void clearLog();
 

@@ -2,6 +2,7 @@
 // capture of every byte they consume.
 #include "platform/audio_internal.h"
 #include "platform/headless.h"
+#include "platform/recent.h"
 #include "platform/win.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ bool mayOpen(uint32_t rate) {
     return true;
 }
 
-void logLine(const std::string& line) { state().log.push_back(line); }
+void logLine(const std::string& line) { keepRecent(state().log, line); }
 
 uint32_t now() { return milliseconds(); }
 

@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/font.h"
+#include "platform/recent.h"
 #include "platform/win.h"
 
 namespace platform::dialog {
@@ -101,7 +102,7 @@ State& state() {
 
 void record(const Record& r) {
     State& s = state();
-    s.log.push_back(r);
+    keepRecent(s.log, r);
     if (s.hook) s.hook(r);
 }
 

@@ -71,6 +71,7 @@ struct Record {
     bool defaulted = false;  // no answer was queued (the default button was taken)
     bool missing = false;    // the program has no such dialog
 };
+// The newest requests (platform/recent.h).
 const std::vector<Record>& log();
 // Called after each request (after the record was added); null for none.
 void setLogHook(void (*hook)(const Record& record));

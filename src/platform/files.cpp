@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 namespace platform {
@@ -449,7 +450,10 @@ bool setCurrentFolder(const char* path) {
 bool fileStatus(const char* path, FileStatus* status) {
     if (status) *status = FileStatus();
     const std::string h = hostPath(path);
-    if (h.empty()) return false;
+    if (h.empty()) {
+        errno = ENOENT;
+        return false;
+    }
     struct stat sb;
     if (::stat(h.c_str(), &sb) != 0) return false;
     if (status) {
@@ -513,13 +517,22 @@ FileHandle openRead(const char* path, bool sequential) {
     return fd;
 }
 
+int createRegularHost(const std::string& host, int access) {
+    // The entry is removed, never what a link there points to; the new file
+    // is made only where nothing stands, so a link put in its place between
+    // the two fails the open instead of redirecting it.
+    if (::unlink(host.c_str()) != 0 && errno != ENOENT) return -1;
+    int fd;
+    do {
+        fd = ::open(host.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 FileHandle openWrite(const char* path) {
     const std::string h = hostPath(path);
     if (h.empty() || h.back() == '/') return kInvalidFile;
-    int fd;
-    do {
-        fd = ::open(h.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = createRegularHost(h, O_WRONLY);
     return fd < 0 ? kInvalidFile : fd;
 }
 
@@ -529,7 +542,7 @@ FileHandle openReadWrite(const char* path, bool create) {
         errno = h.empty() ? ENOENT : EISDIR;
         return kInvalidFile;
     }
-    const int fd = openRegularHost(h, O_RDWR | (create ? O_CREAT | O_TRUNC : 0));
+    const int fd = create ? createRegularHost(h, O_RDWR) : openRegularHost(h, O_RDWR);
     return fd < 0 ? kInvalidFile : fd;
 }
 
@@ -584,7 +597,7 @@ bool deleteFile(const char* path) {
     const std::string h = hostPath(path);
     if (h.empty()) return false;
     struct stat sb;
-    if (::stat(h.c_str(), &sb) != 0 || S_ISDIR(sb.st_mode)) return false;
+    if (::lstat(h.c_str(), &sb) != 0 || S_ISDIR(sb.st_mode)) return false;
     return ::unlink(h.c_str()) == 0;
 }
 
@@ -647,6 +660,26 @@ bool removeFolder(const char* path) {
     if (h.empty()) return false;
     while (h.size() > 1 && h.back() == '/') h.pop_back();
     return ::rmdir(h.c_str()) == 0;
+}
+
+bool emptyFolder(const char* path) {
+    std::string h = hostPath(path);
+    if (h.empty()) return false;
+    while (h.size() > 1 && h.back() == '/') h.pop_back();
+    std::vector<std::string> names;
+    DIR* d = ::opendir(h.c_str());
+    if (!d) return false;
+    while (dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    ::closedir(d);
+    bool all = true;
+    for (const std::string& name : names) {
+        // remove_all takes a link itself, never what it points to.
+        std::error_code ec;
+        std::filesystem::remove_all(joinHost(h, name), ec);
+        if (ec) all = false;
+    }
+    return all;
 }
 
 bool makeFolderPath(const char* path, unsigned mode) {

@@ -76,7 +76,8 @@ struct FileStatus {
 };
 
 // Status of the entry a path names. False (and a cleared status) when it does
-// not exist.
+// not exist or cannot be examined; errno tells which (ENOENT: it does not
+// exist).
 bool fileStatus(const char* path, FileStatus* status = nullptr);
 inline bool fileStatus(const std::string& path, FileStatus* status = nullptr) {
     return fileStatus(path.c_str(), status);
@@ -95,13 +96,15 @@ FileHandle openRead(const char* path, bool sequential = false);
 inline FileHandle openRead(const std::string& path, bool sequential = false) {
     return openRead(path.c_str(), sequential);
 }
-// Creates a file anew for writing (an existing file is replaced). The parent
-// folder must exist.
+// Creates a file anew for writing. Whatever stands at the path but a folder
+// is removed first (a link itself, never its target) and the file is made
+// exclusively, not through a link (createRegularHost). The parent folder
+// must exist.
 FileHandle openWrite(const char* path);
 inline FileHandle openWrite(const std::string& path) { return openWrite(path.c_str()); }
 // Opens a file for reading and writing at one shared file position. With
-// `create` the file is created anew (an existing file is replaced; the parent
-// folder must exist), otherwise it must exist already. On failure errno tells
+// `create` the file is created anew as openWrite does (the parent folder
+// must exist), otherwise it must exist already. On failure errno tells
 // why (ENOENT for a path that does not map to the host, EISDIR for a folder,
 // EINVAL for a pipe, device or socket).
 FileHandle openReadWrite(const char* path, bool create = false);
@@ -111,6 +114,11 @@ FileHandle openReadWrite(const char* path, bool create = false);
 // so a named pipe cannot hold it; -1 with errno EINVAL (and a line on
 // stderr) for anything but a regular file or a folder, EISDIR for a folder.
 int openRegularHost(const std::string& hostPath, int flags = 0);
+// Makes a new regular file of the host in place of what stands there (a
+// folder stays and fails the call): the entry is unlinked, never followed,
+// then the file is opened with O_CREAT | O_EXCL | O_NOFOLLOW and these access
+// flags (O_WRONLY or O_RDWR). -1 with errno on failure.
+int createRegularHost(const std::string& hostPath, int access);
 // Reads a whole regular host file of at most `limit` bytes.
 enum class ReadWhole { Ok, Missing, NotRegular, TooLarge, Failed };
 ReadWhole readWholeHostFile(const std::string& hostPath, size_t limit, std::string& out);
@@ -129,6 +137,8 @@ bool seekFile(FileHandle file, int64_t offset);
 // Size in bytes, -1 on failure.
 int64_t fileSize(FileHandle file);
 
+// Removes the entry at the path unless it is a folder; a link is removed
+// itself, never what it points to.
 bool deleteFile(const char* path);
 inline bool deleteFile(const std::string& path) { return deleteFile(path.c_str()); }
 
@@ -158,6 +168,10 @@ int64_t fileChangesCounted();
 
 bool makeFolder(const char* path);    // true also when it exists already
 bool removeFolder(const char* path);  // the folder must be empty
+// Removes everything inside a folder: files, folders with their contents,
+// pipes and links (a link itself, never what it points to). False when the
+// folder cannot be read or an entry stays.
+bool emptyFolder(const char* path);
 // Makes a folder and its missing parents with the given mode bits (the
 // existing ones are left as they are). True also when it exists already.
 bool makeFolderPath(const char* path, unsigned mode);

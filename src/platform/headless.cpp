@@ -9,6 +9,7 @@
 
 #include "platform/input.h"
 #include "platform/png.h"
+#include "platform/recent.h"
 #include "platform/wm_internal.h"
 
 namespace platform {
@@ -110,14 +111,14 @@ public:
             answer = s.boxAnswers.front();
             s.boxAnswers.pop_front();
         }
-        s.boxLog.push_back(headless::MessageBoxRecord{text, title, flags, answer});
+        keepRecent(s.boxLog, headless::MessageBoxRecord{text, title, flags, answer});
         return answer;
     }
     int trackPopup(const std::vector<PopupItem>& items) override {
         HeadlessState& s = hs();
         std::vector<std::string> texts;
         for (const PopupItem& it : items) texts.push_back(it.text);
-        s.popupLog.push_back(texts);
+        keepRecent(s.popupLog, std::move(texts));
         if (s.popupAnswers.empty()) return -1;
         int a = s.popupAnswers.front();
         s.popupAnswers.pop_front();

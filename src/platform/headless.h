@@ -95,13 +95,15 @@ struct MessageBoxRecord {
     uint32_t flags = 0;
     int answer = 0;
 };
+// The newest boxes (platform/recent.h).
 const std::vector<MessageBoxRecord>& messageBoxLog();
 void clearMessageBoxLog();
 
 // Answers for the next trackPopupMenu calls (a command id; a negative value
 // cancels). With the queue empty a popup is cancelled.
 void queuePopupAnswer(int commandId);
-// The menu texts of every popup tracked, one vector of item texts per popup.
+// The menu texts of the newest popups tracked, one vector of item texts per
+// popup (platform/recent.h).
 const std::vector<std::vector<std::string>>& popupLog();
 
 // ---------------------------------------------------------------------------

@@ -17,10 +17,11 @@ DiskFile::DiskFile(const char* fileName, bool writable, bool create) : name(file
         return;
     }
     const char* mode = create ? "w+b" : writable ? "r+b" : "rb";
-    const int flags = create ? O_RDWR | O_CREAT | O_TRUNC : writable ? O_RDWR : O_RDONLY;
     errno = 0;
-    // Only regular files: a pipe or device in a file's place is refused.
-    const int fd = platform::openRegularHost(host, flags);
+    // Only regular files: a pipe or device in a file's place is refused; a
+    // new file is never made through a link.
+    const int fd = create ? platform::createRegularHost(host, O_RDWR)
+                          : platform::openRegularHost(host, writable ? O_RDWR : O_RDONLY);
     handle = fd >= 0 ? fdopen(fd, mode) : nullptr;
     if (!handle) {
         if (fd >= 0) ::close(fd);

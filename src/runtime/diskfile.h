@@ -22,7 +22,8 @@ class ReadFileTicket;
 
 class DiskFile {
 public:
-    // With `create` a new empty file (an existing one is emptied); otherwise
+    // With `create` a new empty file in place of an existing one (never
+    // through a link, platform::createRegularHost); otherwise
     // an existing file, read-only or, with `writable`, read-write. On failure
     // there is no handle and error() holds the reason.
     DiskFile(const char* name, bool writable = false, bool create = false);

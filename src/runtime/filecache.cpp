@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "engine/qxscriptable.h"
 #include "engine/rthread.h"
@@ -110,10 +109,9 @@ FileCache::~FileCache() {
 }
 
 void FileCache::empty() {
-    std::vector<platform::FolderEntry> entries;
-    if (!platform::listFolder(folder_.c_str(), "*", &entries)) return;
-    for (const platform::FolderEntry& e : entries)
-        if (!e.isFolder) platform::deleteRegularFile(folder_ + e.name);
+    // Whatever stands there goes: a folder, pipe or link named like a group
+    // file would hide the disc's file behind the cache folder.
+    if (!platform::emptyFolder(folder_.c_str())) diagnostic("the cache folder could not be emptied");
 }
 
 bool FileCache::isListed(const char* name) const { return files_.find(flatName(name)) != nullptr; }

@@ -1,5 +1,7 @@
 #include "runtime/playerdb.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,19 +95,55 @@ std::string dataHome() {
     return std::string(home && home[0] == '/' ? home : "/tmp") + "/.local/share";
 }
 
+// The header and the slots up to the last live one (every slot while the
+// count is not reached), read slot by slot. What follows may only be deleted
+// slots and a piece shorter than a slot: `trailing` is set for anything else.
+bool readRecords(platform::FileHandle f, int64_t size, std::vector<uint8_t>& bytes, bool& trailing) {
+    trailing = false;
+    const size_t header = size_t(std::min<int64_t>(size, kPlayerHeaderSize));
+    bytes.resize(header);
+    if (platform::readFile(f, bytes.data(), header) != int64_t(header)) return false;
+    if (header < kPlayerHeaderSize || readU32(bytes, 0) != kPlayerFileVersion) return true;
+    int32_t count = 0;
+    std::memcpy(&count, bytes.data() + 4, 4);
+    int64_t at = kPlayerHeaderSize;
+    for (int32_t live = 0; live < count && at < size;) {
+        const size_t n = size_t(std::min<int64_t>(size - at, kPlayerRecordSize));
+        if (at + int64_t(n) >= (int64_t{1} << 31)) return false;
+        bytes.resize(size_t(at) + n);
+        if (platform::readFile(f, bytes.data() + at, n) != int64_t(n)) return false;
+        if (n >= kPlayerNameSize && !isDeletedName(reinterpret_cast<const char*>(bytes.data() + at))) ++live;
+        at += int64_t(n);
+    }
+    char name[kPlayerNameSize];
+    for (; size - at >= int64_t(kPlayerRecordSize); at += kPlayerRecordSize) {
+        if (!platform::seekFile(f, at) || platform::readFile(f, name, sizeof name) != int64_t(sizeof name)) return false;
+        if (!isDeletedName(name)) {
+            trailing = true;
+            break;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Paths.
 
-std::string PlayerDb::playerFolder() {
+std::string PlayerDb::wantedPlayerFolder() {
     char configured[kSettingWidth];
     platform::ini::readString(kSettingsSection, "PlayerPath", "", configured, kSettingWidth, kSettingsFileName);
     std::string folder = configured;
     if (folder.empty()) folder = platform::windowsPath(dataHome() + "/brumelos");
     if (folder.empty()) return "";
     if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    if (!platform::makeFolderPath(folder, 0700)) return "";
+    return folder;
+}
+
+std::string PlayerDb::playerFolder() {
+    const std::string folder = wantedPlayerFolder();
+    if (folder.empty() || !platform::makeFolderPath(folder, 0700)) return "";
     return folder;
 }
 
@@ -138,16 +176,25 @@ bool PlayerDb::openFile() {
     path_ = folder.empty() ? std::string() : folder + kPlayerFileName;
     if (path_.empty()) {
         broken_ = true;
-        const std::string where = platform::windowsPath(dataHome() + "/brumelos/") + kPlayerFileName;
+        const std::string wanted = wantedPlayerFolder();
+        const std::string where = wanted.empty() ? dataHome() + "/brumelos/" + kPlayerFileName : wanted + kPlayerFileName;
         fileFailure(135, cannot("criar", where) + " A pasta n\xe3o p\xf4" "de ser criada.");
         return false;
     }
-    // A temporary file left by a save that did not end is never read.
-    const std::string temp = path_ + ".tmp";
-    if (platform::fileExists(temp)) platform::deleteFile(temp);
+    // A temporary file left by a save that did not end is never read (a link
+    // there is removed, not followed).
+    platform::deleteFile(path_ + ".tmp");
 
     platform::FileStatus st;
-    if (!platform::fileStatus(path_, &st)) return createFile();
+    if (!platform::fileStatus(path_, &st)) {
+        // Only a file that does not exist is missing; one that could not be
+        // examined is left as it is.
+        if (errno == ENOENT) return createFile();
+        const std::string why = std::strerror(errno);
+        broken_ = true;
+        fileFailure(136, cannot("ler", path_) + " Ele n\xe3o p\xf4" "de ser examinado (" + why + ").");
+        return false;
+    }
     if (st.isFolder) {
         broken_ = true;
         fileFailure(135, cannot("ler", path_) + " O nome \xe9 de uma pasta.");
@@ -156,13 +203,10 @@ bool PlayerDb::openFile() {
     const platform::FileHandle f = platform::openRead(path_);
     std::vector<uint8_t> bytes;
     bool ok = f != platform::kInvalidFile;
+    bool trailing = false;
     if (ok) {
         const int64_t size = platform::fileSize(f);
-        ok = size >= 0 && size < (int64_t{1} << 31);
-        if (ok) {
-            bytes.resize(static_cast<size_t>(size));
-            ok = platform::readFile(f, bytes.data(), bytes.size()) == size;
-        }
+        ok = size >= 0 && readRecords(f, size, bytes, trailing);
         platform::closeFile(f);
     }
     if (!ok || bytes.size() < 4) {
@@ -180,7 +224,8 @@ bool PlayerDb::openFile() {
                 // Moved all the same: go on as with a missing file.
             } else {
                 broken_ = true;
-                fileFailure(135, cannot("guardar uma c\xf3pia d", path_));
+                fileFailure(135, "N\xe3o foi poss\xedvel guardar uma c\xf3pia do arquivo dos jogadores " +
+                                     boxName(path_) + ".");
                 return false;
             }
         }
@@ -194,8 +239,18 @@ bool PlayerDb::openFile() {
     if (image_.size() >= 8) std::memcpy(&numPlayers, image_.data() + 4, 4);
     else numPlayers = 0;
     loadTrackers();
+    if (!broken_ && trailing) {
+        numPlayers = 0;
+        image_.clear();
+        trackers.clear(true);
+        broken_ = true;
+        fileFailure(136, "O arquivo dos jogadores " + boxName(path_) +
+                             " est\xe1 danificado (h\xe1 dados depois do \xfaltimo registro). Ele n\xe3o foi alterado.");
+        return false;
+    }
     return true;
 }
+
 
 bool PlayerDb::createFile() {
     std::vector<uint8_t> fresh(kPlayerHeaderSize, 0);

@@ -162,8 +162,13 @@ public:
     static std::string playerFilePath(const char* fileName);
     // The player folder, made (mode 0700) when missing; "" when it cannot be.
     static std::string playerFolder();
+    // The folder playerFolder makes, with its trailing separator, not made;
+    // "" when the default does not map to a drive.
+    static std::string wantedPlayerFolder();
 
-    // The file image the database stands for (header and every slot).
+    // The file image the database stands for: the header and the slots up
+    // to the last live one (deleted slots after it are left out and dropped
+    // by the next save).
     std::vector<uint8_t> image() const { return image_; }
 
     QXList<PlayerTracker> trackers;  // owns its trackers, in name order

@@ -81,7 +81,7 @@ TEST_F(EndingPracticeRunTest, TheEndingGoesOnToTheHubAndItsTuneRepeatsUnderASeed
     // Back at the hub, whose firefly chirps again after the speech.
     const auto speech = std::find(first.begin(), first.end(), 14117);
     EXPECT_NE(std::find(speech, first.end(), 4033), first.end());
-    EXPECT_EQ(otherLines(), "until 30000 reached\n");
+    EXPECT_EQ(otherLines(), "until 30000 reached\nexit 3\n");
     ASSERT_EQ(run(events, {}, {"--seed", "9"}), 3) << output;
     EXPECT_EQ(tuneOf(sounds()), tune);
 }
@@ -111,7 +111,7 @@ TEST_F(EndingPracticeRunTest, PracticeLevelsThenMapThenAStandInAndBack) {
     EXPECT_EQ(at(22000, 320, 400), practiceColour(sampledisc::plain(12)));
     EXPECT_EQ(at(26000, ws103, iconY), at(19000, ws103, iconY));
     EXPECT_EQ(at(26000, 320, 460), at(19000, 320, 460));
-    EXPECT_EQ(otherLines(), "until 30000 reached\n");
+    EXPECT_EQ(otherLines(), "until 30000 reached\nexit 3\n");
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST_F(GameRunTest, UntilEndsARunThatNeverCloses) {
     makeDisc();
     EXPECT_EQ(run({"--until", "700", "--tick-ms", "20"}), 3) << output;
     EXPECT_NE(output.find("--until 700"), std::string::npos) << output;
-    EXPECT_EQ(log, (std::vector<std::string>{"until 700 reached"})) << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"until 700 reached", "exit 3"})) << output;
 }
 
 TEST_F(GameRunTest, TheWindowSitsWhereTheScreenSizeSays) {
@@ -255,9 +255,9 @@ TEST_F(GameRunTest, NumbersAreDecimal) {
     makeDisc();
     // A leading zero keeps a number decimal.
     EXPECT_EQ(run({"--until", "010", "--tick-ms", "1"}), 3) << output;
-    EXPECT_EQ(log, std::vector<std::string>{"until 10 reached"}) << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"until 10 reached", "exit 3"})) << output;
     EXPECT_EQ(run({"--until", "08", "--tick-ms", "1"}), 3) << output;
-    EXPECT_EQ(log, std::vector<std::string>{"until 8 reached"}) << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"until 8 reached", "exit 3"})) << output;
     writeEvents("0300 close\n");
     EXPECT_EQ(run({"--answer", "146=01", "--events", (root / "events.txt").string(), "--until", "0400"}), 0)
         << output;
@@ -272,7 +272,7 @@ TEST_F(GameRunTest, ABlockingWaitWithUntilRunsTheClockToTheEnd) {
         SCOPED_TRACE(events);
         writeEvents(events);
         EXPECT_EQ(run({"--events", (root / "events.txt").string(), "--until", "5000"}), 3) << output;
-        EXPECT_EQ(log, std::vector<std::string>{"until 5000 reached"}) << output;
+        EXPECT_EQ(log, (std::vector<std::string>{"until 5000 reached", "exit 3"})) << output;
         EXPECT_EQ(output.find("would wait forever"), std::string::npos) << output;
     }
     // A screenshot due while the loop waits is still taken.
@@ -311,7 +311,7 @@ TEST_F(GameRunTest, PipesAndDevicesInPlaceOfFilesAreRefused) {
     // A settings file that is a pipe reads as none: the game starts on
     // the default settings (whose disc is the same D:).
     EXPECT_EQ(run({}, pipe.string()), 3) << output;
-    EXPECT_EQ(log, std::vector<std::string>{"until 20000 reached"}) << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"until 20000 reached", "exit 3"})) << output;
     EXPECT_NE(output.find(pipe.string() + " is not a regular file"), std::string::npos) << output;
     // A scripts group file that is a pipe: the first script is not found.
     const fs::path grp = root / "disc" / "cd" / "Scripts" / "Scripts.grp";
@@ -331,7 +331,7 @@ TEST_F(GameRunTest, ASettingsFileOfManyMegabytesIsRefused) {
         for (int i = 0; i < 5 * 1024; ++i) out << filler << "\n";
     }
     EXPECT_EQ(run({}, big.string()), 3) << output;
-    EXPECT_EQ(log, std::vector<std::string>{"until 20000 reached"}) << output;
+    EXPECT_EQ(log, (std::vector<std::string>{"until 20000 reached", "exit 3"})) << output;
     EXPECT_NE(output.find("big.ini is larger than"), std::string::npos) << output;
 }
 

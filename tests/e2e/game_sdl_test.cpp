@@ -124,7 +124,7 @@ TEST_F(GameSdlRunTest, UntilAndScreenshotCountFromTheStartOfTheRun) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(code, 3) << game.output();
     EXPECT_GE(ms, 3000) << game.output();
-    EXPECT_EQ(otherLines(), "until 3000 reached\n");
+    EXPECT_EQ(otherLines(), "until 3000 reached\nexit 3\n");
 
     // The picture as presented: the title, not a black screen.
     EXPECT_TRUE(e2e::storedPngShows(e2e::readFile(shot), e2e::expectedTitleRgb()));

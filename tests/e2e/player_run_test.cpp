@@ -3,7 +3,7 @@
 // dusk and on to the talking character; the player file records each scene
 // script, so in the second run the same player goes from the sign-in
 // straight to the character. The cache folder holds the start-up copy
-// while a run lasts and is gone after a shut-down.
+// while a run lasts and is gone after a shut-down, also one by --until.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -88,7 +88,7 @@ TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
     };
 
     // First run: title, the sign-in ("?": the name typed), dusk, the talking
-    // character; it ends without a shut-down.
+    // character; --until ends it through the shut-down.
     std::ofstream(root / "events.txt") << "9500 text amostra\n10000 key 13\n";
     std::vector<std::string> args = shots("a", 33000);
     args.insert(args.end(), {"--until", "34000", "--events", (root / "events.txt").string()});
@@ -99,9 +99,10 @@ TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
     EXPECT_EQ(fixgen::readI32(file, 4), 1);
     EXPECT_EQ(fixgen::readText(file, 8), sampledisc::kSamplePlayer);
     EXPECT_EQ(fixgen::readText(file, 8 + 20), "talk.mps");
-    // The run was cut short: the start-up copies are still in the cache folder.
-    EXPECT_TRUE(fs::exists(root / "cache" / "brumelos" / "Mirevalk" / "wscommon.grp"));
-    EXPECT_TRUE(fs::exists(root / "cache" / "brumelos" / "Mirevalk" / "help.grp"));
+    // The shut-down removed the start-up copies with the cache folder.
+    EXPECT_FALSE(fs::exists(root / "cache" / "brumelos" / "Mirevalk"));
+    EXPECT_NE(runLog().find("until 34000 reached\n"), std::string::npos) << runLog();
+    EXPECT_NE(runLog().find("exit 3\n"), std::string::npos) << runLog();
 
     // Second run: the title, the sign-in with the player listed and
     // highlighted, then the talking character at once; closed on the quit

@@ -380,6 +380,59 @@ TEST_F(FilesTest, DeleteRegularFileLeavesLinksAndFolders) {
     EXPECT_FALSE(fs::exists(root_ + "/t/real"));
 }
 
+// A new file takes the place of a link (dangling or not) instead of being
+// made where the link points; deleting removes a link itself.
+TEST_F(FilesTest, NewFilesAreNeverMadeThroughALink) {
+    hostFile("target", "kept");
+    using Create = FileHandle (*)(const char*);
+    const struct {
+        const char* what;
+        Create create;
+    } ways[] = {
+        {"openWrite", [](const char* p) { return openWrite(p); }},
+        {"openReadWrite", [](const char* p) { return openReadWrite(p, true); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.what);
+        fs::create_symlink(root_ + "/nowhere", root_ + "/dangling");
+        fs::create_symlink(root_ + "/target", root_ + "/link");
+        for (const char* path : {"D:\\dangling", "D:\\link"}) {
+            const FileHandle f = w.create(path);
+            ASSERT_NE(f, kInvalidFile) << path;
+            EXPECT_EQ(writeFile(f, "new", 3), 3);
+            closeFile(f);
+        }
+        EXPECT_FALSE(fs::exists(root_ + "/nowhere"));
+        EXPECT_EQ(hostText(root_ + "/target"), "kept");
+        EXPECT_FALSE(fs::is_symlink(root_ + "/dangling"));
+        EXPECT_EQ(hostText(root_ + "/link"), "new");
+        fs::remove(root_ + "/dangling");
+        fs::remove(root_ + "/link");
+    }
+    fs::create_symlink(root_ + "/nowhere", root_ + "/stale.tmp");
+    EXPECT_TRUE(deleteFile("D:\\stale.tmp"));
+    EXPECT_FALSE(fs::is_symlink(root_ + "/stale.tmp"));
+    // A folder in the way stays and fails the creation.
+    fs::create_directories(root_ + "/dir");
+    EXPECT_EQ(openWrite("D:\\dir"), kInvalidFile);
+    EXPECT_TRUE(fs::is_directory(root_ + "/dir"));
+}
+
+TEST_F(FilesTest, EmptyingAFolderRemovesEverythingInItAndNothingElse) {
+    hostFile("box/a.grp", "a");
+    hostFile("box/sub/deep/b", "b");
+    hostFile("outside/c", "c");
+    fs::create_symlink(root_ + "/outside", root_ + "/box/dirlink");
+    fs::create_symlink(root_ + "/outside/c", root_ + "/box/filelink");
+    fs::create_symlink(root_ + "/nowhere", root_ + "/box/dangling");
+    ASSERT_EQ(mkfifo((root_ + "/box/pipe").c_str(), 0600), 0);
+    EXPECT_TRUE(emptyFolder("D:\\box\\"));
+    EXPECT_TRUE(fs::is_directory(root_ + "/box"));
+    EXPECT_TRUE(fs::is_empty(root_ + "/box"));
+    EXPECT_EQ(hostText(root_ + "/outside/c"), "c");
+    EXPECT_FALSE(emptyFolder("D:\\missing"));
+}
+
 TEST_F(FilesTest, PrivateFoldersAreMadeAndChecked) {
     ASSERT_TRUE(makeFolderPath("D:\\p\\q\\r", 0700));
     EXPECT_EQ(fs::status(root_ + "/p/q/r").permissions() & fs::perms::all, fs::perms::owner_all);

@@ -3,6 +3,8 @@
 // the natives.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -75,25 +77,50 @@ protected:
     }
 };
 
+// Whatever an earlier run or anyone left in the folder goes, without
+// following links: a folder, pipe or link named like a group file would
+// otherwise hide the disc's file.
 TEST_F(FileCacheTest, FolderIsMadePrivateAndEmptiedOfAnEarlierRun) {
-    fs::create_directories(cacheFolder() + "/keep");
+    writeDisc("wscommon.grp", 5000);
+    fs::create_directories(cacheFolder() + "/wscommon.grp/inner");
+    std::ofstream(cacheFolder() + "/wscommon.grp/inner/f") << "x";
     fs::permissions(root_ + "/cache/brumelos", fs::perms::owner_all, fs::perm_options::replace);
     fs::permissions(cacheFolder(), fs::perms::owner_all, fs::perm_options::replace);
     std::ofstream(cacheFolder() + "/old.grp") << "stale";
     std::ofstream(root_ + "/outside.txt") << "not ours";
+    fs::create_directories(root_ + "/outdir");
+    std::ofstream(root_ + "/outdir/kept") << "not ours";
     fs::create_symlink(root_ + "/outside.txt", cacheFolder() + "/link.grp");
+    fs::create_symlink(root_ + "/outdir", cacheFolder() + "/help.grp");
+    fs::create_symlink(root_ + "/nowhere", cacheFolder() + "/dangling.grp");
+    ASSERT_EQ(mkfifo((cacheFolder() + "/pipe.grp").c_str(), 0600), 0);
     FileCache* c = FileCache::instance();
     ASSERT_NE(c->folder(), nullptr);
     EXPECT_EQ(platform::hostPath(c->folder()), cacheFolder() + "/");
-    EXPECT_FALSE(fs::exists(cacheFolder() + "/old.grp"));
-    EXPECT_TRUE(fs::is_symlink(cacheFolder() + "/link.grp"));
-    EXPECT_TRUE(fs::exists(root_ + "/outside.txt"));
-    EXPECT_TRUE(fs::is_directory(cacheFolder() + "/keep"));
-    fs::remove(cacheFolder() + "/link.grp");
-    fs::remove(cacheFolder() + "/keep");
+    EXPECT_TRUE(fs::is_empty(cacheFolder()));
+    EXPECT_EQ(readHost(root_ + "/outside.txt"), Bytes({'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}));
+    EXPECT_TRUE(fs::exists(root_ + "/outdir/kept"));
+    EXPECT_FALSE(fs::exists(root_ + "/nowhere"));
+    // The group file is copied and read from the copy.
+    usePath(c);
+    c->cacheFileNow("wscommon.grp");
+    EXPECT_TRUE(fs::is_regular_file(cacheFolder() + "/wscommon.grp"));
+    EXPECT_EQ(readHost(cacheFolder() + "/wscommon.grp"), readHost(root_ + "/disc/Assets/wscommon.grp"));
     FileCache::destroy();
     EXPECT_FALSE(fs::exists(cacheFolder()));
     EXPECT_TRUE(fs::exists(root_ + "/outside.txt"));
+}
+
+// A link put in the folder while the game runs is not followed by a copy.
+TEST_F(FileCacheTest, ACopyIsNotMadeThroughALink) {
+    writeDisc("a.grp", 5000);
+    FileCache* c = FileCache::instance();
+    ASSERT_NE(c->folder(), nullptr);
+    usePath(c);
+    fs::create_symlink(root_ + "/elsewhere.grp", cacheFolder() + "/a.grp");
+    c->cacheFileNow("a.grp");
+    EXPECT_FALSE(fs::exists(root_ + "/elsewhere.grp"));
+    EXPECT_FALSE(fs::is_symlink(cacheFolder() + "/a.grp"));
 }
 
 TEST_F(FileCacheTest, NewBaseFolderIsMadeWithMode0700) {

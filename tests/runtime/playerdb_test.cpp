@@ -127,15 +127,77 @@ TEST_F(PlayerDbTest, DeletedSlotsBeforeTheLastLiveOneAreListedAndReused) {
     new PlayerDb;
     EXPECT_EQ(playerDB->trackers.count, 3);
     playerDB->SetPlayer("C");
+    // The deleted slot after the last live one is not written back.
     const Bytes file = stored();
-    ASSERT_EQ(file.size(), 8u + 4 * 2902);
+    ASSERT_EQ(file.size(), 8u + 3 * 2902);
     EXPECT_EQ(slot(file, 1), PlayerRecordBytes("C").bytes());
-    EXPECT_EQ(slot(file, 3), fixgen::deletedSlot().bytes());
     EXPECT_EQ(fixgen::readI32(file, 4), 3);
     // With no deleted slot listed the next one is appended.
     playerDB->SetPlayer("D");
-    EXPECT_EQ(stored().size(), 8u + 5 * 2902);
-    EXPECT_EQ(slot(stored(), 4), PlayerRecordBytes("D").bytes());
+    EXPECT_EQ(stored().size(), 8u + 4 * 2902);
+    EXPECT_EQ(slot(stored(), 3), PlayerRecordBytes("D").bytes());
+}
+
+// Deleted slots after the last live one may be many: they are neither read
+// into memory nor written again; saves write the records.
+TEST_F(PlayerDbTest, AFileLongerThanItsRecordsIsReadAndSavedAsItsRecords) {
+    std::vector<PlayerRecordBytes> slots{PlayerRecordBytes("Ana")};
+    slots.resize(401, fixgen::deletedSlot());
+    Bytes bytes = playerFile(slots);
+    bytes.resize(bytes.size() + 100, 0xAB);  // and a cut piece
+    writePlayerFile(bytes);
+    new PlayerDb;
+    EXPECT_TRUE(exits().empty());
+    EXPECT_EQ(playerDB->numPlayers, 1);
+    EXPECT_EQ(playerDB->image().size(), 8u + 2902);
+    EXPECT_EQ(stored(), bytes) << "reading changes nothing";
+    playerDB->SetPlayer("Ana");
+    playerDB->current.numTools[0] = 4;
+    EXPECT_EQ(playerDB->WriteCurPData(), 0);
+    const Bytes file = stored();
+    ASSERT_EQ(file.size(), 8u + 2902);
+    EXPECT_EQ(fixgen::readText(file, 8), "Ana");
+}
+
+// Only a missing file is made anew: one that cannot be examined (here a
+// link to itself) is the damaged-file path and stays as it is.
+TEST_F(PlayerDbTest, AFileThatCannotBeExaminedIsNotReplaced) {
+    std::filesystem::create_directories(folder());
+    std::filesystem::create_symlink("kolvex.dat", file());
+    new PlayerDb;
+    EXPECT_EQ(exits(), std::vector<int>{-1});
+    EXPECT_EQ(dialogsRequested(), std::vector<int>{136});
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_NE(boxes().back().text.find(file()), std::string::npos) << boxes().back().text;
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_EQ(std::filesystem::read_symlink(file()), "kolvex.dat");
+}
+
+// The folder named in the message is the one that could not be made.
+TEST_F(PlayerDbTest, AFolderThatCannotBeMadeIsNamedWholeInTheMessage) {
+    struct Case {
+        const char* what;
+        const char* settings;  // "" for none
+        std::string blocker;   // a file where a folder should be
+        std::string named;
+    };
+    const Case cases[] = {
+        {"default folder", "", root_ + "/data", root_ + "/data/brumelos/kolvex.dat"},
+        {"PlayerPath", "[Zirandola]\nPlayerPath=E:\\saves\n", root_ + "/alt", root_ + "/alt/saves/kolvex.dat"},
+    };
+    platform::setDriveRoot('E', root_ + "/alt");
+    for (const Case& c : cases) {
+        std::ofstream(root_ + "/zebapps.ini") << c.settings;
+        std::ofstream(c.blocker) << "a file";
+        exits().clear();
+        platform::headless::clearMessageBoxLog();
+        new PlayerDb;
+        EXPECT_EQ(exits(), std::vector<int>{-1}) << c.what;
+        ASSERT_FALSE(boxes().empty()) << c.what;
+        EXPECT_NE(boxes().back().text.find(c.named), std::string::npos) << c.what << ": " << boxes().back().text;
+        delete playerDB;
+        std::filesystem::remove(c.blocker);
+    }
 }
 
 TEST_F(PlayerDbTest, NamesDifferingInCaseAreTwoPlayers) {
@@ -182,6 +244,17 @@ TEST_F(PlayerDbTest, OtherVersionIsMovedAsideAndReplaced) {
     EXPECT_EQ(stored().size(), 2910u);
 }
 
+TEST_F(PlayerDbTest, AFailedBackupIsReportedInWholeWords) {
+    writePlayerFile(playerFile({PlayerRecordBytes("Ana")}, options(29, {}, {})));
+    platform::failNthFileChange(1);  // the rename to the backup name
+    new PlayerDb;
+    platform::failNthFileChange(0);
+    EXPECT_EQ(exits(), std::vector<int>{-1});
+    ASSERT_FALSE(boxes().empty());
+    const std::string& text = boxes().back().text;
+    EXPECT_NE(text.find("pia do arquivo dos jogadores " + file() + "."), std::string::npos) << text;
+}
+
 TEST_F(PlayerDbTest, CorruptFilesEndTheRunAndStayUntouched) {
     struct Case {
         const char* what;
@@ -192,6 +265,12 @@ TEST_F(PlayerDbTest, CorruptFilesEndTheRunAndStayUntouched) {
         {"count above the live slots", playerFile({PlayerRecordBytes("Ana"), fixgen::deletedSlot()}, options(30, 2, {}))},
         {"live slot cut short", playerFile({PlayerRecordBytes("Ana")}, options(30, {}, 8 + 2000))},
         {"name cut short", playerFile({PlayerRecordBytes("Ana")}, options(30, 2, 2910 + 10))},
+        {"a live slot after the count", playerFile({PlayerRecordBytes("Ana"), PlayerRecordBytes("Bia")}, options(30, 1, {}))},
+        {"bytes beyond the slots", [] {
+             Bytes b = playerFile({PlayerRecordBytes("Ana"), fixgen::deletedSlot()});
+             b.resize(b.size() + 3 * 2902, 0xAB);
+             return b;
+         }()},
         {"no version", Bytes{0x1E, 0}},
         {"empty", Bytes{}},
     };
@@ -284,6 +363,21 @@ TEST_F(PlayerDbTest, StaleTemporaryFileIsDeletedNotRead) {
     EXPECT_FALSE(std::filesystem::exists(this->file() + ".tmp"));
     EXPECT_EQ(playerDB->numPlayers, 1);
     EXPECT_EQ(stored(), file);
+}
+
+// A link in the temporary file's place is removed, never written through.
+TEST_F(PlayerDbTest, ALinkInTheTemporaryFilesPlaceIsNotFollowed) {
+    writePlayerFile(playerFile({PlayerRecordBytes("Ana")}));
+    const std::string outside = root_ + "/outside.dat";
+    std::filesystem::create_symlink(outside, file() + ".tmp");
+    new PlayerDb;
+    EXPECT_FALSE(std::filesystem::is_symlink(file() + ".tmp"));
+    std::filesystem::create_symlink(outside, file() + ".tmp");  // again, after the start
+    playerDB->SetPlayer("Bia");
+    EXPECT_TRUE(exits().empty());
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_FALSE(std::filesystem::exists(file() + ".tmp"));
+    EXPECT_EQ(fixgen::readI32(stored(), 4), 2);
 }
 
 TEST_F(PlayerDbTest, ShutDownSavesTheRecord) {

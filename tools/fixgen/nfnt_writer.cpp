@@ -90,4 +90,11 @@ std::vector<uint8_t> writeNfnt(const NfntFont& font) {
     return out;
 }
 
+NfntFont blankNfntFont() {
+    NfntFont f;
+    f.lastChar = 0;
+    f.glyphs[0] = {0, 3, {}};
+    return f;
+}
+
 }  // namespace fixgen

@@ -33,6 +33,10 @@ struct NfntFont {
 // The record bytes.
 std::vector<uint8_t> writeNfnt(const NfntFont& font);
 
+// One character (0) with an advance and no ink: a strike of no row words,
+// a 38-byte record.
+NfntFont blankNfntFont();
+
 // Offsets of parts of a written record, for tests that corrupt them.
 struct NfntLayout {
     size_t strikeOffset = 26;

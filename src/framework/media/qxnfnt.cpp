@@ -86,8 +86,11 @@ bool QXNFNTFont::parse(const uint8_t* data, size_t size) {
     offsetWidthTable.assign(data + owOffset, data + owOffset + 2 * count);
 
     strike = new gfx::Surface(16 * h.rowWords, h.fRectHeight, 1);
+    // A strike of no row words (every glyph blank) has no rows to copy.
     const size_t rowLen = size_t(h.rowWords) * 2;
-    for (int32_t y = 0; y < strike->height; ++y) std::memcpy(strike->row(y), data + 26 + rowLen * size_t(y), rowLen);
+    if (rowLen > 0)
+        for (int32_t y = 0; y < strike->height; ++y)
+            std::memcpy(strike->row(y), data + 26 + rowLen * size_t(y), rowLen);
     strikeDC = gfx::DrawContext::forSurface(strike);
 
     const char* tag = "NFNT";

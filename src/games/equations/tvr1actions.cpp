@@ -12,7 +12,8 @@ namespace {
 constexpr int16_t kFlyingBerry[5] = {9129, 9112, 9113, 9111, 9204};
 constexpr int16_t kTurningTile[5] = {9178, 9177, 9179, 9180, 9144};
 
-int32_t stageSlot(int32_t stage) { return stage >= 1 && stage <= 5 ? stage - 1 : 0; }
+// Stage indexes 0 to 4; any other reads as the first stage's.
+int32_t stageSlot(int32_t stageIndex) { return stageIndex >= 0 && stageIndex < 5 ? stageIndex : 0; }
 
 // A hidden animation in front of the stage, for an action to play.
 RAnimation* newActionAnim(int16_t id) {
@@ -25,8 +26,8 @@ RAnimation* newActionAnim(int16_t id) {
 
 }  // namespace
 
-int16_t flyingBerryAnimId(int32_t stage) { return kFlyingBerry[stageSlot(stage)]; }
-int16_t turningTileAnimId(int32_t stage) { return kTurningTile[stageSlot(stage)]; }
+int16_t flyingBerryAnimId(int32_t stageIndex) { return kFlyingBerry[stageSlot(stageIndex)]; }
+int16_t turningTileAnimId(int32_t stageIndex) { return kTurningTile[stageSlot(stageIndex)]; }
 
 // ---- berry flight ------------------------------------------------------------------
 

@@ -19,8 +19,9 @@ class TVR1MagicEquation;
 class TVR1StoneGuy;
 class TVR1Table;
 
-int16_t flyingBerryAnimId(int32_t stage);
-int16_t turningTileAnimId(int32_t stage);
+// The art of a stage by its index, 0 to 4.
+int16_t flyingBerryAnimId(int32_t stageIndex);
+int16_t turningTileAnimId(int32_t stageIndex);
 
 class BerryFlightAction : public Action {
 public:

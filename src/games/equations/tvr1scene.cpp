@@ -358,8 +358,6 @@ void TVR1Scene::numberPicked(int16_t n) {
     throwSound->play();
     berryBranch->takeBerry();
 
-    // The pieces' actions take the stage, 1 to 5.
-    const int16_t stage = int16_t(stageIndex + 1);
     const tvr1play::Thrower who = tvr1play::throwerFor(platform::nextRandom());
     RCharacter* thrower = who.radio ? radioCharacter : toolkitCharacter;
     const QXRect from = thrower->bounds();
@@ -373,10 +371,10 @@ void TVR1Scene::numberPicked(int16_t n) {
 
     Action* mark = nullptr;
     if (outcome == tvr1play::kAnswer || outcome == tvr1play::kCodeLetter)
-        mark = new TurnTileAction(n, dataSet->letterFor(n), dataSet->separatorAfter(n), table, stage);
+        mark = new TurnTileAction(n, dataSet->letterFor(n), dataSet->separatorAfter(n), table, stageIndex);
     else if (outcome == tvr1play::kMiss)
         mark = new BurnTileAction(n, table);
-    ActionQueue* flight = owningQueueOf({new BerryFlightAction(from.left + who.dx, from.top + who.dy, to.x, to.y, stage),
+    ActionQueue* flight = owningQueueOf({new BerryFlightAction(from.left + who.dx, from.top + who.dy, to.x, to.y, stageIndex),
                                    new BerryLandingAction(landing, effect.landingWave, to.x, to.y,
                                                           landing == otherOpLandingAnim ? 0 : 1),
                                    mark});

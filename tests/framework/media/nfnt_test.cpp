@@ -116,6 +116,19 @@ TEST(NfntTest, MalformedRecordsLeaveNoRecord) {
     EXPECT_TRUE(fontFrom(good)->hasRecord());
 }
 
+// Every glyph blank: the strike has no row words and no rows to copy.
+TEST(NfntTest, AStrikeOfNoRowWordsIsAnEmptyStrike) {
+    const auto bytes = fixgen::writeNfnt(fixgen::blankNfntFont());
+    ASSERT_EQ(bytes.size(), 38u);
+    auto font = fontFrom(bytes);
+    ASSERT_TRUE(font->hasRecord());
+    EXPECT_EQ(font->entryCount(), 3);
+    QXMemCanvas canvas(8, 8, 8);
+    canvas.font = font.get();
+    canvas.drawText(1, 4, "AB");
+    EXPECT_EQ(canvas.pixels[4 * canvas.rowBytes + 1], 255);
+}
+
 TEST(NfntTest, GlyphsReachingPastTheStrikeAreCut) {
     fixgen::NfntFont f = sampleFont();
     const fixgen::NfntLayout lay = fixgen::nfntLayout(f);

@@ -119,7 +119,7 @@ TEST_F(ActionsTest, BridgeRiseMayNotBeInterruptedAndCompletesWhenRisen) {
 TEST_F(ActionsTest, TurnTileMarksOnlyAfterItsAnimation) {
     FakeTableOwner owner;
     TVR1Table table(9101, 6, 101, &owner);
-    auto* turnAction = new TurnTileAction(125, 'R', 1, &table, 1);
+    auto* turnAction = new TurnTileAction(125, 'R', 1, &table, 0);
     run(turnAction);
     ASSERT_NE(turnAction->turnAnim, nullptr);
     EXPECT_EQ(turnAction->turnAnim->rect.left, 185);
@@ -134,7 +134,7 @@ TEST_F(ActionsTest, TurnTileMarksOnlyAfterItsAnimation) {
     EXPECT_EQ(table.marks[0].separatorAfter, 1);
 
     queueDone.calls = 0;
-    run(new TurnTileAction(133, 0, 0, &table, 1));
+    run(new TurnTileAction(133, 0, 0, &table, 0));
     ASSERT_TRUE(turnsUntil([&] { return finished(); }, 200));
     EXPECT_EQ(table.tileState(133), TurnedTile::kTurned);
     EXPECT_EQ(table.marks[1].letter, 0);
@@ -189,7 +189,7 @@ TEST_F(ActionsTest, LandingsCentreByTheirFirstOrLastPicture) {
 }
 
 TEST_F(ActionsTest, BerryFlightCompletesWhenTheBerryArrives) {
-    auto* flight = new BerryFlightAction(100, 300, 200, 100, 1);
+    auto* flight = new BerryFlightAction(100, 300, 200, 100, 0);
     const uint32_t t0 = ticks60();
     run(flight);
     ASSERT_NE(flight->berry, nullptr);
@@ -209,8 +209,8 @@ TEST_F(ActionsTest, HaltedActionsLetTheirPieceFinishButNeverComplete) {
     Counter done;
     const auto link = done.link();
     std::vector<std::unique_ptr<Action>> actions;
-    actions.emplace_back(new TurnTileAction(125, 'R', 0, &table, 1));
-    actions.emplace_back(new BerryFlightAction(100, 300, 200, 100, 1));
+    actions.emplace_back(new TurnTileAction(125, 'R', 0, &table, 0));
+    actions.emplace_back(new BerryFlightAction(100, 300, 200, 100, 0));
     actions.emplace_back(new RevealAnswerAction(&equation));
     actions.emplace_back(new BridgeRiseAction(&bridge));
     for (auto& a : actions) {
@@ -226,15 +226,16 @@ TEST_F(ActionsTest, HaltedActionsLetTheirPieceFinishButNeverComplete) {
     actions.clear();
 }
 
-TEST(StageAnimations, IdsByStage) {
+// The actions take the stage index (0 for the first stage).
+TEST(StageAnimations, IdsByStageIndex) {
     const int16_t berries[] = {9129, 9112, 9113, 9111, 9204};
     const int16_t tiles[] = {9178, 9177, 9179, 9180, 9144};
-    for (int stage = 1; stage <= 5; ++stage) {
-        EXPECT_EQ(flyingBerryAnimId(stage), berries[stage - 1]);
-        EXPECT_EQ(turningTileAnimId(stage), tiles[stage - 1]);
+    for (int index = 0; index < 5; ++index) {
+        EXPECT_EQ(flyingBerryAnimId(index), berries[index]);
+        EXPECT_EQ(turningTileAnimId(index), tiles[index]);
     }
-    EXPECT_EQ(flyingBerryAnimId(0), 9129);
-    EXPECT_EQ(turningTileAnimId(6), 9178);
+    EXPECT_EQ(flyingBerryAnimId(-1), 9129);
+    EXPECT_EQ(turningTileAnimId(5), 9178);
 }
 
 }  // namespace
