@@ -98,6 +98,9 @@ TEST_F(PlindoTest, FinishEyesSettlesWithoutTheLinkAndTheSoundPlaysOn) {
 
 TEST_F(PlindoTest, OnlyTheClosedPicturePassesClicks) {
     TVR2Plindo plindo(QXRect{181, 0, 463, 70}, 7);
+    turns(2);
+    EXPECT_TRUE(plindo.visible) << "the Plindo stands in its settled pose";
+    EXPECT_EQ(plindo.rect.left, 200);
     EXPECT_EQ(plindo.eyes->cursor, 1924);
     Counter clicks;
     const QXLinkToObj<Counter> link(&clicks, &Counter::hit);
