@@ -12,14 +12,8 @@ TVR3Vuk::TVR3Vuk(int32_t z) : RCharacter(kBody, 11111, 11111, z, 1) {
     setPose(RCharacter::kBody, kBody, 11111, 11111);
     getPoseAnim(RCharacter::kBody);
     setEyeAnim(kEyesClosed);
-    idleHead = new RAnimation(kHeadPose, 11111, 11111);
-    idleHead->setZ(z + 1);
-    idleHead->seekFrame(1);
-    idleHead->show();
     // The head lies over the eyes: a click on it is one on the Vuk as well.
-    idleHead->setCursor(kCursor);
-    const QXLinkToObj<TVR3Vuk> clicked(this, &TVR3Vuk::eyeClicked);
-    QXLink::store(idleHead->mouseDownLink, &clicked);
+    idleHead = makeOverlay(kHeadPose);
     setCursor(kCursor);
     showPose();
 }
@@ -53,15 +47,20 @@ void TVR3Vuk::soundDone() {
     sound = nullptr;
 }
 
+RAnimation* TVR3Vuk::makeOverlay(int16_t id) {
+    auto* overlay = new RAnimation(id, 11111, 11111);
+    overlay->setZ(z + 1);
+    overlay->seekFrame(1);
+    overlay->show();
+    overlay->setCursor(kCursor);
+    const QXLinkToObj<TVR3Vuk> clicked(this, &TVR3Vuk::eyeClicked);
+    QXLink::store(overlay->mouseDownLink, &clicked);
+    return overlay;
+}
+
 void TVR3Vuk::setEyeAnim(int16_t id) {
     delete eyeAnim;
-    eyeAnim = new RAnimation(id, 11111, 11111);
-    eyeAnim->setZ(z + 1);
-    eyeAnim->seekFrame(1);
-    eyeAnim->show();
-    eyeAnim->setCursor(kCursor);
-    const QXLinkToObj<TVR3Vuk> clicked(this, &TVR3Vuk::eyeClicked);
-    QXLink::store(eyeAnim->mouseDownLink, &clicked);
+    eyeAnim = makeOverlay(id);
 }
 
 void TVR3Vuk::eyeClicked() { RCharacter::clicked(); }

@@ -60,6 +60,9 @@ public:
     QXLink* doneLink = nullptr;  // owned
 
 private:
+    // A picture one z above the body on its first picture, shown, whose
+    // click is one on the Vuk.
+    RAnimation* makeOverlay(int16_t id);
     void endEyes(int16_t picture, int32_t open);
     void endSpit();
     std::intptr_t operation = 0;
