@@ -25,6 +25,9 @@
 //                                  (disc_equations.h); the scene's
 //                                  characters, sounds and speeches
 //                                  (disc_equation_scene.h)
+//   <out>/cd/Assets/TVR3.grp       the word-bridge pieces, art, speeches and
+//                                  data sets (disc_bridge.h); the previews
+//                                  TVR3-1.mps .. TVR3-5.mps (data/) show them
 //   <out>/cd/Assets/Gizmark.grp    the Gizmark and its panels' group files
 //                                  (disc_gizmark.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
@@ -69,6 +72,7 @@
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxcanvas.h"
+#include "make-sample-disc/disc_bridge.h"
 #include "make-sample-disc/disc_talk.h"
 #include "make-sample-disc/disc_equation_scene.h"
 #include "make-sample-disc/disc_equations.h"
@@ -346,6 +350,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Assets" / kPuzzleGroupFile, puzzleGroupFile()},
         {root / "cd" / "Assets" / kEndingGroupFile, endingGroupFile()},
         {root / "cd" / "Assets" / kPracticeGroupFile, practiceGroupFile()},
+        {root / "cd" / "Assets" / bridge::kGroupFile, bridge::groupFile()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},

@@ -7,7 +7,9 @@
 # of ws101.mps. After the flight of the bird the talking character follows.
 # Two hotspots in the top right corner lead to the ending and the
 # practice map, one over the sign with the equals sign on the near hill to
-# the first stage of the number-equation game.
+# the first stage of the number-equation game, one over the plank sign
+# beside it, from the word-bridge group file, to the first area of the
+# word bridge.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
@@ -81,6 +83,13 @@ numbers= RCHotSpot 100 398 148 462 0
 set numbers zOrder 40
 set numbers cursor 1926
 set numbers hit toNumbers
+UseResourceGroupFile TVR3.grp
+bridgeSign= RAnimation 14949 -1 -1 35
+play bridgeSign show
+words= RCHotSpot 164 400 208 460 0
+set words zOrder 40
+set words cursor 1926
+set words hit toWords
 wait
 procedure onDial
 [
@@ -111,6 +120,10 @@ relay 'ws101.mps'
 procedure toNumbers
 [
 relay 'TVR1-1.mps'
+]
+procedure toWords
+[
+relay 'TVR3-1.mps'
 ]
 procedure sunHit
 [
