@@ -86,7 +86,7 @@ set numbers hit toNumbers
 UseResourceGroupFile TVR3.grp
 bridgeSign= RAnimation 14949 -1 -1 35
 play bridgeSign show
-words= RCHotSpot 164 400 208 460 0
+words= RCHotSpot 164 414 208 468 0
 set words zOrder 40
 set words cursor 1926
 set words hit toWords
