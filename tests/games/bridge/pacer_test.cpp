@@ -13,21 +13,10 @@ namespace {
 
 using namespace bridgetest;
 
-// The two delays (seconds) the tracks of a pacer draw right after a seed.
-std::pair<int, int> delaysAfter(uint32_t seed) {
-    platform::seedRandom(seed);
-    const int a = 1 + platform::nextRandom() % 9;
-    const int b = 1 + platform::nextRandom() % 9;
-    return {a, b};
-}
-
-// The first seed whose delays satisfy the test.
-uint32_t seedWhere(const std::function<bool(int, int)>& test) {
-    for (uint32_t seed = 1; seed < 10000; ++seed) {
-        const auto [a, b] = delaysAfter(seed);
-        if (test(a, b)) return seed;
-    }
-    return 0;
+// Queues the draws of the two tracks' first delays (seconds, 1 to 9).
+void nextDelays(int a, int b) {
+    platform::queueRandom(a - 1);
+    platform::queueRandom(b - 1);
 }
 
 class PacerTest : public PiecesFixture {
@@ -36,9 +25,13 @@ protected:
         PiecesFixture::SetUp();
         resourcesInMemory(pacerArt());
     }
-    // A pacer of area 0 made right after the seed.
-    std::unique_ptr<TVR3Pacer> pacerAfter(uint32_t seed) {
-        platform::seedRandom(seed);
+    void TearDown() override {
+        platform::clearQueuedRandom();
+        PiecesFixture::TearDown();
+    }
+    // A pacer of area 0 whose tracks first wait a and b seconds.
+    std::unique_ptr<TVR3Pacer> pacerWaiting(int a, int b) {
+        nextDelays(a, b);
         return std::make_unique<TVR3Pacer>(0, 5);
     }
     static bool shows(const TVR3PacerTrack* t) { return t && t->animation && t->animation->isVisible(); }
@@ -79,34 +72,38 @@ TEST_F(PacerTest, ThePacerOfTheLastAreaCallsItsStopLinkInsideTheStop) {
 }
 
 TEST_F(PacerTest, TheFirstAnimationOfEachTrackComesAfterItsDrawnDelay) {
-    for (uint32_t seed : {1u, 7u, 12345u}) {
-        const auto [a, b] = delaysAfter(seed);
+    const struct {
+        int32_t drawA, drawB;  // the numbers drawn
+    } rows[] = {{0, 8}, {9, 17}, {32767, 4}, {13, 2}};
+    for (const auto& r : rows) {
+        const int a = 1 + r.drawA % 9, b = 1 + r.drawB % 9;
+        platform::queueRandom(r.drawA);
+        platform::queueRandom(r.drawB);
         const uint32_t t0 = now();
-        auto pacer = pacerAfter(seed);
+        auto pacer = std::make_unique<TVR3Pacer>(0, 5);
         uint32_t seenA = 0, seenB = 0;
         while (now() < t0 + 10500 && !(seenA && seenB)) {
             turn();
             if (!seenA && pacer->trackA->animation) seenA = now() - t0;
             if (!seenB && pacer->trackB->animation) seenB = now() - t0;
         }
-        EXPECT_GE(seenA, uint32_t(a) * 1000) << seed;
-        EXPECT_LE(seenA, uint32_t(a) * 1000 + 100) << seed;
-        EXPECT_GE(seenB, uint32_t(b) * 1000) << seed;
-        EXPECT_LE(seenB, uint32_t(b) * 1000 + 100) << seed;
-        EXPECT_GE(seenA, 1000u);
-        EXPECT_LE(seenA, 9100u);
+        EXPECT_GE(seenA, uint32_t(a) * 1000) << r.drawA;
+        EXPECT_LE(seenA, uint32_t(a) * 1000 + 100) << r.drawA;
+        EXPECT_GE(seenB, uint32_t(b) * 1000) << r.drawB;
+        EXPECT_LE(seenB, uint32_t(b) * 1000 + 100) << r.drawB;
     }
 }
 
 TEST_F(PacerTest, AShownAnimationIsUntouchableAtTheTrackZAndGoesAtItsEnd) {
-    auto pacer = pacerAfter(1);
+    auto pacer = pacerWaiting(2, 9);
+    platform::queueRandom(3);  // A's pick: list[3 % 2]
     TVR3PacerTrack* a = pacer->trackA;
     ASSERT_TRUE(turnsUntil([&] { return a->animation != nullptr; }, 1200));
     RAnimation* shown = a->animation;
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(shown->getZ(), 5);
     EXPECT_EQ(shown->touchy, 0);
-    EXPECT_TRUE(shown->resourceId == 14976 || shown->resourceId == 15049);
+    EXPECT_EQ(shown->resourceId, 15049);
     EXPECT_FALSE(a->alarm->running);
     ASSERT_TRUE(turnsUntil([&] { return a->animation == nullptr; }, 200));
     EXPECT_TRUE(a->alarm->running);  // waiting for the next one
@@ -115,7 +112,7 @@ TEST_F(PacerTest, AShownAnimationIsUntouchableAtTheTrackZAndGoesAtItsEnd) {
 }
 
 TEST_F(PacerTest, AStopWhileBothTracksWaitCallsTheLinkAtOnceAndNothingShowsAfterwards) {
-    auto pacer = pacerAfter(3);
+    auto pacer = pacerWaiting(3, 4);
     turns(20);
     Counter stopped;
     const auto link = stopped.link();
@@ -128,9 +125,7 @@ TEST_F(PacerTest, AStopWhileBothTracksWaitCallsTheLinkAtOnceAndNothingShowsAfter
 }
 
 TEST_F(PacerTest, AStopWhileTrackAShowsComesAtTheEndOfItsAnimationAndARestsThen) {
-    const uint32_t seed = seedWhere([](int a, int b) { return a + 1 < b; });
-    ASSERT_NE(seed, 0u);
-    auto pacer = pacerAfter(seed);
+    auto pacer = pacerWaiting(2, 6);
     TVR3PacerTrack* a = pacer->trackA;
     TVR3PacerTrack* b = pacer->trackB;
     ASSERT_TRUE(turnsUntil([&] { return a->animation != nullptr; }, 1200));
@@ -151,8 +146,7 @@ TEST_F(PacerTest, AStopWhileTrackAShowsComesAtTheEndOfItsAnimationAndARestsThen)
 }
 
 TEST_F(PacerTest, ASecondStopReplacesTheLink) {
-    const uint32_t seed = seedWhere([](int a, int b) { return a + 1 < b; });
-    auto pacer = pacerAfter(seed);
+    auto pacer = pacerWaiting(2, 6);
     ASSERT_TRUE(turnsUntil([&] { return pacer->trackA->animation != nullptr; }, 1200));
     Counter first, second;
     const auto l1 = first.link();
@@ -165,8 +159,7 @@ TEST_F(PacerTest, ASecondStopReplacesTheLink) {
 }
 
 TEST_F(PacerTest, AStopWithoutALinkThenOneWithALinkWaitsForTheAnimationShownAtTheFirst) {
-    const uint32_t seed = seedWhere([](int a, int b) { return a + 1 < b; });
-    auto pacer = pacerAfter(seed);
+    auto pacer = pacerWaiting(2, 6);
     TVR3PacerTrack* a = pacer->trackA;
     ASSERT_TRUE(turnsUntil([&] { return a->animation != nullptr; }, 1200));
     RAnimation* shownAtFirstStop = a->animation;
@@ -185,8 +178,7 @@ TEST_F(PacerTest, AStopWithoutALinkThenOneWithALinkWaitsForTheAnimationShownAtTh
 }
 
 TEST_F(PacerTest, AStopWithoutALinkLetsTheShowingTrackEndWithoutCallingAnything) {
-    const uint32_t seed = seedWhere([](int a, int b) { return a + 1 < b; });
-    auto pacer = pacerAfter(seed);
+    auto pacer = pacerWaiting(2, 6);
     ASSERT_TRUE(turnsUntil([&] { return pacer->trackA->animation != nullptr; }, 1200));
     pacer->stop(nullptr);
     ASSERT_TRUE(turnsUntil([&] { return pacer->trackA->animation == nullptr; }, 200));
@@ -195,7 +187,7 @@ TEST_F(PacerTest, AStopWithoutALinkLetsTheShowingTrackEndWithoutCallingAnything)
 }
 
 TEST_F(PacerTest, ATrackStoppedWithANullLinkWhileShowingArmsAgainAtTheEnd) {
-    platform::seedRandom(5);
+    platform::queueRandom(1);
     const int16_t ids[] = {14976, 0};
     TVR3PacerTrack track(ids, 1, 10, 5);
     ASSERT_TRUE(turnsUntil([&] { return track.animation != nullptr; }, 1200));
@@ -209,9 +201,7 @@ TEST_F(PacerTest, ATrackStoppedWithANullLinkWhileShowingArmsAgainAtTheEnd) {
 }
 
 TEST_F(PacerTest, TwoTracksMayShowAtOnceAndEachShowsOneAtATime) {
-    const uint32_t seed = seedWhere([](int a, int b) { return a == b; });
-    ASSERT_NE(seed, 0u);
-    auto pacer = pacerAfter(seed);
+    auto pacer = pacerWaiting(4, 4);
     ASSERT_TRUE(turnsUntil([&] { return pacer->trackA->animation && pacer->trackB->animation; }, 1200));
     int shownByPacer = 0;
     for (QXListElement<RAnimation>* e = RAnimation::scriptAnimations.head; e; e = e->next)
@@ -220,8 +210,7 @@ TEST_F(PacerTest, TwoTracksMayShowAtOnceAndEachShowsOneAtATime) {
 }
 
 TEST_F(PacerTest, DeletingThePacerWhileAnAnimationShowsCallsNoLink) {
-    const uint32_t seed = seedWhere([](int a, int b) { return a + 1 < b; });
-    auto pacer = pacerAfter(seed);
+    auto pacer = pacerWaiting(2, 6);
     ASSERT_TRUE(turnsUntil([&] { return pacer->trackA->animation != nullptr; }, 1200));
     Counter stopped;
     const auto link = stopped.link();
@@ -234,6 +223,10 @@ TEST_F(PacerTest, DeletingThePacerWhileAnAnimationShowsCallsNoLink) {
 
 class PacerLoadingTest : public PiecesFixture {
 protected:
+    void TearDown() override {
+        platform::clearQueuedRandom();
+        PiecesFixture::TearDown();
+    }
     // Turns until the track's alarm is due, then fires it outside the loop,
     // so the background read is still outstanding.
     void fireAlarmOf(TVR3PacerTrack* track) {
@@ -244,7 +237,7 @@ protected:
 
 TEST_F(PacerLoadingTest, AStopDuringTheLoadCancelsItAndNothingShows) {
     resourcesInFile(pacerArt());
-    platform::seedRandom(seedWhere([](int a, int b) { return a + 1 < b; }));
+    nextDelays(2, 6);
     TVR3Pacer pacer(0, 5);
     fireAlarmOf(pacer.trackA);
     ASSERT_NE(pacer.trackA->pendingId, 0);
@@ -260,7 +253,7 @@ TEST_F(PacerLoadingTest, AStopDuringTheLoadCancelsItAndNothingShows) {
 
 TEST_F(PacerLoadingTest, DeletingATrackWithALoadPendingCancelsIt) {
     resourcesInFile(pacerArt());
-    platform::seedRandom(2);
+    nextDelays(2, 6);
     auto pacer = std::make_unique<TVR3Pacer>(0, 5);
     fireAlarmOf(pacer->trackA);
     ASSERT_NE(pacer->trackA->pendingId, 0);
@@ -271,7 +264,6 @@ TEST_F(PacerLoadingTest, DeletingATrackWithALoadPendingCancelsIt) {
 
 TEST_F(PacerLoadingTest, MissingArtIsSkippedAndTheTrackWaitsForTheNextOne) {
     resourcesInMemory({});
-    platform::seedRandom(4);
     TVR3Pacer pacer(0, 5);
     runUntil(now() + 12000);
     EXPECT_EQ(pacer.trackA->animation, nullptr);
