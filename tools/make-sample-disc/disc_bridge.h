@@ -60,8 +60,8 @@ inline constexpr int16_t kCompletion[4] = {15024, 15040, 15042, 15044};
 inline constexpr int16_t kCompletionSound[4] = {14991, 14993, 14995, 14997};
 inline constexpr int16_t kFirstWordSpeech = 15400;
 
-// The hub's sign to the word bridge, beside the number game's.
-inline constexpr int32_t kSignX = 164, kSignY = 414, kSignW = 44, kSignH = 54;
+// The hub's sign to the word bridge, left of the number game's.
+inline constexpr int32_t kSignX = 52, kSignY = 412, kSignW = 44, kSignH = 54;
 
 // Where the pieces stand.
 inline constexpr int32_t kVukX = 20, kVukY = 2, kVukW = 100, kVukH = 116;

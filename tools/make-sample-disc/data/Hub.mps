@@ -7,9 +7,10 @@
 # of ws101.mps. After the flight of the bird the talking character follows.
 # Two hotspots in the top right corner lead to the ending and the
 # practice map, one over the sign with the equals sign on the near hill to
-# the first stage of the number-equation game, one over the plank sign
-# beside it, from the word-bridge group file, to the first area of the
-# word bridge.
+# the first stage of the number-equation game, one over the sign with the
+# beetle beside it to the first area of the beetle-path game, and one over
+# the plank sign left of them, from the word-bridge group file, to the
+# first area of the word bridge.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
@@ -83,10 +84,14 @@ numbers= RCHotSpot 100 398 148 462 0
 set numbers zOrder 40
 set numbers cursor 1926
 set numbers hit toNumbers
+beetleSign= RCHotSpot 170 398 218 462 0
+set beetleSign zOrder 40
+set beetleSign cursor 1926
+set beetleSign hit toBeetles
 UseResourceGroupFile TVR3.grp
 bridgeSign= RAnimation 14949 -1 -1 35
 play bridgeSign show
-words= RCHotSpot 164 414 208 468 0
+words= RCHotSpot 52 412 96 466 0
 set words zOrder 40
 set words cursor 1926
 set words hit toWords
@@ -120,6 +125,10 @@ relay 'ws101.mps'
 procedure toNumbers
 [
 relay 'TVR1-1.mps'
+]
+procedure toBeetles
+[
+relay 'TVR2-1.mps'
 ]
 procedure toWords
 [
