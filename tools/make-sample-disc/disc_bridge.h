@@ -38,6 +38,7 @@
 #include "disc_hub_life.h"
 #include "disc_talk.h"
 #include "fixgen/aseq_writer.h"
+#include "fixgen/bridge_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
 
@@ -305,41 +306,34 @@ inline DataSet dataSet(int areaNumber, int level, int visit) {
     return set;
 }
 
-// The "M3DS" text of a data set: start and finish lines, the horizontal and
-// the vertical tiles (the tile counter runs through both), the categories
-// and a speech line per word; the solution as comments.
+// The "M3DS" text of a data set (fixgen's writer: the tile counter runs
+// through the horizontal, then the vertical tiles), the solution first as
+// comments.
 inline std::string dataSetText(int areaNumber, int level, int visit) {
     const DataSet d = dataSet(areaNumber, level, visit);
+    fixgen::M3dsSet set;
+    set.start = {d.start.word1, d.start.word2};
+    set.finish = {d.finish.word1, d.finish.word2};
     std::string t = "# Word bridge, area " + std::to_string(areaNumber) + ", level " + std::to_string(level) +
-                    ", visit " + std::to_string(visit) + ".\r\n";
-    t += "start " + d.start.word1 + " " + d.start.word2 + "\r\n";
-    t += "finish " + d.finish.word1 + " " + d.finish.word2 + "\r\n";
-    std::vector<SetTile> ordered;
+                    ", visit " + std::to_string(visit) + ".\r\n; A solution, tile by tile (id: column row):\r\n";
+    int32_t id = 0;
     for (bool vertical : {false, true})
-        for (const SetTile& s : d.tiles)
-            if (s.vertical == vertical) ordered.push_back(s);
-    t += "; A solution, tile by tile (id: column row):\r\n";
-    for (size_t i = 0; i < ordered.size(); ++i)
-        if (!ordered[i].spare)
-            t += ";   " + std::to_string(i) + ": " + std::to_string(ordered[i].place.column) + " " +
-                 std::to_string(ordered[i].place.row) + "\r\n";
-    t += "Horizontal\r\n";
-    for (const SetTile& s : ordered)
-        if (!s.vertical) t += s.word1 + " " + s.word2 + "\r\n";
-    t += "Vertical\r\n";
-    for (const SetTile& s : ordered)
-        if (s.vertical) t += s.word1 + " " + s.word2 + "\r\n";
-    t += "Matches\r\n";
+        for (const SetTile& s : d.tiles) {
+            if (s.vertical != vertical) continue;
+            (vertical ? set.vertical : set.horizontal).push_back({s.word1, s.word2});
+            if (!s.spare)
+                t += ";   " + std::to_string(id) + ": " + std::to_string(s.place.column) + " " +
+                     std::to_string(s.place.row) + "\r\n";
+            ++id;
+        }
     std::set<std::string> said;
     for (const auto& c : d.categories) {
-        for (size_t i = 0; i < c.size(); ++i) t += (i ? " " : "") + c[i];
-        t += "\r\n";
+        set.matches.push_back(c);
         said.insert(c.begin(), c.end());
     }
-    t += "Speech\r\n";
     for (const std::string& w : allWords())
-        if (said.count(w)) t += w + " " + std::to_string(speechId(w)) + "\r\n";
-    return t;
+        if (said.count(w)) set.speeches.push_back({w, speechId(w)});
+    return t + fixgen::m3dsText(set);
 }
 
 // The tiles of the text in text order, as the reader makes them (ids 0 on).
