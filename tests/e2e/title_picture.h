@@ -38,9 +38,14 @@ inline std::vector<uint32_t> expectedDuskRgb() {
 // Whether a pixel lies under the hub's controls drawn over the dusk scene
 // (the round slider, the text of its stop, the ball in its first place).
 inline bool coveredByHubControls(int32_t x, int32_t y) {
-    // The slider, its stop, the ball and the Gizmark character.
-    const int32_t rects[4][4] = {
-        {440, 370, 531, 461}, {440, 462, 530, 474}, {300, 400, 324, 424}, {232, 420, 288, 468}};
+    // The slider, its stop, the ball, the Gizmark character and the word
+    // bridge's sign.
+    namespace br = sampledisc::bridge;
+    const int32_t rects[5][4] = {{440, 370, 531, 461},
+                                 {440, 462, 530, 474},
+                                 {300, 400, 324, 424},
+                                 {232, 420, 288, 468},
+                                 {br::kSignX, br::kSignY, br::kSignX + br::kSignW, br::kSignY + br::kSignH}};
     for (const auto& r : rects)
         if (x >= r[0] && x < r[2] && y >= r[1] && y < r[3]) return true;
     return false;

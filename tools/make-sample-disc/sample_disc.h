@@ -32,6 +32,9 @@
 //                                  sounds and data sets; its leave movie
 //                                  <out>/cd/Movies/MVKY1.smk
 //                                  (disc_figure_parts.h)
+//   <out>/cd/Assets/TVR3.grp       the word-bridge pieces, art, speeches and
+//                                  data sets (disc_bridge.h); the previews
+//                                  TVR3-1.mps .. TVR3-5.mps (data/) show them
 //   <out>/cd/Assets/Gizmark.grp    the Gizmark and its panels' group files
 //                                  (disc_gizmark.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
@@ -78,6 +81,7 @@
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxcanvas.h"
+#include "make-sample-disc/disc_bridge.h"
 #include "make-sample-disc/disc_talk.h"
 #include "make-sample-disc/disc_equation_scene.h"
 #include "make-sample-disc/disc_beetles.h"
@@ -357,6 +361,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Assets" / kPuzzleGroupFile, puzzleGroupFile()},
         {root / "cd" / "Assets" / kEndingGroupFile, endingGroupFile()},
         {root / "cd" / "Assets" / kPracticeGroupFile, practiceGroupFile()},
+        {root / "cd" / "Assets" / bridge::kGroupFile, bridge::groupFile()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
         {root / "cd" / "Movies" / figureparts::kMovieName, figureparts::leaveMovie()},

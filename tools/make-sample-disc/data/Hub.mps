@@ -9,7 +9,9 @@
 # practice map, one over the sign with the equals sign on the near hill to
 # the first stage of the number-equation game, one over the sign with the
 # beetle beside it to the first area of the beetle-path game, and one over
-# the sign with a stone figure further on to the figure-parts puzzle.
+# the plank sign left of them, from the word-bridge group file, to the
+# first area of the word bridge, and one over the sign with a stone figure
+# further on to the figure-parts puzzle.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
@@ -92,6 +94,13 @@ figures= RCHotSpot 240 398 288 462 0
 set figures zOrder 40
 set figures cursor 1926
 set figures hit toFigures
+UseResourceGroupFile TVR3.grp
+bridgeSign= RAnimation 14949 -1 -1 35
+play bridgeSign show
+words= RCHotSpot 52 412 96 466 0
+set words zOrder 40
+set words cursor 1926
+set words hit toWords
 wait
 procedure onDial
 [
@@ -130,6 +139,10 @@ relay 'TVR2-1.mps'
 procedure toFigures
 [
 relay 'KY1.MPS'
+]
+procedure toWords
+[
+relay 'TVR3-1.mps'
 ]
 procedure sunHit
 [
