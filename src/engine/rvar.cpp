@@ -93,9 +93,15 @@ int32_t formatDouble(char* buffer, double value) {
   return static_cast<int32_t>(res.ptr - buffer);
 }
 
+bool readsBack(double value) {
+  char buffer[32];
+  const int32_t n = formatDouble(buffer, value);
+  return parseDouble(buffer, static_cast<size_t>(n)) == value;
+}
+
 bool roundTo15Digits(double value, double* out) {
-  // For 1e-4 <= |value| < 1e15 "%.15g" writes m / 10^k with m the value
-  // times 10^k rounded to 15 digits. m and 10^k are exact doubles, so the
+  // For 1e-8 <= |value| < 1e15 "%.15g" writes m / 10^k (below 1e-4 in the
+  // exponent form) with m the value times 10^k rounded to 15 digits. m and 10^k are exact doubles, so the
   // text reads back as their correctly rounded quotient.
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
@@ -107,7 +113,7 @@ bool roundTo15Digits(double value, double* out) {
   const int e = field - 1022;
   int k = 14 - ((e - 1) * 78913 >> 18);
   for (int tries = 0; tries < 4; ++tries) {
-    if (k < 0 || k > 18) return false;
+    if (k < 0 || k >= kPow10Count) return false;
     double p = kPow10[k];
     double hi = a * p;
     if (!(hi < 4503599627370496.0)) {  // 2^52: too many digits at this power
@@ -549,6 +555,7 @@ void YVariable::setText(const char* text, int32_t length) {
     case kYDouble:
       clearText();
       lazyText_ = true;
+      textExact_ = valueType_ == kYInteger || readsBack(value_.real);
       break;
     default:
       break;
@@ -1122,6 +1129,8 @@ void YVariable::setTextOf(YVariable* source) {
       d->storeIntegerText(src->value_.integer);
     } else if (!src->lazyText_ && src->text_) {
       d->storeNumberText(src->text_, src->textLength_, src->valueType_, src->value_.real, src->value_.integer);
+    } else if (src->lazyText_) {
+      d->storeReadBack(src->value_.real);  // textExact_: the value reads back from its text
     } else {
       int32_t n;
       const char* t = src->text(&n);
@@ -1202,6 +1211,12 @@ void YVariable::storeNumberResult(double value) {
   char buf[32];
   int32_t n = formatDouble(buf, value);
   setText(buf, n);
+}
+
+void YVariable::storeReadBack(double value) {
+  int32_t i;
+  if (doubleToInt(value, &i)) storeIntegerText(i);
+  else storeShownDouble(value);
 }
 
 void YVariable::setShownDouble(double value) {

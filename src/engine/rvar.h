@@ -484,8 +484,10 @@ class YVariable {
     int32_t n;
     if (s->type_ == kYName && s->textExact_) {
       if (s->lazyText_) {
-        if (s->valueType_ != kYInteger) return false;
-        storeIntegerText(s->value_.integer);
+        // A lazily kept exact number reads back from its own text: it is
+        // what setText of that text stores.
+        if (s->valueType_ == kYInteger) storeIntegerText(s->value_.integer);
+        else storeReadBack(s->value_.real);
         return true;
       }
       if (!s->text_) return false;
@@ -649,6 +651,8 @@ class YVariable {
     size_ = -1;
   }
   void setShownDouble(double value);
+  // As setText of the "%.15g" text of a value that reads back from it.
+  void storeReadBack(double value);
   bool readRecord(void* reader);
 
   static constexpr int kInline = 24;
@@ -672,7 +676,7 @@ class YVariable {
   int32_t indexCount_ = 0;
   int32_t tableIndex_ = -1;
   bool lazyText_ = false;      // number text not formatted yet
-  bool textExact_ = true;  // number equals what its text parses to
+  bool textExact_ = true;  // number equals what its text (lazily: its "%.15g" text) parses to
   bool owns_ = false;
   // Holders of one object, linked through the object.
   YVariable* holderPrev_ = nullptr;

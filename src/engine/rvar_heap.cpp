@@ -680,7 +680,7 @@ bool YVariable::readRecord(void* readerPtr) {
   }
   if (type_ == kYExpression && !text_) storeText("", 0);
   // The fast paths copy numbers only when value and text agree.
-  textExact_ = true;
+  textExact_ = !lazyText_ || valueType_ != kYDouble || readsBack(value_.real);
   if (type_ == kYName && text_ && (valueType_ == kYInteger || valueType_ == kYDouble)) {
     double parsed = parseDouble(text_, static_cast<size_t>(textLength_));
     double held = valueType_ == kYInteger ? value_.integer : value_.real;
