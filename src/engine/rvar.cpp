@@ -994,14 +994,21 @@ int32_t YVariable::elementIndex(bool create) {
   // a.i with i an integer: the same value always names the same variable
   // (names are never removed), so the answer is kept in the base's table.
   const char* dot = static_cast<const char*>(std::memchr(name_, '.', static_cast<size_t>(nameLength_)));
+  const YVariable* key = nullptr;  // a plain text index word
   if (size_ == 1 && indexCount_ >= 1) {
     YVariable* part = theHeap.at(indices_[0]);
     YVariable* pv = part ? part->target() : nullptr;
+    const char* t;
+    int32_t n;
     if (pv && pv->type_ == kYName && pv->valueType_ == kYInteger && pv->lazyText_) {
       if (!elements_ && dot) elements_ = theHeap.elementTable(name_, static_cast<int32_t>(dot - name_));
       if (elements_)
         if (const YElementSlot* s = elements_->at(pv->value_.integer); s && s->index)
           return static_cast<int32_t>(s->index);
+    } else if (dot && keyText(part, &t, &n)) {
+      if (!elements_) elements_ = theHeap.elementTable(name_, static_cast<int32_t>(dot - name_));
+      if (const int32_t known = theHeap.textElement(elements_, t, n)) return known;
+      key = part;
     }
   } else if (size_ == 2 && indexCount_ >= 2) {
     int32_t i, j;
@@ -1048,8 +1055,20 @@ int32_t YVariable::elementIndex(bool create) {
     put(t, n);
   }
   // A new name variable base.N joins its base's table (YHeap::store).
-  if (!create) return std::max(0, theHeap.internFind(out, len, kYName));
-  return theHeap.intern(out, len, kYName);
+  const int32_t index = create ? theHeap.intern(out, len, kYName) : std::max(0, theHeap.internFind(out, len, kYName));
+  const char* t;
+  int32_t n;
+  if (index > 0 && key && keyText(key, &t, &n)) theHeap.noteTextElement(elements_, t, n, index);
+  return index;
+}
+
+bool YVariable::keyText(const YVariable* part, const char** text, int32_t* length) {
+  if (!part || part->type_ != kYName || part->mode_ == kYAlias || part->valueType_ != kYText || part->lazyText_ ||
+      !part->text_ || part->textLength_ <= 0 || !isPlainText(part->text_, part->textLength_))
+    return false;
+  *text = part->text_;
+  *length = part->textLength_;
+  return true;
 }
 
 YElementSlot* YVariable::newElementSlot() {

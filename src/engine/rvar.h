@@ -35,6 +35,9 @@ struct YElementSlot {
 // two integer indices, base.i.j, find the table of "base.i" among the rows
 // of the table of "base".
 struct YBaseInfo;
+namespace rvar {
+struct FlatIndex;
+}
 struct YElementTable {
   static constexpr int32_t kLimit = 1 << 22;  // larger N are looked up by name
   YElementSlot* slots = nullptr;
@@ -45,6 +48,9 @@ struct YElementTable {
   YBaseInfo* info = nullptr;    // the base's entry among the heap's bases, once known
   YElementTable** rows = nullptr;  // the tables of "base.i", null where not looked up yet
   int32_t rowCount = 0;
+  // The elements base.key with a plain text key, by the key's hash (made
+  // on first use, YHeap::textElement).
+  rvar::FlatIndex* texts = nullptr;
   YElementSlot* at(int32_t n) const {
     return static_cast<uint32_t>(n) < static_cast<uint32_t>(count) ? slots + n : nullptr;
   }
@@ -590,6 +596,9 @@ class YVariable {
     link_ = 0;
   }
   YElementSlot* newElementSlot();  // elementSlot's other ways
+  // The text of an index word as text() gives it, when it is a name holding
+  // a plain text (it keys YElementTable::texts); false otherwise.
+  static bool keyText(const YVariable* part, const char** text, int32_t* length);
   // The lazily kept integer of an index word (no alias) at that position.
   static inline bool indexInteger(int32_t position, int32_t* out);
   void dropHeld();  // releaseObject and clearText
@@ -746,6 +755,12 @@ class YHeap {
   // YElementTable::kLimit): an undefined compact record at the next
   // position, as intern would have made the variable. Null when refused.
   YElementSlot* newCompactElement(YElementTable* table, int32_t n);
+  // The position of the element base.key (key a plain text of n
+  // characters) as the table knows it; 0 when not known yet.
+  int32_t textElement(const YElementTable* table, const char* key, int32_t n) const;
+  // The table knows base.key at that position from now on (names are never
+  // removed, so the position stays that name's first).
+  void noteTextElement(YElementTable* table, const char* key, int32_t n, int32_t index);
   // The table of "base.i" (0 <= i < YElementTable::kLimit), kept among the
   // rows of the table of base; null when refused.
   YElementTable* elementRow(YElementTable* table, int32_t i);

@@ -46,6 +46,7 @@ struct YHeap::Index {
     for (auto& [base, table] : elements) {
       std::free(table.slots);
       std::free(table.rows);
+      delete table.texts;
     }
     elements.clear();
     tables.clear();
@@ -106,6 +107,22 @@ YElementTable* YHeap::elementTable(const char* base, int32_t length) {
     index_->tables.push_back(&t);
   }
   return &it->second;
+}
+
+int32_t YHeap::textElement(const YElementTable* table, const char* key, int32_t n) const {
+  if (!table || !table->texts) return 0;
+  const int32_t skip = table->baseLength + 1;  // "base."
+  const int32_t index = table->texts->find(hashName(key, static_cast<size_t>(n), 0), [&](int32_t i) {
+    const YVariable* v = items_[i];
+    return v->nameLength_ == skip + n && std::memcmp(v->name_ + skip, key, static_cast<size_t>(n)) == 0;
+  });
+  return index > 0 ? index : 0;
+}
+
+void YHeap::noteTextElement(YElementTable* table, const char* key, int32_t n, int32_t index) {
+  if (!table || index <= 0 || index >= count_ || (reinterpret_cast<uintptr_t>(items_[index]) & 1)) return;
+  if (!table->texts) table->texts = new FlatIndex;
+  if (textElement(table, key, n) == 0) table->texts->insert(hashName(key, static_cast<size_t>(n), 0), index);
 }
 
 namespace {
