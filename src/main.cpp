@@ -56,6 +56,8 @@ const char* const usageText =
     "  --no-wave-device      report no wave output device\n"
     "  --seed N              seed the random generator with N at start; headless, the\n"
     "                        time of day is N plus the virtual seconds (default 0)\n"
+    "  --rand V,V,...        the first random draws answer these values (0 to 32767),\n"
+    "                        in order; then the seeded sequence goes on\n"
     "  --trace               start-up steps and frame messages on stderr\n"
     "  --help                this text\n"
     "Times are decimal milliseconds from the start of the run (virtual when headless),\n"
@@ -299,6 +301,7 @@ int main(int argc, char** argv) {
     long long screenW = 0, screenH = 0;
     bool noWave = false;
     long long seed = -1;
+    std::vector<int32_t> chosenDraws;
 
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -366,6 +369,17 @@ int main(int argc, char** argv) {
                 return usageError(program, "--screen needs WxH");
         } else if (a == "--seed") {
             if (!value(v) || !parseNumber(v, 0, 0xFFFFFFFFll, seed)) return usageError(program, "--seed needs N");
+        } else if (a == "--rand") {
+            if (!value(v)) return usageError(program, "--rand needs V,V,...");
+            for (size_t at = 0;;) {
+                const size_t comma = v.find(',', at);
+                long long draw = 0;
+                if (!parseNumber(v.substr(at, comma - at), 0, 32767, draw))
+                    return usageError(program, "--rand needs V,V,... of 0 to 32767");
+                chosenDraws.push_back(static_cast<int32_t>(draw));
+                if (comma == std::string::npos) break;
+                at = comma + 1;
+            }
         } else if (a == "--no-wave-device") {
             noWave = true;
         } else if (a == "--headless-close-after") {
@@ -412,6 +426,7 @@ int main(int argc, char** argv) {
         platform::setStartSeed(static_cast<uint32_t>(seed));
         if (isHeadless) platform::setHeadlessTimeBase(static_cast<uint32_t>(seed));
     }
+    for (int32_t draw : chosenDraws) platform::queueRandom(draw);
     if (isHeadless) {
         platform::headless::setTurnStep(static_cast<uint32_t>(tick));
         platform::headless::setPassStep(static_cast<uint32_t>(passMs));
