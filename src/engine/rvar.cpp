@@ -255,6 +255,7 @@ void YVariable::setName(const char* word, int32_t length) {
   if (length > 0) std::memcpy(name_, word, static_cast<size_t>(length));
   name_[length] = '\0';
   nameLength_ = length;
+  keyAt_ = 0;
   if (type_ == kYExpression) {
     const char* code = YHeap::compiledCode();
     storeText(code, static_cast<int32_t>(std::strlen(code)));
@@ -993,7 +994,9 @@ int32_t YVariable::elementIndex(bool create) {
   if (!guard.ok || type_ != kYElement) return 0;
   // a.i with i an integer: the same value always names the same variable
   // (names are never removed), so the answer is kept in the base's table.
-  const char* dot = static_cast<const char*>(std::memchr(name_, '.', static_cast<size_t>(nameLength_)));
+  // (A base's table is made for the text before the first dot.)
+  const char* dot = elements_ ? name_ + elements_->baseLength
+                              : static_cast<const char*>(std::memchr(name_, '.', static_cast<size_t>(nameLength_)));
   const YVariable* key = nullptr;  // a plain text index word
   if (size_ == 1 && indexCount_ >= 1) {
     YVariable* part = theHeap.at(indices_[0]);
@@ -1007,7 +1010,9 @@ int32_t YVariable::elementIndex(bool create) {
           return static_cast<int32_t>(s->index);
     } else if (dot && keyText(part, &t, &n)) {
       if (!elements_) elements_ = theHeap.elementTable(name_, static_cast<int32_t>(dot - name_));
-      if (const int32_t known = theHeap.textElement(elements_, t, n)) return known;
+      // The last element this word stood for, while the key names it still.
+      if (keyAt_ && theHeap.isTextElement(elements_, keyAt_, t, n)) return keyAt_;
+      if (const int32_t known = theHeap.textElement(elements_, t, n)) return keyAt_ = known;
       key = part;
     }
   } else if (size_ == 2 && indexCount_ >= 2) {
@@ -1058,7 +1063,10 @@ int32_t YVariable::elementIndex(bool create) {
   const int32_t index = create ? theHeap.intern(out, len, kYName) : std::max(0, theHeap.internFind(out, len, kYName));
   const char* t;
   int32_t n;
-  if (index > 0 && key && keyText(key, &t, &n)) theHeap.noteTextElement(elements_, t, n, index);
+  if (index > 0 && key && keyText(key, &t, &n)) {
+    theHeap.noteTextElement(elements_, t, n, index);
+    keyAt_ = index;
+  }
   return index;
 }
 

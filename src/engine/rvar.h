@@ -694,6 +694,7 @@ class YVariable {
   // shared by every such word of that base and owned by the table (found
   // on first use; variables live as long as the table).
   YElementTable* elements_ = nullptr;
+  int32_t keyAt_ = 0;  // base.key with a text key: the last element found (elementIndex)
   char* stripped_ = nullptr;      // value text without its quotes
   char* strippedName_ = nullptr;  // word without its quotes
   char inline_[kInline];
@@ -758,6 +759,8 @@ class YHeap {
   // The position of the element base.key (key a plain text of n
   // characters) as the table knows it; 0 when not known yet.
   int32_t textElement(const YElementTable* table, const char* key, int32_t n) const;
+  // True when the variable at index, an element of that table, is base.key.
+  bool isTextElement(const YElementTable* table, int32_t index, const char* key, int32_t n) const;
   // The table knows base.key at that position from now on (names are never
   // removed, so the position stays that name's first).
   void noteTextElement(YElementTable* table, const char* key, int32_t n, int32_t index);

@@ -1117,8 +1117,19 @@ bool YVariable::runCondition(const YQuickAssign& q, int32_t* condition) {
     }
   numbers:
     if (l->numberAsIs() && r->numberAsIs()) {
-      if (!applyNumeric(q.op, YEval::numberOf(l), YEval::numberOf(r), &v)) return false;
-      goto judge;
+      // Numbers as they are; a comparison gives 0 or 1, judged at once.
+      const double a = YEval::numberOf(l), b = YEval::numberOf(r);
+      switch (q.op) {
+        case '<': *condition = a < b; break;
+        case '>': *condition = a > b; break;
+        case '=': *condition = a == b; break;
+        case '#': *condition = a != b; break;
+        default:
+          if (!applyNumeric(q.op, a, b, &v)) return false;
+          goto judge;
+      }
+      scriptError = 0;
+      return true;
     }
     // Two texts as they stand (a name's, a quoted literal's): compared at once.
     if (((l->mode_ == kYAlias) | (r->mode_ == kYAlias) | (l->type_ == kYElement) | (r->type_ == kYElement)) == 0 &&

@@ -109,13 +109,22 @@ YElementTable* YHeap::elementTable(const char* base, int32_t length) {
   return &it->second;
 }
 
+bool YHeap::isTextElement(const YElementTable* table, int32_t index, const char* key, int32_t n) const {
+  if (!table || index <= 0 || index >= count_) return false;
+  const YVariable* v = items_[index];
+  const int32_t skip = table->baseLength + 1;  // "base."
+  if ((reinterpret_cast<uintptr_t>(v) & 1) || v->nameLength_ != skip + n) return false;
+  // Only elements of this table are ever asked for: the key decides.
+  const char* name = v->name_ + skip;
+  for (int32_t i = 0; i < n; ++i)
+    if (name[i] != key[i]) return false;
+  return true;
+}
+
 int32_t YHeap::textElement(const YElementTable* table, const char* key, int32_t n) const {
   if (!table || !table->texts) return 0;
-  const int32_t skip = table->baseLength + 1;  // "base."
-  const int32_t index = table->texts->find(hashName(key, static_cast<size_t>(n), 0), [&](int32_t i) {
-    const YVariable* v = items_[i];
-    return v->nameLength_ == skip + n && std::memcmp(v->name_ + skip, key, static_cast<size_t>(n)) == 0;
-  });
+  const int32_t index = table->texts->find(hashName(key, static_cast<size_t>(n), 0),
+                                           [&](int32_t i) { return isTextElement(table, i, key, n); });
   return index > 0 ? index : 0;
 }
 
@@ -656,6 +665,7 @@ bool YVariable::readRecord(void* readerPtr) {
   valueType_ = valueType;
   value_.object = nullptr;
   elements_ = nullptr;
+  keyAt_ = 0;
   if (valueType == kYInteger) value_.integer = integer;
   if (valueType == kYDouble) value_.real = real;
   elementCount_ = elementCount;
