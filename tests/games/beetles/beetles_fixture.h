@@ -8,6 +8,15 @@
 //   13725, 13726    flips down and up: 32 x 25 pictures of 65, 61, a pause,
 //                   67 (kFlipPictures pictures)
 //   WAVE 13411      the cascade sound
+//   pieceResources(): the beetles of art set 0 (own picture 13485 + n:
+//   waiting 12 x 10, landing, pause, standing 14 x 12 of colour 65; spit,
+//   ouch, leave: two pictures, pause, last; walks 13515/13545/13575/13605
+//   + n and eat 13739 + n: a special code between the pictures), the
+//   Plindo 13417 (body at (200, 0)), head 13425, eyes 13442 (closed,
+//   half, pause, open), 13786 and 13787 at (300, 20); flower 13727 at
+//   (150, 60), eating 13738 (65, 61, pause, 67); stairs 13772-13781 at
+//   (300, 70), part A eight pictures; the spits 13796, 13445, 13797,
+//   13446, 13447 with c special codes for c beetles; every sound they use
 #pragma once
 
 #include <string>
@@ -18,6 +27,8 @@
 #include "games/beetles/tvr2shared.h"
 #include "framework/media/qxcursor.h"
 #include "objects/objects_fixture.h"
+#include "objects/ranimation.h"
+#include "objects/rsound.h"
 #include "platform/win.h"
 
 namespace beetletest {
@@ -85,6 +96,75 @@ inline std::vector<GroupResource> boardResources() {
     out.push_back({"ASEQ", 13726, oneShot(flip)});
     out.push_back({"WAVE", 13411, wave()});
     return out;
+}
+
+inline Bytes solidCelOf(int w, int h, uint8_t colour) {
+    std::vector<std::vector<std::pair<uint8_t, uint8_t>>> rows(size_t(h), {{colour, uint8_t(w)}});
+    return runsCel(w, rows);
+}
+
+inline std::vector<GroupResource> pieceResources() {
+    std::vector<GroupResource> out;
+    const AseqEntry special{0, 0, -500, 0};
+    for (int n = 0; n < 5; ++n) {
+        const auto b = [n](int base) { return uint32_t(base + n); };
+        out.push_back({"ASEQ", b(13485), oneShot({solidCelOf(12, 10, 65), solidCelOf(13, 11, 61), solidCelOf(14, 12, 65)})});
+        for (int base : {13448, 13635, 13665})
+            out.push_back({"ASEQ", b(base), oneShot({solidCelOf(14, 12, 61), solidCelOf(14, 12, 67), solidCelOf(14, 12, 65)})});
+        for (int base : {13515, 13545, 13575, 13605, 13739}) {
+            fixgen::AseqSpec layout;
+            layout.frameRate = 10;
+            fixgen::AseqSequence seq;
+            seq.entries = {pic(0), pic(1), special, pic(2), pic(3), kPause, pic(4), kEnd};
+            layout.sequences.push_back(seq);
+            for (int i = 0; i < 5; ++i) layout.cels.push_back(solidCelOf(14, 12, uint8_t(61 + i)));
+            out.push_back({"ASEQ", b(base), fixgen::aseq(layout)});
+        }
+    }
+    auto stored = [](int frames, int x, int y, const std::vector<AseqEntry>& extra = {}) {
+        std::vector<Bytes> cels;
+        for (int i = 0; i < frames; ++i) cels.push_back(solidCelOf(20, 10, uint8_t(i % 3 == 0 ? 65 : i % 3 == 1 ? 61 : 67)));
+        return oneShot(cels, extra, x, y);
+    };
+    out.push_back({"ASEQ", 13417, stored(1, 200, 0)});
+    out.push_back({"ASEQ", 13425, stored(2, 210, 5)});
+    out.push_back({"ASEQ", 13442, stored(3, 300, 20)});
+    out.push_back({"ASEQ", 13786, stored(3, 300, 20)});
+    out.push_back({"ASEQ", 13787, stored(3, 300, 20)});
+    out.push_back({"ASEQ", 13727, stored(1, 150, 60)});
+    out.push_back({"ASEQ", 13738, oneShot({solidCelOf(20, 10, 65), solidCelOf(20, 10, 61), solidCelOf(20, 10, 67)})});
+    for (int i = 0; i < 5; ++i) {
+        out.push_back({"ASEQ", uint32_t(13772 + 2 * i), stored(8, 300, 70)});
+        out.push_back({"ASEQ", uint32_t(13773 + 2 * i), stored(3, 300, 90)});
+    }
+    const int16_t spits[5] = {13796, 13445, 13797, 13446, 13447};
+    for (int c = 1; c <= 5; ++c) {
+        std::vector<AseqEntry> extra;
+        for (int k = 0; k < c; ++k) {
+            extra.push_back(special);
+            extra.push_back(pic(0));
+        }
+        out.push_back({"ASEQ", uint32_t(spits[c - 1]), stored(2, 250, 10, extra)});
+    }
+    for (int id : {13412, 13415, 13416, 13417, 13421, 13422, 13423, 13424, 13425, 13426, 13427, 13428, 13429,
+                   13433, 13434, 13435, 13436, 13437, 13440, 13441, 13442, 13443, 13444, 13446, 13447, 13448, 13449})
+        out.push_back({"WAVE", uint32_t(id), wave()});
+    return out;
+}
+
+// The ids of the frame sounds of an animation, in order.
+inline std::vector<int> frameSoundIds(const RAnimation* a) {
+    std::vector<int> ids;
+    if (!a || !a->frameEvents) return ids;
+    for (auto* e = a->frameEvents->head; e; e = e->next)
+        if (e->item->kind == FrameEvent::kSound && e->item->sound) ids.push_back(e->item->sound->resourceId);
+    return ids;
+}
+inline std::vector<int> frameSoundFrames(const RAnimation* a) {
+    std::vector<int> frames;
+    if (!a || !a->frameEvents) return frames;
+    for (auto* e = a->frameEvents->head; e; e = e->next) frames.push_back(e->item->frame);
+    return frames;
 }
 
 // The scene stand-in: every call recorded as a line.

@@ -7,7 +7,8 @@
 # of ws101.mps. After the flight of the bird the talking character follows.
 # Two hotspots in the top right corner lead to the ending and the
 # practice map, one over the sign with the equals sign on the near hill to
-# the first stage of the number-equation game.
+# the first stage of the number-equation game, one over the sign with the
+# beetle beside it to the first area of the beetle-path game.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
@@ -81,6 +82,10 @@ numbers= RCHotSpot 100 398 148 462 0
 set numbers zOrder 40
 set numbers cursor 1926
 set numbers hit toNumbers
+beetleSign= RCHotSpot 170 398 218 462 0
+set beetleSign zOrder 40
+set beetleSign cursor 1926
+set beetleSign hit toBeetles
 wait
 procedure onDial
 [
@@ -111,6 +116,10 @@ relay 'ws101.mps'
 procedure toNumbers
 [
 relay 'TVR1-1.mps'
+]
+procedure toBeetles
+[
+relay 'TVR2-1.mps'
 ]
 procedure sunHit
 [
