@@ -8,7 +8,8 @@
 # Two hotspots in the top right corner lead to the ending and the
 # practice map, one over the sign with the equals sign on the near hill to
 # the first stage of the number-equation game, one over the sign with the
-# beetle beside it to the first area of the beetle-path game.
+# beetle beside it to the first area of the beetle-path game, and one over
+# the sign with a stone figure further on to the figure-parts puzzle.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
@@ -71,7 +72,8 @@ play stop show
 play ball show
 play hub startQueue
 # Two ways out in the top right corner: the ending and the practice map;
-# the sign on the near hill leads to the number-equation game.
+# the signs on the near hill lead to the number-equation game and the
+# figure-parts puzzle.
 toEnd= RCHotSpot 480 8 550 58 0
 set toEnd cursor 1926
 set toEnd hit toEnding
@@ -86,6 +88,10 @@ beetleSign= RCHotSpot 170 398 218 462 0
 set beetleSign zOrder 40
 set beetleSign cursor 1926
 set beetleSign hit toBeetles
+figures= RCHotSpot 240 398 288 462 0
+set figures zOrder 40
+set figures cursor 1926
+set figures hit toFigures
 wait
 procedure onDial
 [
@@ -120,6 +126,10 @@ relay 'TVR1-1.mps'
 procedure toBeetles
 [
 relay 'TVR2-1.mps'
+]
+procedure toFigures
+[
+relay 'KY1.MPS'
 ]
 procedure sunHit
 [
