@@ -38,42 +38,10 @@ protected:
         log = runLog();
         return code;
     }
-    std::vector<uint32_t> pixels(uint32_t t) const {
-        int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = e2e::readStoredPng(e2e::readFile(shot(t)), w, h);
-        std::vector<uint32_t> out;
-        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-            out.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
-        return out;
-    }
+    std::vector<uint32_t> pixels(uint32_t t) const { return e2e::readStoredPngPixels(e2e::readFile(shot(t))); }
     static uint32_t rgb(uint8_t index) { return e2e::expectedSceneRgb(eq::palette(), {index})[0]; }
     fs::path playerFile() const { return root / "data" / "brumelos" / "kolvex.dat"; }
-    PlayerRecord record() const {
-        const std::string file = e2e::readFile(playerFile());
-        PlayerRecord r{};
-        if (file.size() >= size_t(kPlayerHeaderSize + kPlayerRecordSize))
-            std::memcpy(&r, file.data() + kPlayerHeaderSize, sizeof r);
-        return r;
-    }
-    void writeRecord(const PlayerRecord& r) const {
-        std::string file = e2e::readFile(playerFile());
-        ASSERT_GE(file.size(), size_t(kPlayerHeaderSize + kPlayerRecordSize));
-        std::memcpy(file.data() + kPlayerHeaderSize, &r, sizeof r);
-        std::ofstream(playerFile(), std::ios::binary | std::ios::trunc) << file;
-    }
-    bool heardInOrder(const std::vector<int>& ids) const {
-        std::vector<int> all;
-        std::istringstream in(log);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("sound ", 0) == 0) all.push_back(std::atoi(line.c_str() + 6));
-        auto at = all.begin();
-        for (int id : ids) {
-            at = std::find(at, all.end(), id);
-            if (at == all.end()) return false;
-            ++at;
-        }
-        return true;
-    }
+    bool heardInOrder(const std::vector<int>& ids) const { return e2e::heardInOrder(log, ids); }
     static std::string clickPart(uint32_t t, int index) {
         const fp::PartPlace& p = fp::kParts[index];
         return std::to_string(t) + " click " + std::to_string(p.x + p.w / 2) + " " + std::to_string(p.y + p.h / 2) +
@@ -102,10 +70,10 @@ TEST_F(FigurePartsRunTest, TheHubsSignLeadsToThePuzzleAndItsTreasureBackToTheHub
     makeDiscWithFirst("players= PData\r\nplay players SetPlayer 'Ana'\r\nrelay 'Hub.mps'\r\n", root / "scripts");
     // A first run makes the record; the figure-parts visit is set to 1.
     ASSERT_EQ(run("", 3000, {}), 3) << output;
-    PlayerRecord start = record();
+    PlayerRecord start = e2e::firstPlayerRecord(playerFile());
     ASSERT_STREQ(start.name, "Ana");
     start.tvr1Visit = 1;
-    writeRecord(start);
+    ASSERT_TRUE(e2e::writeFirstPlayerRecord(playerFile(), start));
 
     const std::string sign = std::to_string(sampledisc::kFigureSignX + sampledisc::kFigureSignW / 2) + " " +
                              std::to_string(sampledisc::kFigureSignY + 10);
@@ -147,7 +115,7 @@ TEST_F(FigurePartsRunTest, TheHubsSignLeadsToThePuzzleAndItsTreasureBackToTheHub
     EXPECT_NE(log.find("sound 4024", movie), std::string::npos) << "the hub's bird\n" << log;
     EXPECT_EQ(pixels(29500)[5 * 640 + 5], e2e::expectedDuskRgb()[5 * 640 + 5]);
 
-    const PlayerRecord after = record();
+    const PlayerRecord after = e2e::firstPlayerRecord(playerFile());
     EXPECT_EQ(int(after.ky1Wins), 1);
     EXPECT_EQ(int(after.numTools[15]), 1);
     EXPECT_EQ(int(after.tvr1Visit), 0);
