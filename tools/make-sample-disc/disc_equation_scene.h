@@ -37,15 +37,27 @@
 //   RGrp 9111..9115, 9121..9125, 9130, 9140, 9151..9155, 9160..9162  the
 //             groups the sequences load, each holding one short WAVE
 //             (9700 + its index in kSceneGroups)
+//   RRGB/ASEQ 9993  the far bank ("Margem.mps"), where the bridge of stages
+//             1 to 4 leads: sky, grass, the river along the bottom with the
+//             bridge's end, the signs "VOLTAR" (back over the bridge) and
+//             "SEGUIR" (on to the next stage) painted on it
+//   ASEQ 9994, 9995  the bank's satchel that stands for the toolkit, and its
+//             glow; 9980..9984 the five stages' tools as treasures (tool
+//             0..4): the bank lays the next stage's tool while the player
+//             has none of it (stage 1's is the meadow's puzzle prize)
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "disc_equations.h"
+#include "disc_labels.h"
+#include "disc_meadow.h"
 #include "disc_talk.h"
+#include "disc_toolkit.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 
@@ -256,6 +268,43 @@ inline Bytes sparksArt() {
     return eq::animation(cels, eq::playedOnce(4), 8, eq::kBridgeX, eq::kBridgeY - 20);
 }
 
+// ---- the far bank ------------------------------------------------------------------------
+
+inline constexpr int16_t kBankScene = 9993, kBankSatchel = 9994, kBankGlow = 9995, kBankTools = 9980;
+inline constexpr int32_t kBankKitX = 40, kBankKitY = 340;
+inline constexpr int32_t kBankToolX = 300, kBankToolY = 330;
+struct Box {
+    int32_t left, top, right, bottom;
+};
+// The signs' boards and posts: the script's hotspots cover them whole.
+inline constexpr Box kBankBackSign{20, 150, 120, 260}, kBankOnSign{520, 150, 620, 260};
+inline constexpr int32_t kBankRiverY = 410;
+
+inline Bytes bankBackground() {
+    std::vector<uint8_t> px(640 * 480);
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x) {
+            const int32_t horizon = 130 + int32_t(10 * std::sin(x / 70.0));
+            uint8_t v = y < horizon ? eq::kSky : y < kBankRiverY ? eq::kGrass : eq::kWater;
+            if (v == eq::kGrass && (x * 7 + y * 3) % 61 == 0) v = eq::kMoss;
+            if (y >= kBankRiverY - 30 && x >= 280 && x < 360) v = (y / 10) % 2 ? eq::kWood : eq::kWoodDark;
+            px[size_t(y) * 640 + size_t(x)] = v;
+        }
+    for (const auto& [box, direction, label] :
+         {std::tuple{kBankBackSign, -1, "VOLTAR"}, std::tuple{kBankOnSign, 1, "SEGUIR"}}) {
+        drawSign(px, 640, box.left, box.top + 20, box.right - box.left, box.bottom - box.top - 20, direction,
+                 eq::kWoodDark, eq::kEyeWhite);
+        drawLabel(px, 640, 480, label, (box.left + box.right) / 2, box.top + 8, eq::kInk, 15);
+    }
+    QXMemCanvas canvas(640, 480, 8);
+    for (int32_t y = 0; y < 480; ++y)
+        std::copy(px.begin() + y * 640, px.begin() + (y + 1) * 640, canvas.pixels + size_t(y) * size_t(canvas.rowBytes));
+    fixgen::AseqSpec layout;
+    layout.sequences.push_back(fixgen::pictureSequence(1));
+    layout.cels.push_back(fixgen::celFromCanvas(&canvas, eq::kClear));
+    return fixgen::aseq(layout);
+}
+
 // ---- speeches ---------------------------------------------------------------------------
 
 inline std::vector<talk::Syllable> speechLine(int id) {
@@ -303,6 +352,10 @@ inline std::vector<GroupResource> makeCommonResources() {
     r.push_back({"ASEQ", 9218, reedsArt()});
     r.push_back({"ASEQ", 9237, practiceButtonArt()});
     r.push_back({"ASEQ", kStageSign, stageSignArt()});
+    r.push_back({"RRGB", uint32_t(kBankScene), fixgen::rrgb(eq::palette())});
+    r.push_back({"ASEQ", uint32_t(kBankScene), bankBackground()});
+    for (GroupResource& g : satchelArt(kBankSatchel, kBankGlow, kBankKitX, kBankKitY)) r.push_back(std::move(g));
+    for (int32_t tool = 0; tool <= 4; ++tool) r.push_back({"ASEQ", uint32_t(kBankTools + tool), treasureArt(tool)});
     for (uint32_t id : {9148u, 9134u, 9152u, 9156u, 9160u}) r.push_back({"ASEQ", id, sparksArt()});
     const struct {
         uint32_t id;

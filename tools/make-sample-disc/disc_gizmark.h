@@ -138,8 +138,12 @@ inline fixgen::Bytes barAnimation(int n) {
     return shellAnimation(pictures, 50, 8, 0, 0, false);
 }
 
+// The report's tally label ("TEXT" 802): the singular and the plural form,
+// "1 certa de 2", "2 certas de 3".
+inline constexpr const char* kTallyLabel = "certa de|certas de. Quantas respostas o jogador acertou";
+
 inline fixgen::Bytes reportGroupFile() {
-    const std::string label = "certas de. Quantas respostas o jogador acertou";
+    const std::string label = kTallyLabel;
     std::vector<fixgen::GroupResource> r = {
         {"ASEQ", 14103, stillShell(640, 480, 0, 0, 41, 57)},
         {"ASEQ", 20844, shellButton(32, 32, 600, 8, 60)},

@@ -4,10 +4,14 @@
 # and chime. Group 4030 brings the film reel and the ambient life, group
 # 420 a round slider whose stop a text shows and a ball the child drags.
 # The signpost on the left, group 2801 of ws101.grp, leads to the meadow
-# of ws101.mps. After the flight of the bird the talking character follows.
-# Two hotspots in the top right corner lead to the ending and the
-# practice map, one over the sign with the equals sign on the near hill to
-# the first stage of the number-equation game.
+# of ws101.mps. The balloon "OI!" over the far hill leads to the talking
+# character of scene 403. The boards "FIM" and "TREINO" in the top right
+# corner lead to the ending and the practice map, the sign with the equals
+# sign on the near hill to the first stage of the number-equation game.
+# Where the tools of the number game are found: the tool of stage 1 is the
+# prize of the puzzle of the meadow behind the signpost; the tool of each
+# later stage lies on the far bank that the bridge of the stage before
+# leads to, Margem.mps.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
@@ -70,11 +74,24 @@ play stop show
 play ball show
 play hub startQueue
 # Two ways out in the top right corner: the ending and the practice map;
-# the sign on the near hill leads to the number-equation game.
+# the sign on the near hill leads to the number-equation game, the balloon
+# to the talking character.
+endSign= RAnimation 4026 -1 -1 25
+play endSign show
+practiceSign= RAnimation 4027 -1 -1 25
+play practiceSign show
+talkSign= RAnimation 4025 -1 -1 25
+play talkSign show
+toTalkSpot= RCHotSpot 330 236 394 288 0
+set toTalkSpot zOrder 40
+set toTalkSpot cursor 1926
+set toTalkSpot hit toTalk
 toEnd= RCHotSpot 480 8 550 58 0
+set toEnd zOrder 40
 set toEnd cursor 1926
 set toEnd hit toEnding
 toPractice= RCHotSpot 560 8 630 58 0
+set toPractice zOrder 40
 set toPractice cursor 1926
 set toPractice hit toPracticeMap
 numbers= RCHotSpot 100 398 148 462 0
@@ -94,10 +111,6 @@ if flying=0
 flying= 1
 play bird show
 play post show
-# After the flight of the bird the talking character of scene 403 follows.
-talkWait= RAlarm 15
-set talkWait finished toTalk
-play talkWait start
 ]
 ]
 procedure toTalk
