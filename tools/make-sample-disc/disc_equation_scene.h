@@ -14,7 +14,8 @@
 //             radio at the box's top right, 39..71 x 0..21) and (kGizmarkX,
 //             kCharY) 50 x 90
 //   ASEQ 9120, 9121, 9140   their heads: entry 0 the still face, entry k + 1
-//             mouth k (six mouths), on the box's top 30 rows
+//             mouth k (six mouths), each picture the whole figure in its box
+//             (a speech shows the head in place of the figure)
 //   ASEQ 9127, 9161         the throws: arm back, a special entry (the berry
 //             leaves), arm forward, a pause, the still figure
 //   ASEQ 9114..9116, 9223..9225  exits back (to the left) and forward (to the
@@ -107,8 +108,7 @@ inline constexpr Look kRadioLook{kRadioX, kRadioW, eq::kBerryLight, eq::kStoneDa
 inline constexpr Look kGizmarkLook{kGizmarkX, kCharW, eq::kYellow, eq::kWoodDark};
 
 // The figure in its box: dy lifts it, arm -1 back, 0 down, 1 forward.
-inline Bytes figureCel(const Look& look, int32_t dy, int arm, bool radio) {
-    eq::Picture p(look.w, kCharH);
+inline void drawFigure(eq::Picture& p, const Look& look, int32_t dy, int arm, bool radio) {
     const int32_t cx = 25;
     p.rect(cx - 12, 34 - dy, cx + 12, 80 - dy, look.body);
     p.rect(cx - 10, 80 - dy, cx - 4, 90 - dy, look.trim);
@@ -124,6 +124,11 @@ inline Bytes figureCel(const Look& look, int32_t dy, int arm, bool radio) {
         p.rect(39, 2 - dy, 71, 21 - dy, look.trim);
         p.rect(43, 6 - dy, 55, 17 - dy, eq::kStoneLight);
     }
+}
+
+inline Bytes figureCel(const Look& look, int32_t dy, int arm, bool radio) {
+    eq::Picture p(look.w, kCharH);
+    drawFigure(p, look, dy, arm, radio);
     return p.cel();
 }
 
@@ -134,15 +139,14 @@ inline Bytes settledArt(const Look& look, bool radio) {
                          4, look.x, kCharY);
 }
 
-// Entry 0 the still face, entry k + 1 mouth k.
-inline Bytes headArt(const Look& look) {
+// Entry 0 the still face, entry k + 1 mouth k: each the whole figure, since
+// a speech shows the head in place of the settled pose.
+inline Bytes headArt(const Look& look, bool radio) {
     std::vector<Bytes> cels;
     std::vector<fixgen::AseqEntry> entries{eq::picture(0)};
     for (int k = 0; k < talk::kMouths; ++k) {
-        eq::Picture p(look.w, 30);
-        p.disc(25, 16, 13, eq::kTile);
-        p.dot(20, 13, eq::kInk);
-        p.dot(30, 13, eq::kInk);
+        eq::Picture p(look.w, kCharH);
+        drawFigure(p, look, 0, 0, radio);
         p.rect(21, 22, 29, 23 + k, eq::kInk);
         entries.push_back(eq::picture(int16_t(cels.size())));
         cels.push_back(p.cel());
@@ -280,7 +284,8 @@ struct Box {
 inline constexpr Box kBankBackSign{20, 150, 120, 260}, kBankOnSign{520, 150, 620, 260};
 inline constexpr int32_t kBankRiverY = 410;
 
-inline Bytes bankBackground() {
+// The bank's picture as palette indices, row-major, 640 x 480.
+inline std::vector<uint8_t> bankPixels() {
     std::vector<uint8_t> px(640 * 480);
     for (int32_t y = 0; y < 480; ++y)
         for (int32_t x = 0; x < 640; ++x) {
@@ -296,6 +301,11 @@ inline Bytes bankBackground() {
                  eq::kWoodDark, eq::kEyeWhite);
         drawLabel(px, 640, 480, label, (box.left + box.right) / 2, box.top + 8, eq::kInk, 15);
     }
+    return px;
+}
+
+inline Bytes bankBackground() {
+    const std::vector<uint8_t> px = bankPixels();
     QXMemCanvas canvas(640, 480, 8);
     for (int32_t y = 0; y < 480; ++y)
         std::copy(px.begin() + y * 640, px.begin() + (y + 1) * 640, canvas.pixels + size_t(y) * size_t(canvas.rowBytes));
@@ -339,7 +349,7 @@ inline std::vector<GroupResource> makeCommonResources() {
     };
     for (const Character& c : characters) {
         r.push_back({"ASEQ", uint32_t(c.settled), settledArt(c.look, c.radio)});
-        r.push_back({"ASEQ", uint32_t(c.head), headArt(c.look)});
+        r.push_back({"ASEQ", uint32_t(c.head), headArt(c.look, c.radio)});
         if (c.throwAnim) r.push_back({"ASEQ", uint32_t(c.throwAnim), throwArt(c.look, c.radio)});
         for (size_t k = 0; k < c.once.size(); ++k)
             r.push_back({"ASEQ", uint32_t(c.once[k]), movingArt(c.look, c.radio, int32_t(2 + k % 3))});

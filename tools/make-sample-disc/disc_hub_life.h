@@ -2,10 +2,7 @@
 // "wscommon.grp": a bird of six cels flying a looping path across the sky
 // with a wing-flap sound on one picture, and the sun's flare (an animation
 // with its own sound) and the chime that follows it, played when the
-// hotspot over the sun is clicked. The hub's signs that are not painted on
-// its picture stand here too: the talking character's balloon (to scene 403)
-// and, in the top right corner, the ending's and the practice map's boards.
-// Everything is drawn and synthesised here.
+// hotspot over the sun is clicked. Everything is drawn and synthesised here.
 #pragma once
 
 #include <cmath>
@@ -13,7 +10,6 @@
 #include <vector>
 
 #include "disc_actions.h"
-#include "disc_labels.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
@@ -27,17 +23,6 @@ inline constexpr int16_t kFlareAnim = 4021;
 inline constexpr int16_t kFlareSound = 4022;
 inline constexpr int16_t kSunChime = 4023;
 inline constexpr int16_t kWingFlap = 4024;
-inline constexpr int16_t kTalkSign = 4025;
-inline constexpr int16_t kEndSign = 4026;
-inline constexpr int16_t kPracticeSign = 4027;
-
-// The hub's signs (the hotspots of "Hub.mps" cover them whole).
-struct SignBox {
-    int32_t x, y, w, h;
-};
-inline constexpr SignBox kTalkSignBox{330, 236, 64, 52};
-inline constexpr SignBox kEndSignBox{480, 8, 70, 50};
-inline constexpr SignBox kPracticeSignBox{560, 8, 70, 50};
 
 // The bird: stored position, cel size, path.
 inline constexpr int32_t kBirdX = 40;
@@ -152,42 +137,6 @@ inline fixgen::Bytes flapSamples() {
     return s;
 }
 
-// A still picture of w x h pixels at (x, y), looping so that it stays.
-inline fixgen::Bytes stillPicture(const std::vector<uint8_t>& px, const SignBox& at, int8_t z) {
-    fixgen::AseqSpec layout;
-    fixgen::AseqSequence seq;
-    seq.entries = {{0, 0, 0, 0}, {0, 0, -2, 0}, {0, 0, -1, 0}};
-    seq.registration = fixgen::regRecord(at.x, at.y, z);
-    layout.sequences.push_back(seq);
-    layout.cels.push_back(celOfPixels(px, at.w, at.h));
-    return fixgen::aseq(layout);
-}
-
-// The talking character's balloon: "OI!" in a light balloon with a tail.
-inline std::vector<uint8_t> talkSignPixels() {
-    const SignBox& b = kTalkSignBox;
-    std::vector<uint8_t> px(size_t(b.w) * size_t(b.h), 0);
-    const double cx = b.w / 2.0, cy = 18, rx = b.w / 2.0 - 1, ry = 17;
-    for (int32_t y = 0; y < b.h; ++y)
-        for (int32_t x = 0; x < b.w; ++x) {
-            const double d = (x + 0.5 - cx) * (x + 0.5 - cx) / (rx * rx) + (y + 0.5 - cy) * (y + 0.5 - cy) / (ry * ry);
-            const bool tail = y >= 30 && y < b.h && x >= 14 + (y - 30) / 2 && x < 28 - (y - 30) / 2 * 1;
-            if (d <= 1.0 || tail) px[size_t(y) * size_t(b.w) + size_t(x)] = d > 0.8 && !tail ? kDuskHill : kDuskStar;
-        }
-    drawLabel(px, b.w, b.h, "OI!", b.w / 2, 18, kDuskHill, 18);
-    return px;
-}
-
-// A board with a short label.
-inline std::vector<uint8_t> boardSignPixels(const SignBox& b, const char* label) {
-    std::vector<uint8_t> px(size_t(b.w) * size_t(b.h), kDuskHill + 3);
-    for (int32_t y = 0; y < b.h; ++y)
-        for (int32_t x = 0; x < b.w; ++x)
-            if (x < 3 || y < 3 || x >= b.w - 3 || y >= b.h - 3) px[size_t(y) * size_t(b.w) + size_t(x)] = kDuskSun;
-    drawLabel(px, b.w, b.h, label, b.w / 2, b.h / 2, kDuskStar, 15);
-    return px;
-}
-
 inline fixgen::GroupResource hubLifeGroup() {
     const std::vector<fixgen::GroupResource> life = {
         {"ASEQ", static_cast<uint32_t>(kBirdAnim), birdAnimation()},
@@ -195,10 +144,6 @@ inline fixgen::GroupResource hubLifeGroup() {
         {"WAVE", static_cast<uint32_t>(kFlareSound), fixgen::riffWave(toneSamples(520, 700), 11025)},
         {"WAVE", static_cast<uint32_t>(kSunChime), fixgen::riffWave(toneSamples(990, 300, 50), 11025)},
         {"WAVE", static_cast<uint32_t>(kWingFlap), fixgen::riffWave(flapSamples(), 11025)},
-        {"ASEQ", static_cast<uint32_t>(kTalkSign), stillPicture(talkSignPixels(), kTalkSignBox, 25)},
-        {"ASEQ", static_cast<uint32_t>(kEndSign), stillPicture(boardSignPixels(kEndSignBox, "FIM"), kEndSignBox, 25)},
-        {"ASEQ", static_cast<uint32_t>(kPracticeSign),
-         stillPicture(boardSignPixels(kPracticeSignBox, "TREINO"), kPracticeSignBox, 25)},
     };
     return {"RGrp", static_cast<uint32_t>(kHubLifeGroup), fixgen::groupImage(life)};
 }

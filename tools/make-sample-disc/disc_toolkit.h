@@ -37,6 +37,7 @@ inline fixgen::ToolkitArt discToolkitArt() {
     art.x = 190;
     art.y = 40;
     art.soundSamples = 3300;
+    art.toolTabs = true;  // each pouch's tab shows its first tool
     return art;
 }
 

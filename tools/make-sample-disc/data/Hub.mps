@@ -76,12 +76,6 @@ play hub startQueue
 # Two ways out in the top right corner: the ending and the practice map;
 # the sign on the near hill leads to the number-equation game, the balloon
 # to the talking character.
-endSign= RAnimation 4026 -1 -1 25
-play endSign show
-practiceSign= RAnimation 4027 -1 -1 25
-play practiceSign show
-talkSign= RAnimation 4025 -1 -1 25
-play talkSign show
 toTalkSpot= RCHotSpot 330 236 394 288 0
 set toTalkSpot zOrder 40
 set toTalkSpot cursor 1926
@@ -145,7 +139,7 @@ relay 'Practice.mps'
 ]
 procedure openGizmo
 [
-play hub openGizmark 200
+play hub openGizmark 1000
 ]
 procedure toSignIn
 [
