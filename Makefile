@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 DISC ?= $(BUILD)/disc
 
-.PHONY: all deps release debug asan fuzz-build run test fuzz bench clean sample-disc
+.PHONY: all deps release release-tests debug asan fuzz-build run test fuzz bench clean sample-disc
 
 all: release
 
@@ -12,6 +12,8 @@ deps:
 
 $(BUILD)/release/build.ninja: | deps
 	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRUMELOS_TESTS=OFF
+$(BUILD)/release-tests/build.ninja: | deps
+	cmake -S . -B $(BUILD)/release-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRUMELOS_BENCH=OFF
 $(BUILD)/debug/build.ninja: | deps
 	cmake -S . -B $(BUILD)/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug
 $(BUILD)/asan/build.ninja: | deps
@@ -23,6 +25,8 @@ $(BUILD)/fuzz/build.ninja: | deps
 
 release: deps $(BUILD)/release/build.ninja
 	cmake --build $(BUILD)/release -j $(JOBS)
+release-tests: deps $(BUILD)/release-tests/build.ninja
+	cmake --build $(BUILD)/release-tests -j $(JOBS)
 debug: deps $(BUILD)/debug/build.ninja
 	cmake --build $(BUILD)/debug -j $(JOBS)
 asan: deps $(BUILD)/asan/build.ninja
@@ -36,11 +40,14 @@ sample-disc: release
 run: sample-disc
 	scripts/run-game.sh $(BUILD)/release $(DISC)
 
-# The whole suite on the sanitizer build, real-backend tests under Xvfb,
-# then a short run of every fuzz target. The real-window tests take turns at
-# one lock, so a test's time includes its wait for the turn.
-test: asan fuzz-build
+# The whole suite on the sanitizer build and again on an optimised build
+# (faults only optimised code shows), real-backend tests under Xvfb, then a
+# short run of every fuzz target. The real-window tests take turns at one
+# lock, so a test's time includes its wait for the turn.
+test: asan release-tests fuzz-build
 	cd $(BUILD)/asan && xvfb-run -a -s "-screen 0 1024x768x24" \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD)/release-tests && xvfb-run -a -s "-screen 0 1024x768x24" \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 	scripts/run-fuzzers.sh $(BUILD)/fuzz
 

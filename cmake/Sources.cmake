@@ -36,6 +36,9 @@ function(brumelos_test name dir)
   endforeach()
   target_link_libraries(${name} PRIVATE ${libs} qx_fixgen GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # The source tree as an absolute path (a compiler cache may make __FILE__
+  # relative to the build folder).
+  target_compile_definitions(${name} PRIVATE BRUMELOS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "BRUMELOS_BACKEND=headless")
 endfunction()

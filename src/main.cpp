@@ -2,12 +2,9 @@
 // hands over to the framework's WinMain, which runs the game's main routine.
 // `brumelos --help` lists the options (usageText below).
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +16,7 @@
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/headless_events.h"
 #include "platform/ini.h"
 #include "platform/input.h"
 #include "platform/random.h"
@@ -43,7 +41,8 @@ const char* const usageText =
     "                        (repeatable, in order; none left cancels); logged\n"
     "                        \"file dialog -> PATH\" or \"file dialog -> (cancel)\"\n"
     "  --events FILE         headless: scripted input, lines \"MS KIND ARGS\" (see README);\n"
-    "                        key VK presses and releases, keydown VK / keyup VK hold a key\n"
+    "                        key VK presses and releases, keydown VK / keyup VK hold a key;\n"
+    "                        a button at X Y away from the pointer moves it there first\n"
     "  --until MS            end the run at MS with exit code 3\n"
     "  --screenshot MS:FILE  write the screen as PNG at MS (repeatable)\n"
     "  --log FILE            one line per dialog, file dialog, message box, alert,\n"
@@ -56,14 +55,16 @@ const char* const usageText =
     "  --no-wave-device      report no wave output device\n"
     "  --seed N              seed the random generator with N at start; headless, the\n"
     "                        time of day is N plus the virtual seconds (default 0)\n"
+    "  --rand V,V,...        the first random draws answer these values (0 to 32767),\n"
+    "                        in order; then the seeded sequence goes on\n"
     "  --trace               start-up steps and frame messages on stderr\n"
     "  --help                this text\n"
     "Times are decimal milliseconds from the start of the run (virtual when headless),\n"
     "0 to 2147483647.\n";
 
-// Times of the command line and of events files: milliseconds from the
-// start of the run, below 2^31.
-constexpr long long kMaxMs = 0x7FFFFFFFll;
+// Times of the command line: milliseconds from the start of the run, as
+// those of events files.
+constexpr long long kMaxMs = platform::headless::kMaxEventMs;
 const char* const kMsRange = "0 to 2147483647";
 
 struct Shot {
@@ -82,15 +83,8 @@ int usageError(const char* program, const std::string& what) {
     return 2;
 }
 
-// Decimal only ("010" is ten; signs other than a leading '-', spaces and
-// "0x" are refused).
 bool parseNumber(const std::string& text, long long lo, long long hi, long long& out) {
-    long long v = 0;
-    const char* end = text.data() + text.size();
-    const auto [p, ec] = std::from_chars(text.data(), end, v, 10);
-    if (text.empty() || ec != std::errc() || p != end || v < lo || v > hi) return false;
-    out = v;
-    return true;
+    return platform::headless::parseDecimal(text, lo, hi, out);
 }
 
 uint32_t runTime() { return milliseconds() - runStart; }
@@ -146,91 +140,6 @@ void logFileDialog(const std::string& chosen) {
     gameLog("file dialog -> %s", chosen.empty() ? "(cancel)" : chosen.c_str());
 }
 
-// One event of an events file: its time and what injects it then.
-struct TimedEvent {
-    uint32_t at = 0;
-    std::function<void(uint32_t)> inject;
-};
-
-// One line of an events file; false with a message when it is malformed.
-bool scheduleEvent(const std::string& line, std::string& error, std::vector<TimedEvent>& out) {
-    std::istringstream in(line);
-    long long at = 0;
-    std::string atText, kind;
-    if (!(in >> atText >> kind)) {
-        error = "expected \"MS KIND ...\"";
-        return false;
-    }
-    if (!parseNumber(atText, 0, kMaxMs, at)) {
-        error = "the time must be a decimal number of ms, " + std::string(kMsRange);
-        return false;
-    }
-    namespace h = platform::headless;
-    const uint32_t t = static_cast<uint32_t>(at) == 0 ? 1 : static_cast<uint32_t>(at);
-    auto add = [&](std::function<void(uint32_t)> f) { out.push_back(TimedEvent{t, std::move(f)}); };
-    long long x = 0, y = 0;
-    auto point = [&]() {
-        std::string xs, ys;
-        return static_cast<bool>(in >> xs >> ys) && parseNumber(xs, -32768, 32767, x) &&
-               parseNumber(ys, -32768, 32767, y);
-    };
-    if (kind == "move" || kind == "click" || kind == "down" || kind == "up" || kind == "dblclick" ||
-        kind == "rclick") {
-        if (!point()) {
-            error = "expected X Y";
-            return false;
-        }
-        const int32_t px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
-        if (kind == "move") add([=](uint32_t when) { h::injectMouseMove(px, py, when); });
-        else if (kind == "click") add([=](uint32_t when) { h::injectClick(h::Button::Left, px, py, when); });
-        else if (kind == "rclick") add([=](uint32_t when) { h::injectClick(h::Button::Right, px, py, when); });
-        else if (kind == "down") add([=](uint32_t when) { h::injectMouseButton(h::Button::Left, true, px, py, 1, when); });
-        else if (kind == "up") add([=](uint32_t when) { h::injectMouseButton(h::Button::Left, false, px, py, 1, when); });
-        else
-            add([=](uint32_t when) {
-                h::injectClick(h::Button::Left, px, py, when);
-                h::injectMouseButton(h::Button::Left, true, px, py, 2, when);
-                h::injectMouseButton(h::Button::Left, false, px, py, 1, when);
-            });
-    } else if (kind == "key" || kind == "keydown" || kind == "keyup") {
-        std::string vk;
-        long long v = 0;
-        if (!(in >> vk) || !parseNumber(vk, 1, 255, v)) {
-            error = "expected a virtual key number";
-            return false;
-        }
-        if (kind == "key") add([v](uint32_t when) { h::injectKeyPress(static_cast<int>(v), when); });
-        else add([v, down = kind == "keydown"](uint32_t when) { h::injectKey(static_cast<int>(v), down, when); });
-    } else if (kind == "char") {
-        std::string c;
-        long long v = 0;
-        if (!(in >> c)) {
-            error = "expected a character";
-            return false;
-        }
-        if (c.size() > 1 && parseNumber(c, 1, 255, v)) add([v](uint32_t when) { h::injectChar(static_cast<uint8_t>(v), when); });
-        else add([c](uint32_t when) { h::injectText(c, when); });
-    } else if (kind == "text") {
-        std::string rest;
-        std::getline(in, rest);
-        if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-        add([rest](uint32_t when) { h::injectText(rest, when); });
-    } else if (kind == "close") {
-        add([](uint32_t when) { h::injectClose(when); });
-    } else if (kind == "focus" || kind == "blur") {
-        const bool focused = kind == "focus";
-        add([focused](uint32_t when) { h::injectFocus(focused, when); });
-    } else if (kind == "minimize") {
-        add([](uint32_t when) { h::injectMinimize(when); });
-    } else if (kind == "restore") {
-        add([](uint32_t when) { h::injectRestore(when); });
-    } else {
-        error = "unknown event kind \"" + kind + "\"";
-        return false;
-    }
-    return true;
-}
-
 // Events files are a few MB at most.
 constexpr size_t kMaxEventsBytes = 4u << 20;
 
@@ -244,26 +153,14 @@ bool readEvents(const std::string& file, std::string& error) {
             return false;
         default: error = "cannot read " + file; return false;
     }
-    std::istringstream in(text);
-    std::vector<TimedEvent> events;
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        ++n;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        std::string why;
-        if (!scheduleEvent(line, why, events)) {
-            error = file + ":" + std::to_string(n) + ": " + why;
-            return false;
-        }
+    std::vector<platform::headless::ScriptedEvent> events;
+    std::string why;
+    if (!platform::headless::parseEvents(text, events, why)) {
+        error = file + ":" + why;
+        return false;
     }
-    // Sorted once, lines of one time in file order; each then joins the end
-    // of the backend's schedule.
-    std::stable_sort(events.begin(), events.end(),
-                     [](const TimedEvent& a, const TimedEvent& b) { return a.at < b.at; });
-    for (const TimedEvent& e : events) e.inject(e.at);
+    // Each joins the end of the backend's schedule, in time order.
+    for (const auto& e : events) e.inject(e.at);
     return true;
 }
 
@@ -281,6 +178,8 @@ void chooseTempFolder() {
 
 int main(int argc, char** argv) {
     const char* program = argv[0];
+    // A write past a file-size limit fails like one on a full disk.
+    platform::ignoreFileSizeSignal();
     bool headless = false;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--headless") == 0) headless = true;
@@ -299,6 +198,7 @@ int main(int argc, char** argv) {
     long long screenW = 0, screenH = 0;
     bool noWave = false;
     long long seed = -1;
+    std::vector<int32_t> chosenDraws;
 
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -366,6 +266,17 @@ int main(int argc, char** argv) {
                 return usageError(program, "--screen needs WxH");
         } else if (a == "--seed") {
             if (!value(v) || !parseNumber(v, 0, 0xFFFFFFFFll, seed)) return usageError(program, "--seed needs N");
+        } else if (a == "--rand") {
+            if (!value(v)) return usageError(program, "--rand needs V,V,...");
+            for (size_t at = 0;;) {
+                const size_t comma = v.find(',', at);
+                long long draw = 0;
+                if (!parseNumber(v.substr(at, comma - at), 0, 32767, draw))
+                    return usageError(program, "--rand needs V,V,... of 0 to 32767");
+                chosenDraws.push_back(static_cast<int32_t>(draw));
+                if (comma == std::string::npos) break;
+                at = comma + 1;
+            }
         } else if (a == "--no-wave-device") {
             noWave = true;
         } else if (a == "--headless-close-after") {
@@ -412,6 +323,7 @@ int main(int argc, char** argv) {
         platform::setStartSeed(static_cast<uint32_t>(seed));
         if (isHeadless) platform::setHeadlessTimeBase(static_cast<uint32_t>(seed));
     }
+    for (int32_t draw : chosenDraws) platform::queueRandom(draw);
     if (isHeadless) {
         platform::headless::setTurnStep(static_cast<uint32_t>(tick));
         platform::headless::setPassStep(static_cast<uint32_t>(passMs));

@@ -99,7 +99,7 @@ void MovieAction::catcherClicked() {
 }
 
 int32_t MovieAction::canInterrupt() {
-    if (!warnOnInterrupt || !playing) return 1;
+    if (!warnOnInterrupt) return 1;
     if (gameWindow && gameWindow->canvas) {
         gameWindow->canvas->setCursor(nullptr);
         showCanvasCursor(nullptr);

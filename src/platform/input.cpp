@@ -298,7 +298,8 @@ void mouseButton(int button, bool down, Point screen, int clicks) {
     static constexpr int kVk[3] = {kVkLButton, kVkRButton, kVkMButton};
     static constexpr uint32_t kDown[3] = {kMsgLButtonDown, kMsgRButtonDown, kMsgMButtonDown};
     if (button < 0 || button > 2) return;
-    state().pointer = screen;
+    // A real pointer reports the motion before the button.
+    if (!(state().pointer == screen)) mouseMove(screen);
     setDown(kVk[button], down);
     routeMouse(down ? kDown[button] : kDown[button] + 1, clicks);
 }
@@ -405,6 +406,14 @@ void releaseAll() {
     s.lastDownLParam = 0;
     s.lastPressWindow = nullptr;
     s.lastPressMessage = 0;
+}
+
+uint8_t modifiers() {
+    uint8_t bits = 0;
+    if (rawDown(kVkShift)) bits |= kModShift;
+    if (rawDown(kVkControl)) bits |= kModControl;
+    if (rawDown(kVkAlt)) bits |= kModAlt;
+    return bits;
 }
 
 Point pointer() { return state().pointer; }

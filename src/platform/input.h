@@ -39,7 +39,8 @@ std::string cp1252ToUtf8(const std::string& text);
 // Raw events from a backend (screen coordinates of the virtual screen).
 
 void mouseMove(Point screen);
-// button: 0 left, 1 right, 2 middle.
+// button: 0 left, 1 right, 2 middle. A point away from the pointer is moved
+// to first (a move message before the button's).
 void mouseButton(int button, bool down, Point screen, int clicks);
 void mouseWheel(Point screen, int delta);
 // A key went down or up (repeats: down while down).
@@ -59,6 +60,8 @@ void syncKeyState(const Message& message);
 // Key state as the layer tracks it.
 void setToggled(int virtualKey, bool on);
 void releaseAll();
+// The kMod* keys down now.
+uint8_t modifiers();
 // Pointer position.
 Point pointer();
 void setPointer(Point screen);

@@ -1,4 +1,6 @@
 // Message boxes, through the running backend.
+#include <algorithm>
+
 #include "platform/wm_internal.h"
 
 namespace platform {
@@ -24,15 +26,16 @@ std::vector<int> boxButtons(uint32_t flags) {
     }
 }
 
+// The button labels of a Portuguese system, in UTF-8.
 const char* boxButtonText(int id) {
     switch (id) {
         case kIdOk: return "OK";
-        case kIdCancel: return "Cancel";
-        case kIdAbort: return "Abort";
-        case kIdRetry: return "Retry";
-        case kIdIgnore: return "Ignore";
-        case kIdYes: return "Yes";
-        case kIdNo: return "No";
+        case kIdCancel: return "Cancelar";
+        case kIdAbort: return "Anular";
+        case kIdRetry: return "Repetir";
+        case kIdIgnore: return "Ignorar";
+        case kIdYes: return "Sim";
+        case kIdNo: return "N\xC3\xA3o";
         default: return "?";
     }
 }
@@ -54,6 +57,15 @@ int escapeBoxButton(uint32_t flags) {
         if (id == kIdCancel) return kIdCancel;
     if (b.size() == 1 && b[0] == kIdOk) return kIdOk;
     return 0;
+}
+
+// What a box closed without an answer (a termination request) gives:
+// Cancel, else No, else Abort, else OK.
+int cancelBoxButton(uint32_t flags) {
+    const std::vector<int> b = boxButtons(flags);
+    for (int id : {kIdCancel, kIdNo, kIdAbort})
+        if (std::find(b.begin(), b.end(), id) != b.end()) return id;
+    return b[0];
 }
 
 }  // namespace platform

@@ -17,8 +17,14 @@ namespace platform {
 inline constexpr int32_t kRandomMax = 32767;
 
 void seedRandom(uint32_t seed);
-// The next number, 0 to kRandomMax.
+// The next number, 0 to kRandomMax: a chosen value while any is queued,
+// else the generator's next.
 int32_t nextRandom();
+
+// Chosen values that the next draws answer first, in order, whatever the
+// seed (the command line's --rand, and tests). Values are kept in range.
+void queueRandom(int32_t value);
+void clearQueuedRandom();
 
 // Seconds of the time of day (see above).
 uint32_t timeOfDaySeconds();

@@ -17,6 +17,7 @@
 
 #include "platform/input.h"
 #include "platform/sdl_testhooks.h"
+#include "platform/signals.h"
 #include "platform/wm_internal.h"
 
 namespace platform {
@@ -160,13 +161,21 @@ public:
             case kBoxIconWarning: data.flags = SDL_MESSAGEBOX_WARNING; break;
             default: data.flags = SDL_MESSAGEBOX_INFORMATION; break;
         }
-        data.window = window_;
+        data.window = boxParent();
         data.title = utfTitle.c_str();
         data.message = utfText.c_str();
         data.numbuttons = static_cast<int>(buttons.size());
         data.buttons = buttons.data();
+        // A termination request closes the box as if cancelled; the loop
+        // then serves it with the normal shut-down.
+        if (!openingChildBox()) {
+            childBoxClosed();
+            return cancelBoxButton(flags);
+        }
         int pressed = -1;
-        if (showBox(data, &pressed) != 0) {
+        const int shown = showBox(data, &pressed);
+        if (childBoxClosed()) return cancelBoxButton(flags);
+        if (shown != 0) {
             std::fprintf(stderr, "%s: %s\n", utfTitle.c_str(), utfText.c_str());
             return enterId;
         }
@@ -196,12 +205,12 @@ public:
         }
         SDL_MessageBoxButtonData cancel{};
         cancel.buttonid = -1;
-        cancel.text = "Cancel";
+        cancel.text = boxButtonText(kIdCancel);
         cancel.flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         buttons.push_back(cancel);
         SDL_MessageBoxData data{};
         data.flags = SDL_MESSAGEBOX_INFORMATION;
-        data.window = window_;
+        data.window = boxParent();
         data.title = "";
         data.message = "";
         data.numbuttons = static_cast<int>(buttons.size());
@@ -396,15 +405,26 @@ private:
     }
 
     // A box over a full-screen window could open behind it: the window is
-    // windowed while the box is up.
+    // windowed while the box is up. The box is modal to the game: what was
+    // pressed, typed or moved in the game's window meanwhile is dropped
+    // (releases stay, so no key or button is left held).
     int showBox(const SDL_MessageBoxData& data, int* pressed) {
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         if (full) SDL_SetWindowFullscreen(window_, 0);
         const int r = SDL_ShowMessageBox(&data, pressed);
         if (full) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
         fullRedraw_ = true;
+        SDL_PumpEvents();
+        SDL_FlushEvent(SDL_KEYDOWN);
+        SDL_FlushEvents(SDL_TEXTEDITING, SDL_TEXTINPUT);
+        SDL_FlushEvent(SDL_MOUSEMOTION);
+        SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
+        SDL_FlushEvent(SDL_MOUSEWHEEL);
         return r;
     }
+
+    // The window a box is placed over: the game window while it shows.
+    SDL_Window* boxParent() { return shown_ ? window_ : nullptr; }
 
     WindowObj* frame() {
         for (WindowObj* t : wm().topLevel)

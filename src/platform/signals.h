@@ -15,5 +15,20 @@ void catchTerminationSignals(bool (*onRequest)());
 void releaseTerminationSignals();
 // Serves a pending request (the message queue calls this).
 void serveTerminationRequest();
+// A request is waiting to be served.
+bool terminationRequested();
+
+// A system box that runs in a child process of its own (the SDL message box
+// forks one): a request while it is open ends that child, so the box closes
+// unanswered and the request is served as usual afterwards. Call
+// openingChildBox right before showing the box: false means a request is
+// already waiting, so the box is not shown. childBoxClosed afterwards tells
+// whether a request came (the box then counts as cancelled).
+bool openingChildBox();
+bool childBoxClosed();
+
+// Ignores SIGXFSZ: a write past the file-size limit (ulimit -f) then fails
+// with EFBIG, as on a full disk, instead of ending the program.
+void ignoreFileSizeSignal();
 
 }  // namespace platform

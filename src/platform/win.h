@@ -60,8 +60,15 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// Modifier keys held when a message was made (Message::modifiers).
+inline constexpr uint8_t kModShift = 0x01;
+inline constexpr uint8_t kModControl = 0x02;
+inline constexpr uint8_t kModAlt = 0x04;
+
 // One queued or sent message. x/y is the pointer position in screen
-// coordinates when the message was made, time the millisecond clock.
+// coordinates when the message was made, time the millisecond clock,
+// modifiers the kMod* keys down then (a character made from a key-down
+// keeps the key-down's).
 struct Message {
     Window window = nullptr;
     uint32_t message = 0;
@@ -70,6 +77,7 @@ struct Message {
     uint32_t time = 0;
     int32_t x = 0;
     int32_t y = 0;
+    uint8_t modifiers = 0;
 };
 
 using WindowProc = LResult (*)(Window window, uint32_t message, WParam wParam, LParam lParam);

@@ -207,10 +207,12 @@ void waitForInput();
 void dropQueuedFor(WindowObj* w);
 uint32_t systemMilliseconds();
 // Message box buttons: ids in order, the one Enter gives, the one Escape
-// gives (0: Escape does nothing) and their texts.
+// gives (0: Escape does nothing), the one a box closed by a termination
+// request gives, and their texts (UTF-8).
 std::vector<int> boxButtons(uint32_t flags);
 int defaultBoxButton(uint32_t flags);
 int escapeBoxButton(uint32_t flags);
+int cancelBoxButton(uint32_t flags);
 const char* boxButtonText(int id);
 void clearAllQueues();
 void forgetScreenDirty();

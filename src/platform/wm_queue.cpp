@@ -34,6 +34,7 @@ Message makeMessage(Window window, uint32_t message, WParam wParam, LParam lPara
     Point p = input::pointer();
     m.x = p.x;
     m.y = p.y;
+    m.modifiers = input::modifiers();
     return m;
 }
 
@@ -89,7 +90,8 @@ void clearAllQueues() {
 
 namespace {
 
-bool enqueue(Window window, uint32_t message, WParam wParam, LParam lParam, bool fromInput) {
+bool enqueue(Window window, uint32_t message, WParam wParam, LParam lParam, bool fromInput,
+             const Message* like = nullptr) {
     MessageQueue* q;
     if (window) {
         WindowObj* w = liveWindow(window);
@@ -99,6 +101,7 @@ bool enqueue(Window window, uint32_t message, WParam wParam, LParam lParam, bool
         q = &currentQueue();
     }
     Message m = makeMessage(window, message, wParam, lParam);
+    if (like) m.modifiers = like->modifiers;
     std::lock_guard<std::mutex> g(q->lock);
     (fromInput ? q->input : q->posted).push_back(m);
     return true;
@@ -208,7 +211,7 @@ bool translateMessage(const Message& message) {
     // Printable characters come from text input when the backend has it.
     if (ch >= 0x20 && ch != 0x7F && backend().textFromTextInput()) return false;
     const uint32_t charMsg = message.message == kMsgKeyDown ? kMsgChar : kMsgSysChar;
-    return postMessage(message.window, charMsg, ch, message.lParam);
+    return enqueue(message.window, charMsg, ch, message.lParam, false, &message);
 }
 
 LResult dispatchMessage(const Message& message) {

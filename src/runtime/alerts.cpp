@@ -10,8 +10,11 @@
 #include "runtime/dialogs.h"
 
 // Ends at once, as a killed run would: the player file is whole at any
-// moment, and nothing half built is taken down.
+// moment, and nothing half built is taken down. The run log gets its last
+// line, as at every end.
 void (*fatalExit)(int code) = [](int code) {
+    gameLog("exit %d", code & 0xFF);
+    closeGameLog();
     std::fflush(nullptr);
     std::_Exit(code);
 };
@@ -45,7 +48,6 @@ void reportFatalScriptError(const char* format, ...) {
     va_start(args, format);
     showError(fatalBuffer, format, args);
     va_end(args);
-    closeGameLog();
     fatalExit(-1);
     std::abort();
 }

@@ -19,8 +19,8 @@ void reportScriptError(const char* format, ...) __attribute__((format(printf, 1,
 int alertLogged(const char* text);
 
 // The exit routine of reportFatalScriptError and of the player file's
-// failures (output flushed, then std::_Exit, unless a test replaces it;
-// when it returns, reportFatalScriptError aborts).
+// failures (the run log's "exit N" line, output flushed, then std::_Exit,
+// unless a test replaces it; when it returns, reportFatalScriptError aborts).
 extern void (*fatalExit)(int code);
 
 // The run log (--log FILE): one line per dialog, message box, alert and

@@ -10,12 +10,13 @@
 // ignored.
 #include "runtime/debugopts.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "framework/core/qxpath.h"
-#include "framework/core/qxstream.h"
+#include "platform/files.h"
 #include "runtime/helpers.h"
 #include "runtime/scriptlookup.h"
 #include "runtime/settings.h"
@@ -72,6 +73,9 @@ void apply(const std::string& keyword, const std::string& value) {
     }
 }
 
+// As settings files: a few lines, at most 4 MB.
+constexpr size_t kMaxDbgParmsBytes = 4u << 20;
+
 }  // namespace
 
 void applyDbgParms(const char* text, int64_t length) {
@@ -89,12 +93,17 @@ void applyDbgParms(const char* text, int64_t length) {
 }
 
 void readDbgParms() {
-    const QXStatResult st = QXIStreamFile::statFile("DbgParms.txt");
-    if (!st.exists) return;
-    QXIStreamFile stream("DbgParms.txt", -1);
-    const int32_t n = stream.fill();
-    if (n > 0 && stream.readPtr) applyDbgParms(reinterpret_cast<const char*>(stream.readPtr), n);
-    stream.close();
+    const std::string host = platform::hostPath("DbgParms.txt");
+    if (host.empty()) return;
+    std::string text;
+    switch (platform::readWholeHostFile(host, kMaxDbgParmsBytes, text)) {
+        case platform::ReadWhole::Ok: applyDbgParms(text.data(), static_cast<int64_t>(text.size())); break;
+        case platform::ReadWhole::TooLarge:
+            std::fprintf(stderr, "brumelos: %s is larger than %zu bytes; debug options not read\n", host.c_str(),
+                         kMaxDbgParmsBytes);
+            break;
+        default: break;
+    }
 }
 
 const char* dbgBeetleScrambleOrderFile() { return values().hasBeetleOrder ? values().beetleOrder.c_str() : nullptr; }

@@ -74,8 +74,6 @@ void showFileMessage(const std::string& text) {
 void fileFailure(int dialog, const std::string& text) {
     showDialog(dialog);
     showFileMessage(text);
-    closeGameLog();
-    std::fflush(nullptr);
     fatalExit(-1);
 }
 
@@ -152,7 +150,7 @@ bool PlayerDb::openFile() {
     if (!platform::fileStatus(path_, &st)) return createFile();
     if (st.isFolder) {
         broken_ = true;
-        fileFailure(136, cannot("ler", path_) + " O nome \xe9 de uma pasta.");
+        fileFailure(135, cannot("ler", path_) + " O nome \xe9 de uma pasta.");
         return false;
     }
     const platform::FileHandle f = platform::openRead(path_);

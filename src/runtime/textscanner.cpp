@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "framework/core/qxstream.h"
+#include "runtime/registry.h"
+
 namespace {
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
@@ -25,7 +28,8 @@ struct Out {
 }  // namespace
 
 TextScanner::TextScanner(const char* text, int64_t length)
-    : cur(text ? text : ""),
+    : start(text ? text : ""),
+      cur(start),
       end(cur + (!text ? 0 : length < 0 ? static_cast<int64_t>(std::strlen(text)) : length)) {}
 
 void TextScanner::skipBlanks() {
@@ -76,4 +80,24 @@ size_t TextScanner::restOfLine(char* out, size_t capacity) {
     while (more() && !isLineEnd(*cur)) o.put(*cur++);
     o.finish();
     return o.full;
+}
+
+int32_t TextScanner::lineNumber() const {
+    int32_t line = 1;
+    for (const char* p = start; p < cur; ++p) {
+        if (*p == '\n') ++line;
+        else if (*p == '\r' && !(p + 1 < cur && p[1] == '\n')) ++line;
+    }
+    return line;
+}
+
+std::vector<char> resourceText(int16_t number, const char* type) {
+    std::vector<char> text;
+    if (QXIStream* s = ResourceRegistry::getResource(number, type)) {
+        s->seek(0);
+        for (int32_t n = s->fill(); n > 0 && s->readPtr; n = s->fill())
+            text.insert(text.end(), s->readPtr, s->readPtr + n);
+        delete s;
+    }
+    return text;
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class TextScanner {
 public:
@@ -28,7 +29,10 @@ public:
 
     // Whether the whole text has been read.
     bool atEnd() const { return cur >= end; }
+    // The 1-based number of the line the scanner stands in.
+    int32_t lineNumber() const;
 
+    const char* start;
     const char* cur;
     const char* end;
     int32_t started = 0;
@@ -37,3 +41,6 @@ private:
     bool more() const { return cur < end; }
     void skipBlanks();
 };
+
+// The whole bytes of a resource of the registry; empty when it is missing.
+std::vector<char> resourceText(int16_t number, const char* type);

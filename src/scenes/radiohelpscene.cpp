@@ -33,6 +33,12 @@ NoninterruptibleAction::~NoninterruptibleAction() {
     }
 }
 
+int32_t NoninterruptibleAction::dropping = 0;
+
+void NoninterruptibleAction::halt() {
+    if (dropping && inner) inner->halt();
+}
+
 void NoninterruptibleAction::start() {
     if (inner) inner->start();
     else QXLink::fire(doneLink);

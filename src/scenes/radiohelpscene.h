@@ -6,6 +6,9 @@
 // skips the running step.
 //
 // NoninterruptibleAction wraps an action that a click may not interrupt.
+// Its halt does nothing, except while a scene lets go of its running action
+// (SScene::dropRunningAction): then the halt reaches the wrapped action, so
+// nothing runs on after the scene gave it up.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +25,22 @@ public:
     ~NoninterruptibleAction() override;
 
     int32_t canInterrupt() override { return 0; }
-    void halt() override {}
+    void halt() override;
     void start() override;
     void innerDone();
 
+    // While one lives, halts reach the wrapped actions.
+    struct Dropping {
+        Dropping() { ++dropping; }
+        ~Dropping() { --dropping; }
+        Dropping(const Dropping&) = delete;
+        Dropping& operator=(const Dropping&) = delete;
+    };
+
     Action* inner = nullptr;  // owned
+
+private:
+    static int32_t dropping;
 };
 
 // The help's resources.

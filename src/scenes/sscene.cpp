@@ -24,6 +24,7 @@
 #include "scenes/gizmark.h"
 #include "scenes/map.h"
 #include "scenes/mapscene.h"
+#include "scenes/radiohelpscene.h"
 #include "scenes/scenebackground.h"
 #include "scenes/tool.h"
 #include "scenes/toolkit.h"
@@ -176,7 +177,10 @@ void SScene::dropRunningAction() {
     doneLink = nullptr;
     if (!a) return;
     a->setDoneLink(nullptr);
-    a->halt();
+    {
+        const NoninterruptibleAction::Dropping dropping;
+        a->halt();
+    }
     releaseAction(a);
 }
 

@@ -140,7 +140,8 @@ public:
     QXLink* reopenLink = nullptr;  // owned
 
 protected:
-    // Halts and releases the running action without its continuation.
+    // Halts and releases the running action without its continuation; the
+    // halt reaches what a NoninterruptibleAction inside it wraps.
     void dropRunningAction();
 
 private:

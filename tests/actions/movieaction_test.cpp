@@ -130,6 +130,20 @@ TEST_F(MovieActionTest, ADialogClosedOtherwiseCountsAsNo) {
     EXPECT_EQ(a->canInterrupt(), 1);
 }
 
+TEST_F(MovieActionTest, AMovieNotYetPlayingAsksTooUnlessTheWarningIsOff) {
+    MovieAction* a = make();
+    platform::dialog::queueAnswer(134, 2);  // "&Continuar"
+    EXPECT_EQ(a->canInterrupt(), 0);
+    platform::dialog::queueAnswer(134, 1);  // "&Sair"
+    EXPECT_EQ(a->canInterrupt(), 1);
+    EXPECT_EQ(dialogs(), (std::vector<int>{134, 134}));
+    EXPECT_FALSE(a->isPlaying());
+    a->warnOnInterrupt = 0;
+    EXPECT_EQ(a->canInterrupt(), 1);
+    EXPECT_EQ(dialogs().size(), 2u);
+    EXPECT_EQ(done.calls, 0);
+}
+
 TEST_F(MovieActionTest, HaltRestoresEverythingAndDoesNotComplete) {
     RSound music(5, 0);
     music.play();

@@ -47,7 +47,7 @@ std::string boardDrag(int32_t at, int32_t piece, int32_t basket) {
 }
 
 fs::path sampleScripts() {
-    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data";
+    return fs::path(BRUMELOS_SOURCE_DIR) / "tools" / "make-sample-disc" / "data";
 }
 
 fs::path makeScratchRoot() {

@@ -148,6 +148,44 @@ TEST_F(GameSdlRunTest, ATerminationSignalEndsWithoutAQuestion) {
     }
 }
 
+// A script's message box a second after the title shows: it stands over the
+// game window, and a termination signal while it is up closes it as
+// cancelled ("Cancelar", 2) and ends the game through the normal shut-down.
+TEST_F(GameSdlRunTest, AMessageBoxStandsOverTheGameAndASignalClosesItAsCancelled) {
+    e2e::X11Driver x;
+    if (!x.ok()) GTEST_SKIP() << "no X11 client: " << x.error();
+    makeDiscWithFirst("UseResourceGroupFile wscommon.grp\r\nLoadResourceGroup 401\r\ntitle= RScene 401\r\n"
+                      "pause= DelayAction 1\r\nplay title addToQueueBack 'pause'\r\nset title queueFinished ask\r\n"
+                      "play title start\r\nplay title startQueue\r\nwait\r\n"
+                      "procedure ask\r\n[\r\nbox= MsgBox \"Caixa de teste\" 2 Caixa\r\n]\r\n",
+                      root / "scripts");
+    e2e::Process game;
+    ASSERT_TRUE(start(game, {"--trace"}));
+    const unsigned long w = x.waitForWindowOf(game);
+    ASSERT_NE(w, 0u) << game.output();
+    unsigned long box = 0;
+    for (int i = 0; i < 500 && !box && game.running(); ++i) {
+        box = x.findWindowNamed("Caixa");
+        if (!box) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(box, 0u) << game.output();
+    int gx = 0, gy = 0, gw = 0, gh = 0, bx = 0, by = 0, bw = 0, bh = 0;
+    ASSERT_TRUE(x.screenRect(w, &gx, &gy, &gw, &gh));
+    ASSERT_TRUE(x.screenRect(box, &bx, &by, &bw, &bh));
+    EXPECT_GE(bx, gx) << "box " << bx << "," << by << " " << bw << "x" << bh << ", game " << gx << "," << gy << " "
+                      << gw << "x" << gh;
+    EXPECT_LE(bx + bw, gx + gw);
+    EXPECT_GE(by, gy);
+    EXPECT_LE(by + bh, gy + gh);
+
+    game.signal(SIGTERM);
+    int code = -1;
+    ASSERT_TRUE(game.wait(10000, &code)) << game.output();
+    EXPECT_EQ(code, 0) << game.output();
+    EXPECT_EQ(otherLines(), "message box \"Caixa de teste\" -> 2\nexit 0\n") << game.output();
+    EXPECT_NE(game.output().find("shut-down: term functions"), std::string::npos) << game.output();
+}
+
 TEST_F(GameSdlRunTest, EarlyEndsAfterTheWindowOpenedKeepTheirExitCode) {
     // The system libraries' memory at such an exit is no failure of ours:
     // on the display, and on the offscreen driver asked for by name (whose

@@ -150,6 +150,8 @@ TEST_F(PlayerRunTest, CorruptPlayerFileEndsTheRunWithMinusOne) {
     EXPECT_NE(log.find("message box \"O arquivo dos jogadores " + (root / "data" / "brumelos" / "kolvex.dat").string()),
               std::string::npos)
         << log;
+    ASSERT_GE(log.size(), 10u);
+    EXPECT_EQ(log.substr(log.size() - 10), "\nexit 255\n") << log;
 }
 
 }  // namespace

@@ -39,6 +39,23 @@ TEST_F(SeedRunTest, TheSameSeedDrawsTheSameDigitsAndAnotherDrawsOthers) {
     EXPECT_EQ(run({}), plain);
 }
 
+TEST_F(SeedRunTest, ChosenDrawsComeFirstThenTheSeededSequence) {
+    makeDisc("t= 'x'\r\nn= 8\r\nfor n\r\n[\r\nt= t+?\r\nn= n-1\r\n]\r\nm= MsgBox t 0 Sorte\r\nShutDown\r\n");
+    auto digits = [](const std::string& log) {
+        const size_t at = log.find("message box \"x");
+        return at == std::string::npos ? std::string() : log.substr(at + 14, 8);
+    };
+    const std::string seeded = digits(run({"--seed", "2800"}));
+    ASSERT_EQ(seeded.size(), 8u);
+    EXPECT_EQ(digits(run({"--seed", "2800", "--rand", "3,1"})), "31" + seeded.substr(0, 6));
+    EXPECT_EQ(digits(run({"--rand", "13,32767", "--seed", "2800"})), "37" + seeded.substr(0, 6));
+    for (const char* bad : {"3,,1", "-1", "32768", "", "3,"}) {
+        std::vector<std::string> args = headlessArgs();
+        args.insert(args.end(), {"--rand", bad});
+        EXPECT_EQ(runGame(args, {"XDG_DATA_HOME=" + (root / "home").string()}), 2) << bad;
+    }
+}
+
 TEST_F(SeedRunTest, TheMeadowPuzzleIsPlayedAndPlayedAgainWithTheSameDrawsPerSeed) {
     // A signed-in player goes straight to the meadow.
     makeDisc("p= PData\r\nplay p SetPlayer 'Ana'\r\nrelay 'ws101.mps'\r\n");

@@ -36,6 +36,7 @@ struct X11Driver::Api {
     int (*displayKeycodes)(Display*, int*, int*);
     KeySym* (*getKeyboardMapping)(Display*, KeyCode, int, int*);
     int (*changeKeyboardMapping)(Display*, int, int, KeySym*, int);
+    Bool (*translateCoordinates)(Display*, Window, Window, int, int, int*, int*, Window*);
 };
 
 namespace {
@@ -72,7 +73,8 @@ X11Driver::X11Driver() {
                bind(lib_, "XSetErrorHandler", api_->setErrorHandler) &&
                bind(lib_, "XDisplayKeycodes", api_->displayKeycodes) &&
                bind(lib_, "XGetKeyboardMapping", api_->getKeyboardMapping) &&
-               bind(lib_, "XChangeKeyboardMapping", api_->changeKeyboardMapping);
+               bind(lib_, "XChangeKeyboardMapping", api_->changeKeyboardMapping) &&
+               bind(lib_, "XTranslateCoordinates", api_->translateCoordinates);
     if (!all) {
         error_ = "libX11 lacks a function";
         return;
@@ -148,6 +150,56 @@ unsigned long X11Driver::findWindowOfPid(long pid) {
         todo.swap(next);
     }
     return 0;
+}
+
+unsigned long X11Driver::findWindowNamed(const std::string& title) {
+    if (!display_) return 0;
+    Display* d = static_cast<Display*>(display_);
+    const Atom names[] = {XA_WM_NAME, api_->internAtom(d, "_NET_WM_NAME", True)};
+    std::vector<Window> todo = {api_->defaultRootWindow(d)};
+    for (int depth = 0; depth < 3 && !todo.empty(); ++depth) {
+        std::vector<Window> next;
+        for (Window w : todo) {
+            Window root = 0, parent = 0;
+            Window* kids = nullptr;
+            unsigned int n = 0;
+            if (!api_->queryTree(d, w, &root, &parent, &kids, &n)) continue;
+            for (unsigned int i = 0; i < n; ++i) {
+                bool named = false;
+                for (Atom name : names) {
+                    if (name == None || named) continue;
+                    Atom type = None;
+                    int format = 0;
+                    unsigned long items = 0, after = 0;
+                    unsigned char* prop = nullptr;
+                    if (api_->getWindowProperty(d, kids[i], name, 0, 256, False, AnyPropertyType, &type, &format,
+                                                &items, &after, &prop) == Success &&
+                        prop) {
+                        named = format == 8 && std::string(reinterpret_cast<char*>(prop), items) == title;
+                        api_->free(prop);
+                    }
+                }
+                XWindowAttributes attrs;
+                if (named && api_->getWindowAttributes(d, kids[i], &attrs) && attrs.map_state == IsViewable) {
+                    const Window found = kids[i];
+                    api_->free(kids);
+                    return found;
+                }
+                next.push_back(kids[i]);
+            }
+            if (kids) api_->free(kids);
+        }
+        todo.swap(next);
+    }
+    return 0;
+}
+
+bool X11Driver::screenRect(unsigned long window, int* x, int* y, int* width, int* height) {
+    if (!display_) return false;
+    Display* d = static_cast<Display*>(display_);
+    Window child = 0;
+    return windowSize(window, width, height) &&
+           api_->translateCoordinates(d, window, api_->defaultRootWindow(d), 0, 0, x, y, &child);
 }
 
 bool X11Driver::windowSize(unsigned long window, int* width, int* height) {

@@ -46,6 +46,11 @@ public:
     unsigned long waitForWindowOf(Process& game);
     // Size of a window; false when it does not exist.
     bool windowSize(unsigned long window, int* width, int* height);
+    // A mapped top-level window whose title (WM_NAME or _NET_WM_NAME) is
+    // `title`; 0 when none.
+    unsigned long findWindowNamed(const std::string& title);
+    // Where a window stands on the screen (its inside, root coordinates).
+    bool screenRect(unsigned long window, int* x, int* y, int* width, int* height);
     // Gives the window the input focus.
     void focus(unsigned long window);
     // Sends a press and a release of the key with this keysym to the window.

@@ -396,7 +396,9 @@ TEST_F(RAnimationTest, CursorsApplyOnHoverAndReadBackAsNumbers) {
 
 TEST_F(RAnimationTest, MissingDataGivesAnErrorAndAnAnimationNeverShownDrawnOrHit) {
     resourcesInMemory({{"WAVE", 200, wave()}});
+    testing::internal::CaptureStderr();
     auto* a = static_cast<RAnimation*>(make("a", "RAnimation", {"321", "0", "0", "0"}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the alert is the one report";
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(boxShown("321"));
     platform::headless::clearMessageBoxLog();

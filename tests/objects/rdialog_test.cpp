@@ -33,13 +33,15 @@ protected:
         for (const auto& l : lines) addLine(d, l[0], l[1]);
         return std::unique_ptr<RDialog>(d);
     }
-    // The WAVE numbers heard, in order, until "finished" or the limit.
+    // The WAVE numbers heard, in order, until "finished" or the limit. Lines
+    // are told apart by their numbers: the sound of the next line may take
+    // the place in memory of the one before.
     std::vector<int> playThrough(RDialog* d, int limit = 2000) {
         std::vector<int> heard;
-        const QXWaveSound* last = nullptr;
+        int last = 0;
         for (int i = 0; i < limit && log.empty(); ++i) {
-            if (d->currentSound() && d->currentSound() != last) {
-                last = d->currentSound();
+            if (d->currentSound() && d->currentLine() != last) {
+                last = d->currentLine();
                 for (const DialogData& l : d->lines())
                     if (l.line == d->currentLine()) {
                         heard.push_back(l.wave);

@@ -169,6 +169,19 @@ TEST_F(KbdInpTest, KeysArriveByNameAndControlIsReadAtTheReading) {
     EXPECT_EQ(get(k.get(), "key"), "\x13") << "Control is read when the key is read";
 }
 
+TEST_F(KbdInpTest, ControlReleasedBeforeTheLoopTakesTheLetterStillNamesIt) {
+    std::unique_ptr<QXScriptableObject> k(make("RKbdInp", ""));
+    std::vector<std::string> keys;
+    const objtext::FnLink l([&](std::intptr_t) { keys.push_back(get(k.get(), "key")); });
+    k->bindEvent("keyPressed", &l, nullptr);
+    hl::injectKey(platform::kVkControl, true);
+    hl::injectKeyPress('A');
+    hl::injectKey(platform::kVkControl, false);
+    hl::injectKeyPress('A');
+    turns(12);  // a message a turn
+    EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl-A", "a"}));
+}
+
 TEST_F(KbdInpTest, AnInputMadeInASceneTakesTheSceneKeyLink) {
     int sceneKeys = 0;
     const objtext::FnLink scene([&](std::intptr_t) { ++sceneKeys; });

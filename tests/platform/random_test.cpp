@@ -59,4 +59,18 @@ TEST(Random, StartSeedWinsOverTheTimeOfDay) {
     platform::headless::reset();
 }
 
+TEST(Random, QueuedValuesComeFirstThenTheSeededSequenceUntouched) {
+    platform::seedRandom(1);
+    platform::queueRandom(3);
+    platform::queueRandom(1);
+    platform::queueRandom(-5);
+    platform::queueRandom(40000);
+    std::vector<int32_t> got;
+    for (int i = 0; i < 6; ++i) got.push_back(platform::nextRandom());
+    EXPECT_EQ(got, (std::vector<int32_t>{3, 1, 0, platform::kRandomMax, 16838, 5758}));
+    platform::queueRandom(9);
+    platform::clearQueuedRandom();
+    EXPECT_EQ(platform::nextRandom(), 10113);
+}
+
 }  // namespace

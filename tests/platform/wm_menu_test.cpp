@@ -149,31 +149,43 @@ TEST_F(MenuTest, MessageBoxAnswersComeFromTheQueueElseTheDefaultButton) {
     EXPECT_TRUE(headless::messageBoxLog().empty());
 }
 
-// What the real backend's box gives for Enter and for Escape (0: Escape
-// does nothing), and its buttons in order.
+// What the real backend's box gives for Enter, for Escape (0: Escape
+// does nothing) and when a termination request closes it, and its buttons
+// in order.
 TEST(MessageBoxKeysTest, EnterGivesTheDefaultEscapeTheCancellingButton) {
     struct Case {
         uint32_t flags;
         std::vector<int> buttons;
         int enter;
         int escape;
+        int closed;
     } cases[] = {
-        {kBoxOk, {kIdOk}, kIdOk, kIdOk},
-        {kBoxOkCancel, {kIdOk, kIdCancel}, kIdOk, kIdCancel},
-        {kBoxOkCancel | kBoxDefault2, {kIdOk, kIdCancel}, kIdCancel, kIdCancel},
-        {kBoxYesNo, {kIdYes, kIdNo}, kIdYes, 0},
-        {kBoxYesNo | kBoxDefault2, {kIdYes, kIdNo}, kIdNo, 0},
-        {kBoxYesNoCancel | kBoxDefault3, {kIdYes, kIdNo, kIdCancel}, kIdCancel, kIdCancel},
-        {kBoxAbortRetryIgnore | kBoxDefault2, {kIdAbort, kIdRetry, kIdIgnore}, kIdRetry, 0},
-        {kBoxRetryCancel | kBoxIconStop, {kIdRetry, kIdCancel}, kIdRetry, kIdCancel},
-        {kBoxOk | kBoxDefault3, {kIdOk}, kIdOk, kIdOk},  // no third button: the first
+        {kBoxOk, {kIdOk}, kIdOk, kIdOk, kIdOk},
+        {kBoxOkCancel, {kIdOk, kIdCancel}, kIdOk, kIdCancel, kIdCancel},
+        {kBoxOkCancel | kBoxDefault2, {kIdOk, kIdCancel}, kIdCancel, kIdCancel, kIdCancel},
+        {kBoxYesNo, {kIdYes, kIdNo}, kIdYes, 0, kIdNo},
+        {kBoxYesNo | kBoxDefault2, {kIdYes, kIdNo}, kIdNo, 0, kIdNo},
+        {kBoxYesNoCancel | kBoxDefault3, {kIdYes, kIdNo, kIdCancel}, kIdCancel, kIdCancel, kIdCancel},
+        {kBoxAbortRetryIgnore | kBoxDefault2, {kIdAbort, kIdRetry, kIdIgnore}, kIdRetry, 0, kIdAbort},
+        {kBoxRetryCancel | kBoxIconStop, {kIdRetry, kIdCancel}, kIdRetry, kIdCancel, kIdCancel},
+        {kBoxOk | kBoxDefault3, {kIdOk}, kIdOk, kIdOk, kIdOk},  // no third button: the first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         EXPECT_EQ(boxButtons(c.flags), c.buttons);
         EXPECT_EQ(defaultBoxButton(c.flags), c.enter);
         EXPECT_EQ(escapeBoxButton(c.flags), c.escape);
+        EXPECT_EQ(cancelBoxButton(c.flags), c.closed);
     }
+}
+
+// The labels a Portuguese system gives its boxes.
+TEST(MessageBoxKeysTest, ButtonsHavePortugueseLabels) {
+    const std::pair<int, std::string> labels[] = {
+        {kIdOk, "OK"},         {kIdCancel, "Cancelar"}, {kIdAbort, "Anular"}, {kIdRetry, "Repetir"},
+        {kIdIgnore, "Ignorar"}, {kIdYes, "Sim"},         {kIdNo, "N\xC3\xA3o"},
+    };
+    for (const auto& [id, text] : labels) EXPECT_EQ(boxButtonText(id), text) << id;
 }
 
 // A 2x2 cursor: top row white, black; bottom row transparent.

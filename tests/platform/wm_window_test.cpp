@@ -372,6 +372,32 @@ TEST_F(WmTest, NegativeClientPointsKeepTheirSign) {
     EXPECT_EQ(callsOf(kMsgMouseMove)[0].window, f);
 }
 
+// A press or release away from the pointer is told as a real pointer tells
+// it: a move to the point first, then the button there.
+TEST_F(WmTest, AButtonAwayFromThePointerComesAfterAMoveThere) {
+    Window f = frame();
+    headless::injectFocus(true);
+    headless::injectMouseMove(60, 420);
+    pumpAll();
+    recorded().clear();
+    headless::injectMouseButton(headless::Button::Left, true, 60, 420);
+    headless::injectMouseButton(headless::Button::Left, false, 180, 130);
+    headless::injectMouseButton(headless::Button::Left, true, 180, 130);
+    pumpAll();
+    std::vector<std::pair<uint32_t, Point>> seq;
+    for (const Call& c : recorded())
+        if (c.window == f && (c.message == kMsgMouseMove || c.message == kMsgLButtonDown || c.message == kMsgLButtonUp))
+            seq.emplace_back(c.message, lParamPoint(c.lParam));
+    const std::vector<std::pair<uint32_t, Point>> want = {{kMsgLButtonDown, {60, 420}},
+                                                          {kMsgMouseMove, {180, 130}},
+                                                          {kMsgLButtonUp, {180, 130}},
+                                                          {kMsgLButtonDown, {180, 130}}};
+    EXPECT_EQ(seq, want);
+    std::vector<Call> moves = callsOf(kMsgMouseMove);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_TRUE(moves[0].wParam & kMouseLeft) << "the move is made while the button is held";
+}
+
 TEST_F(WmTest, SecondPressBecomesADoubleClickOnlyOnClassesThatWantIt) {
     Window f = frame();
     Window wants = child(f, {0, 0, 100, 100}, 0, "WmChild");

@@ -100,4 +100,19 @@ TEST_F(DebugOptsTest, TheFileIsReadFromTheCurrentFolder) {
     EXPECT_EQ(dbgTvrVisit(), 0);
 }
 
+TEST_F(DebugOptsTest, AFileOverFourMegabytesIsNotRead) {
+    std::string text = "tvrvisit 3\r\n";
+    text.resize((4u << 20) + 1, '#');
+    write("DbgParms.txt", std::vector<uint8_t>(text.begin(), text.end()));
+    testing::internal::CaptureStderr();
+    readDbgParms();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dbgTvrVisit(), 0);
+    EXPECT_NE(err.find("DbgParms.txt is larger than 4194304 bytes"), std::string::npos) << err;
+    text.resize(4u << 20);
+    write("DbgParms.txt", std::vector<uint8_t>(text.begin(), text.end()));
+    readDbgParms();
+    EXPECT_EQ(dbgTvrVisit(), 3);
+}
+
 }  // namespace

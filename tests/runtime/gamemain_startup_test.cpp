@@ -63,7 +63,7 @@ protected:
         platform::headless::setTurnStep(10);
         platform::headless::injectFocus(true);
         const std::string data =
-            (fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "make-sample-disc" / "data")
+            (fs::path(BRUMELOS_SOURCE_DIR) / "tools" / "make-sample-disc" / "data")
                 .string();
         std::string error;
         ASSERT_TRUE(sampledisc::writeSampleDisc((root / "disc").string(), data, &error)) << error;

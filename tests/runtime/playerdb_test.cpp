@@ -2,6 +2,7 @@
 // the name enumeration, versions, corrupt files, refused names, failing
 // steps of a save, and "PData".
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "engine/qxscriptable.h"
 #include "framework/core/qxstream.h"
 #include "fixgen/player_writer.h"
+#include "platform/signals.h"
 #include "player_fixture.h"
 #include "runtime/playerdb.h"
 #include "runtime/scriptlookup.h"
@@ -358,6 +360,27 @@ TEST_F(PlayerDbTest, FailureAtEachStepOfASaveKeepsTheOldFile) {
     }
 }
 
+// A file-size limit below the next file fails the write (as the game runs,
+// with SIGXFSZ ignored) and takes the failed-save path: the old file stays.
+TEST_F(PlayerDbTest, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
+    platform::ignoreFileSizeSignal();
+    const Bytes start = playerFile({PlayerRecordBytes("Ana")});
+    writePlayerFile(start);
+    new PlayerDb;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    playerDB->SetPlayer("Bia");
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(exits(), std::vector<int>{-1});
+    EXPECT_EQ(dialogsRequested(), std::vector<int>{139});
+    EXPECT_EQ(stored(), start);
+    EXPECT_FALSE(std::filesystem::exists(file() + ".tmp"));
+    delete playerDB;
+}
+
 TEST_F(PlayerDbTest, FailedCreationEndsTheRun) {
     for (int step = 1; step <= 3; ++step) {
         std::filesystem::remove_all(folder());
@@ -371,6 +394,17 @@ TEST_F(PlayerDbTest, FailedCreationEndsTheRun) {
         EXPECT_FALSE(std::filesystem::exists(file())) << step;
         delete playerDB;
     }
+}
+
+TEST_F(PlayerDbTest, AFolderWhereTheFileShouldBeCannotBeOpenedNorMade) {
+    std::filesystem::create_directories(file());
+    new PlayerDb;
+    EXPECT_EQ(exits(), std::vector<int>{-1});
+    EXPECT_EQ(dialogsRequested(), std::vector<int>{135});
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_NE(boxes().back().text.find("pasta"), std::string::npos) << boxes().back().text;
+    EXPECT_TRUE(std::filesystem::is_directory(file()));
+    delete playerDB;
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "actions/actionqueue.h"
 #include "actions/test_actions.h"
 #include "make-sample-disc/disc_help.h"
 #include "objects/fidgmgr.h"
@@ -304,6 +305,26 @@ TEST_F(RadioHelpTest, NonInterruptibleActionWrapsAndReports) {
     inner->finishNow();
     EXPECT_EQ(done.calls, 1);
     EXPECT_FALSE(wrap.isDone());
+}
+
+// A click cannot cut the wrapper, but a scene letting go of its running
+// action (replacing it, or going) reaches what it wraps, also inside a
+// queue.
+TEST_F(RadioHelpTest, ADroppedActionHaltsWhatANoninterruptibleActionWraps) {
+    auto* direct = new TestAction("direct", TestAction::kLater, 0);
+    scene->runAction(new NoninterruptibleAction(direct), nullptr);
+    EXPECT_EQ(scene->interruptAction(), 0);
+    EXPECT_EQ(direct->halts, 0);
+    scene->runAction(nullptr, nullptr);
+    EXPECT_EQ(direct->halts, 1);
+
+    auto* nested = new TestAction("nested", TestAction::kLater, 0);
+    auto* queue = new ActionQueue(1);
+    queue->addToBack(new NoninterruptibleAction(nested));
+    scene->runAction(queue, nullptr);
+    delete scene;
+    scene = nullptr;
+    EXPECT_EQ(nested->halts, 1);
 }
 
 TEST_F(RadioHelpTest, DeletingTheSceneMidSpeechHaltsWithoutGoingOn) {

@@ -86,7 +86,9 @@ QXAnimation::QXAnimation(uint8_t* bytes, size_t size, int32_t x, int32_t y, QXTr
 
 void QXAnimation::init(int32_t x, int32_t y, uint8_t* block, size_t size, const std::string& source) {
     allAnimations.append(this);
-    if (!parse(block, size)) {
+    // Data that is there but wrong is told here; no data at all is the
+    // caller's to report (a missing resource), once.
+    if (!parse(block, size) && block) {
         std::fprintf(stderr, "animation %s refused: %s\n", source.c_str(), dataError.c_str());
     }
     if (sequenceCount > 0) ownedSequences = new uint8_t[size_t(sequenceCount)]();

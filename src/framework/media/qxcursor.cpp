@@ -65,7 +65,7 @@ QXPoint currentEventPoint() {
     return QXPoint{platform::lParamX(gCurrentEvent.lParam), platform::lParamY(gCurrentEvent.lParam)};
 }
 
-bool isControlKeyDown() { return platform::isKeyDown(platform::kVkControl); }
+bool isControlKeyDown() { return (gCurrentEvent.modifiers & platform::kModControl) != 0; }
 
 void flushInput() {
     platform::discardMessages(platform::kMsgFirstMouse, platform::kMsgLastMouse);

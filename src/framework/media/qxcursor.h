@@ -43,7 +43,7 @@ uint8_t currentEventChar();
 // The point of a client mouse message (signed 16-bit halves of the second
 // parameter); (0, 0) for any other message.
 QXPoint currentEventPoint();
-// The Control key is down now.
+// The Control key was down when the current event was made.
 bool isControlKeyDown();
 // Throws away pending mouse and key messages (client mouse, non-client mouse,
 // keyboard) and ends the window layer's mouse capture.

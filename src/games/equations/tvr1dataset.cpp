@@ -16,7 +16,7 @@ namespace {
 class LineReader {
 public:
     LineReader(const char* text, size_t length, std::vector<std::string>& notes)
-        : start(text), scanner(text, int64_t(length)), notes(notes) {}
+        : scanner(text, int64_t(length)), notes(notes) {}
 
     // Moves to the next line; false at the end of the text.
     bool nextLine() {
@@ -33,17 +33,9 @@ public:
         }
         return out;
     }
-    int lineNumber() const {
-        int line = 1;
-        for (const char* p = start; p < scanner.cur; ++p) {
-            if (*p == '\n') ++line;
-            else if (*p == '\r' && !(p + 1 < scanner.cur && p[1] == '\n')) ++line;
-        }
-        return line;
-    }
+    int lineNumber() const { return scanner.lineNumber(); }
 
 private:
-    const char* start;
     TextScanner scanner;
     std::vector<std::string>& notes;
 };
@@ -100,13 +92,7 @@ void TVR1DataSet::report() {
 
 void TVR1DataSet::parse() {
     const int32_t number = resourceNumber(equationLevel());
-    std::vector<char> text;
-    if (QXIStream* s = ResourceRegistry::getResource(int16_t(number), "M1DS")) {
-        s->seek(0);
-        for (int32_t n = s->fill(); n > 0 && s->readPtr; n = s->fill())
-            text.insert(text.end(), s->readPtr, s->readPtr + n);
-        delete s;
-    }
+    const std::vector<char> text = resourceText(int16_t(number), "M1DS");
     if (text.empty()) {
         reportScriptError("Equation data set M1DS %d is missing or empty", int(number));
         return;

@@ -9,7 +9,6 @@
 #include "framework/media/qxtwindow.h"
 #include "games/equations/tvr1actions.h"
 #include "games/equations/tvr1scene.h"
-#include "games/equations/tvr1sequence.h"
 #include "games/equations/tvr1shared.h"
 #include "games/equations/tvr1stagestate.h"
 #include "games/equations/tvr1stoneguy.h"
@@ -24,22 +23,6 @@
 #include "runtime/worldmem.h"
 #include "scenes/intermission.h"
 #include "scenes/toolkitactions.h"
-
-UncutAction::~UncutAction() {
-    inner->setDoneLink(nullptr);
-    releaseAction(inner);
-}
-
-void UncutAction::halt() {
-    inner->setDoneLink(nullptr);
-    inner->halt();
-}
-
-void UncutAction::start() {
-    const QXLinkToObj<UncutAction> done(this, &UncutAction::innerDone);
-    inner->setDoneLink(&done);
-    inner->start();
-}
 
 namespace {
 
@@ -155,7 +138,7 @@ void TVR1Scene::arrivalSequence() {
         queue->addToBack(new SettledPoseAction(c));
     addTogether(queue, toolkitCharacter, radioCharacter, gizmarkCharacter, kArrival);
     queue->addToBack(new UnloadResourceGroupAction(kArrivalGroup));
-    runAction(new UncutAction(queue), nullptr);
+    runAction(new NoninterruptibleAction(queue), nullptr);
 }
 
 // ---- exits -----------------------------------------------------------------------
@@ -164,7 +147,7 @@ void TVR1Scene::sceneHotspotHit() {
     if (!interruptAction()) return;
     const tvr1speech::Remark remark = tvr1speech::forwardRemark(platform::nextRandom());
     const QXLinkToObj<TVR1Scene> done(this, &TVR1Scene::leaveForward);
-    runAction(new UncutAction(new SpeechAction(speakerFor(remark.speaker), remark.speech)), &done);
+    runAction(new NoninterruptibleAction(new SpeechAction(speakerFor(remark.speaker), remark.speech)), &done);
 }
 
 void TVR1Scene::forwardHotspotHit() {
@@ -178,7 +161,7 @@ void TVR1Scene::leaveForward() {
     addTogether(inner, toolkitCharacter, radioCharacter, gizmarkCharacter, kExitForward);
     inner->addToBack(new UnloadResourceGroupAction(kForwardGroup));
     auto* outer = new ActionQueue(1);
-    outer->addToBack(new UncutAction(inner));
+    outer->addToBack(new NoninterruptibleAction(inner));
     if (!practising && stageIndex != kLastStageIndex && !solvedAtEntry) {
         char name[16] = "";
         IntermissionMovies::instance().nextIntermissionMovieName(name);
@@ -208,7 +191,7 @@ void TVR1Scene::leaveBack() {
     addTogether(queue, toolkitCharacter, radioCharacter, gizmarkCharacter, kExitBack);
     queue->addToBack(new UnloadResourceGroupAction(kBackGroup));
     const QXLinkToObj<TVR1Scene> done(this, &TVR1Scene::goBack);
-    runAction(new UncutAction(queue), &done);
+    runAction(new NoninterruptibleAction(queue), &done);
 }
 
 void TVR1Scene::goBack() {

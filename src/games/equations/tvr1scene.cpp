@@ -27,7 +27,6 @@
 #include "actions/soundaction.h"
 #include "games/equations/tvr1actions.h"
 #include "games/equations/tvr1play.h"
-#include "games/equations/tvr1sequence.h"
 #include "scenes/toolkitactions.h"
 #include "platform/random.h"
 #include "scenes/toolkit.h"
@@ -394,7 +393,7 @@ void TVR1Scene::numberPicked(int16_t n) {
     thrower->setAnimLink(who.throwAnim, trigger->triggerLink());
 
     const QXLinkToObj<TVR1Scene> done(this, &TVR1Scene::afterThrow);
-    runAction(new UncutAction(queueOf({new LoadResourceGroupAction(effect.group), trigger,
+    runAction(new NoninterruptibleAction(queueOf({new LoadResourceGroupAction(effect.group), trigger,
                                           new UnloadResourceGroupAction(effect.group)})),
               &done);
     hasThrown = 1;
@@ -420,7 +419,7 @@ void TVR1Scene::nextProblem() {
     if (hasProblem) {
         equation->setNextEquation(TVR1Equation{problem.a, problem.b, problem.op, 0});
         const QXLinkToObj<TVR1Scene> done(this, &TVR1Scene::checkBerries);
-        runAction(new UncutAction(queueOf({new SGCloseEyesAction(stoneGuy), new EquationTransitionAction(equation),
+        runAction(new NoninterruptibleAction(queueOf({new SGCloseEyesAction(stoneGuy), new EquationTransitionAction(equation),
                                               new SGOpenEyesAction(stoneGuy)})),
                   &done);
         return;
@@ -448,7 +447,7 @@ void TVR1Scene::checkBerries() {
 void TVR1Scene::puzzleSolved() {
     const tvr1play::StageEnd& end = tvr1play::stageEndFor(stageIndex);
     const QXLinkToObj<TVR1Scene> done(this, &TVR1Scene::bridgeRaised);
-    runAction(new UncutAction(queueOf(
+    runAction(new NoninterruptibleAction(queueOf(
                   {new LoadResourceGroupAction(end.bridgeGroup), new HideNumberTableAction(table),
                    new AnimAction(end.bridgeRiseAnim, kUseRegPoint, kUseRegPoint, 8, kBridgeRiseSound),
                    new BridgeRiseAction(bridge), new SGOpenEyesAction(stoneGuy), new SGCloseMouthAction(stoneGuy),

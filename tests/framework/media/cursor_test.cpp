@@ -167,11 +167,35 @@ TEST_F(CursorTest, CursorFlushInputKeepsOtherMessagesAndEndsCapture) {
     delete app;
 }
 
-TEST_F(CursorTest, CursorControlKeyState) {
-    EXPECT_FALSE(isControlKeyDown());
+// Control as of the message being handled, not of the keyboard now: a
+// letter typed with Control and released before the loop takes it still
+// reads as typed with Control.
+TEST_F(CursorTest, ControlIsReadAsOfTheCurrentEvent) {
+    const QXRect screen{0, 0, 640, 480};
+    const QXColor black(0, 0, 0, -1);
+    auto* app = new QXApp(2, &screen, &black);
+    auto* w = new QXWindow(QXRect{0, 0, 100, 100}, 0, 1);
+    w->show();
     hl::injectKey(kVkControl, true);
+    hl::injectKeyPress('A');
+    hl::injectKey(kVkControl, false);
+    hl::injectKeyPress('A');
+    std::vector<std::pair<uint32_t, bool>> seen;
     Message m;
     while (peekMessage(m, nullptr, 0, 0, kPeekRemove)) {
+        setCurrentEvent(m);
+        if (m.message >= kMsgFirstKey && m.message <= kMsgLastKey) seen.emplace_back(m.message, isControlKeyDown());
+        else if (m.message == kMsgPaint) dispatchMessage(m);
+        translateMessage(m);
     }
-    EXPECT_TRUE(isControlKeyDown());
+    EXPECT_FALSE(isKeyDown(kVkControl));
+    const std::vector<std::pair<uint32_t, bool>> want = {
+        {kMsgKeyDown, true}, {kMsgKeyDown, true}, {kMsgChar, true},  {kMsgKeyUp, true},
+        {kMsgKeyUp, false},  {kMsgKeyDown, false}, {kMsgChar, false}, {kMsgKeyUp, false},
+    };
+    EXPECT_EQ(seen, want);
+    setCurrentEvent(Message{});
+    EXPECT_FALSE(isControlKeyDown());
+    delete w;
+    delete app;
 }

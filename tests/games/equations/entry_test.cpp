@@ -270,7 +270,7 @@ TEST_F(SequenceRunTest, AnUncutStepLetGoByTheSceneStopsWhatItWraps) {
     build(2);
     listen();
     scene->sceneHotspotHit();
-    auto* uncut = dynamic_cast<UncutAction*>(scene->action);
+    auto* uncut = dynamic_cast<NoninterruptibleAction*>(scene->action);
     ASSERT_NE(uncut, nullptr);
     auto* speech = dynamic_cast<SpeechAction*>(uncut->inner);
     ASSERT_NE(speech, nullptr);

@@ -19,7 +19,7 @@
 #include "actions/resactions.h"
 #include "games/equations/tvr1actions.h"
 #include "games/equations/tvr1scene.h"
-#include "games/equations/tvr1sequence.h"
+#include "scenes/radiohelpscene.h"
 #include "games/equations/tvr1stoneguy.h"
 #include "runtime/registry.h"
 #include "scenes/toolkitactions.h"
@@ -43,7 +43,7 @@ inline std::string describe(const TVR1Scene& scene, Action* a) {
         for (auto* e = actions.head; e; e = e->next) out += (out.empty() ? "" : " ") + describe(scene, e->item);
         return out;
     };
-    if (auto* u = dynamic_cast<UncutAction*>(a)) return "uncut(" + describe(scene, u->inner) + ")";
+    if (auto* u = dynamic_cast<NoninterruptibleAction*>(a)) return "uncut(" + describe(scene, u->inner) + ")";
     if (auto* q = dynamic_cast<ActionQueue*>(a)) return "queue(" + list(q->waiting, describe(scene, q->current)) + ")";
     if (auto* c = dynamic_cast<CompositeAction*>(a)) return "together(" + list(c->children, "") + ")";
     if (auto* s = dynamic_cast<SpeechAction*>(a)) return whoOf(scene, s->character.get()) + std::to_string(s->speechId);
