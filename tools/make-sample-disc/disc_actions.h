@@ -41,6 +41,8 @@ inline std::vector<std::array<uint16_t, 3>> duskPalette() {
 // The hub's sign to the number-equation game, painted on the near hill: a
 // board with an equals sign on a post (the hub's hotspot over it).
 inline constexpr int32_t kNumberSignX = 100, kNumberSignY = 398, kNumberSignW = 48, kNumberSignH = 64;
+// The sign to the beetle-path game beside it: a beetle on the board.
+inline constexpr int32_t kBeetleSignX = 170, kBeetleSignY = 398;
 
 // The hub's signs painted by paintHubSigns (the hotspots of "Hub.mps" cover
 // each whole): the talking character's balloon "OI!" over the far hill (to
@@ -85,7 +87,7 @@ inline void paintHubSigns(std::vector<uint8_t>& px) {
 
 // The dusk picture as palette indices, row-major, 640 x 480: the title's
 // two hills, the sun half set behind the first, a few stars, the number
-// game's sign and the signs of paintHubSigns.
+// game's and the beetle game's signs and the signs of paintHubSigns.
 inline std::vector<uint8_t> duskPixels() {
     std::vector<uint8_t> px(static_cast<size_t>(kDuskWidth) * kDuskHeight);
     for (int32_t y = 0; y < kDuskHeight; ++y)
@@ -112,6 +114,19 @@ inline std::vector<uint8_t> duskPixels() {
     fill(l, t, r, t + 26, kDuskHill);
     fill(l + 12, t + 7, r - 12, t + 11, kDuskSun);
     fill(l + 12, t + 15, r - 12, t + 19, kDuskSun);
+    constexpr int32_t bl = kBeetleSignX, bt = kBeetleSignY, br = bl + kNumberSignW;
+    fill(bl + kNumberSignW / 2 - 3, bt + 20, bl + kNumberSignW / 2 + 3, bt + kNumberSignH, kDuskHill);
+    fill(bl, bt, br, bt + 26, kDuskHill);
+    for (int32_t y = bt + 4; y < bt + 22; ++y)
+        for (int32_t x = bl + 8; x < br - 8; ++x) {
+            const double dx = (x + 0.5 - (bl + 24)) / 12.0, dy = (y + 0.5 - (bt + 14)) / 8.0;
+            if (dx * dx + dy * dy <= 1.0) px[static_cast<size_t>(y) * kDuskWidth + x] = kDuskSun;
+        }
+    fill(bl + 23, bt + 6, bl + 25, bt + 22, kDuskHill);
+    fill(bl + 16, bt + 11, bl + 19, bt + 14, kDuskHill);
+    fill(bl + 29, bt + 15, bl + 32, bt + 18, kDuskHill);
+    fill(bl + 8, bt + 3, bl + 11, bt + 5, kDuskSun);
+    fill(bl + 37, bt + 3, bl + 40, bt + 5, kDuskSun);
     paintHubSigns(px);
     return px;
 }

@@ -25,6 +25,9 @@
 //                                  (disc_equations.h); the scene's
 //                                  characters, sounds and speeches
 //                                  (disc_equation_scene.h)
+//   <out>/cd/Assets/TVR2*.grp      the beetle-path pieces, their art and
+//                                  sounds and the "M2DS" data sets
+//                                  (disc_beetles.h)
 //   <out>/cd/Assets/Gizmark.grp    the Gizmark and its panels' group files
 //                                  (disc_gizmark.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
@@ -73,6 +76,7 @@
 #include "framework/media/qxcanvas.h"
 #include "make-sample-disc/disc_talk.h"
 #include "make-sample-disc/disc_equation_scene.h"
+#include "make-sample-disc/disc_beetles.h"
 #include "make-sample-disc/disc_equations.h"
 
 namespace sampledisc {
@@ -367,6 +371,11 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         return false;
     }
     for (const auto& [name, bytes] : equations::assetFiles(equationscene::stageResources, equationscene::commonResources())) {
+        if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
+        if (error) *error = "cannot write " + name;
+        return false;
+    }
+    for (const auto& [name, bytes] : beetles::assetFiles()) {
         if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
         if (error) *error = "cannot write " + name;
         return false;

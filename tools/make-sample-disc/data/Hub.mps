@@ -7,7 +7,9 @@
 # of ws101.mps. The balloon "OI!" over the far hill leads to the talking
 # character of scene 403. The boards "FIM" and "TREINO" in the top right
 # corner lead to the ending and the practice map, the sign with the equals
-# sign on the near hill to the first stage of the number-equation game.
+# sign on the near hill to the first stage of the number-equation game,
+# the sign with the beetle beside it to the first area of the beetle-path
+# game.
 # Where the tools of the number game are found: the tool of stage 1 is the
 # prize of the puzzle of the meadow behind the signpost; the tool of each
 # later stage lies on the far bank that the bridge of the stage before
@@ -92,6 +94,10 @@ numbers= RCHotSpot 100 398 148 462 0
 set numbers zOrder 40
 set numbers cursor 1926
 set numbers hit toNumbers
+beetleSign= RCHotSpot 170 398 218 462 0
+set beetleSign zOrder 40
+set beetleSign cursor 1926
+set beetleSign hit toBeetles
 wait
 procedure onDial
 [
@@ -118,6 +124,10 @@ relay 'ws101.mps'
 procedure toNumbers
 [
 relay 'TVR1-1.mps'
+]
+procedure toBeetles
+[
+relay 'TVR2-1.mps'
 ]
 procedure sunHit
 [
