@@ -157,8 +157,25 @@ TEST_F(NewPlayerRunTest, FindsTheToolsOnTheWayAndPlaysStageOneToStageTwo) {
               std::to_string((es::kBankOnSign.left + es::kBankOnSign.right) / 2) + " " +
               std::to_string(es::kBankOnSign.bottom - 10) + "\n";
     const uint32_t onStageTwo = onBank + 8000;
-    ASSERT_EQ(run(events, onStageTwo + 1000, {bridgeStands, onBank - 500, onStageTwo}), 3) << output;
+    // Stage 1's welcome, every character speaking in turn, a picture a second.
+    std::vector<uint32_t> times{bridgeStands, onBank - 500, onStageTwo};
+    for (uint32_t at = 25000; at <= 48000; at += 1000) times.push_back(at);
+    ASSERT_EQ(run(events, onStageTwo + 1000, times), 3) << output;
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    // While they speak the characters keep their bodies: each body's middle
+    // in its colour in every picture of the welcome.
+    const struct {
+        int32_t x, y;
+        uint8_t colour;
+    } bodies[] = {{es::kToolkitX + 25, es::kCharY + 60, es::kToolkitLook.body},
+                  {es::kRadioX + 25, es::kCharY + 60, es::kRadioLook.body},
+                  {es::kGizmarkX + 25, es::kCharY + 60, es::kGizmarkLook.body},
+                  {eq::kGuyX + 85, eq::kGuyY + 160, eq::kStone}};
+    for (uint32_t at = 25000; at <= 48000; at += 1000) {
+        const std::vector<uint32_t> px = pixels(at);
+        ASSERT_EQ(px.size(), 640u * 480u) << at;
+        for (const auto& b : bodies) EXPECT_EQ(px[size_t(b.y) * 640 + size_t(b.x)], rgb(b.colour)) << at << " " << b.x;
+    }
 
     // The refill, a hit for every answer, the bridge, the bank's tool
     // stored, then stage 2's scene sound.
