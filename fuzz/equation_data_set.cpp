@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "games/equations/tvr1dataset.h"
+#include "seed_folder.h"
 #include "make-sample-disc/disc_equations.h"
 
 namespace {
@@ -27,18 +28,13 @@ void writeSeed(const std::filesystem::path& folder, const std::string& name, con
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    namespace fs = std::filesystem;
-    for (int i = 1; i < *argc; ++i) {
-        const std::string arg = (*argv)[i];
-        std::error_code ec;
-        if (arg.empty() || arg[0] == '-' || !fs::is_directory(arg, ec) || !fs::is_empty(arg, ec)) continue;
-        writeSeed(arg, "example", kExample);
-        for (int stage = 1; stage <= 5; ++stage)
-            for (int level = 1; level <= 4; ++level)
-                writeSeed(arg, "disc-" + std::to_string(stage * 100 + level * 10 + 1),
-                          sampledisc::equations::dataSetText(stage, level, 1));
-        break;
-    }
+    const std::string folder = emptyCorpusFolder(*argc, *argv);
+    if (folder.empty()) return 0;
+    writeSeed(folder, "example", kExample);
+    for (int stage = 1; stage <= 5; ++stage)
+        for (int level = 1; level <= 4; ++level)
+            writeSeed(folder, "disc-" + std::to_string(stage * 100 + level * 10 + 1),
+                      sampledisc::equations::dataSetText(stage, level, 1));
     return 0;
 }
 

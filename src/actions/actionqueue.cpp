@@ -157,3 +157,9 @@ Action* makeQueue() { return new ActionQueue(0); }
 QXSR actionQueueClass("ActionQueue", scriptFactory<SOBActionQueueAdapter, makeQueue>);
 
 }  // namespace
+
+ActionQueue* owningQueueOf(std::initializer_list<Action*> actions) {
+    auto* queue = new ActionQueue(1);
+    for (Action* a : actions) queue->addToBack(a);
+    return queue;
+}

@@ -4,6 +4,8 @@
 // ones with itself; a script queue ("ActionQueue") frees nothing.
 #pragma once
 
+#include <initializer_list>
+
 #include "actions/action.h"
 #include "framework/core/qxlist.h"
 
@@ -62,3 +64,6 @@ public:
     void scriptAddToBack();
     ActionQueue* queue() const { return static_cast<ActionQueue*>(action); }
 };
+
+// An owning queue of the actions in order (nulls are left out).
+ActionQueue* owningQueueOf(std::initializer_list<Action*> actions);

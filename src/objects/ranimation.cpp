@@ -602,9 +602,7 @@ void RAnimation::declareMembers() {
     }
 }
 
-namespace {
-
-QXScriptableObject* makeRAnimation() {
+QXScriptableObject* RAnimation::create() {
     const int32_t id = std::atoi(QXScriptableObject::nextArg());
     int32_t x = std::atoi(QXScriptableObject::nextArg());
     int32_t y = std::atoi(QXScriptableObject::nextArg());
@@ -615,6 +613,8 @@ QXScriptableObject* makeRAnimation() {
     return a;
 }
 
-QXSR animationClass("RAnimation", makeRAnimation);
+namespace {
+
+QXSR animationClass("RAnimation", RAnimation::create);
 
 }  // namespace

@@ -52,6 +52,8 @@ public:
 
     QXScriptableObject* clone() override { return nullptr; }
     void declareMembers() override;
+    // The script factory: id, x, y, z (negative x and y: the stored position).
+    static QXScriptableObject* create();
 
     // ---- the trinket and animation operations it changes --------------------
     void setDragCursor() override;

@@ -7,7 +7,9 @@
 #include "framework/core/qxlink.h"
 #include "framework/media/qxbackground.h"
 #include "framework/media/qxcanvas.h"
+#include "framework/media/qxfont.h"
 #include "framework/media/qxtwindow.h"
+#include "platform/files.h"
 #include "runtime/settings.h"
 
 void lowerCopy(char* destination, size_t size, const char* source) {
@@ -53,6 +55,15 @@ const char* fontsFolder() {
 void resetFontsFolder() {
     fontsFolderMade = false;
     fontsFolderText[0] = 0;
+}
+
+QXTTFont* makeFolderFont(const char* face, const char* file, int32_t size) {
+    const char* folder = fontsFolder();
+    const std::string path = std::string(folder) + "\\" + file + ".ttf";
+    auto* font = new QXTTFont(face, platform::fileExists(path.c_str()) ? file : nullptr, folder, folder);
+    font->setSize(size);
+    font->setStyle(0);
+    return font;
 }
 
 void blackenGameWindow(QXTrinketWindow* window) {

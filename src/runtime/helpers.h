@@ -1,5 +1,5 @@
 // Small services shared by the game: lower-casing of names, bounded copies,
-// the fonts folder, painting the game window black, brightening a scene
+// the fonts folder and its faces, painting the game window black, brightening a scene
 // palette and switching the mouse input of the game window off and on.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "framework/media/qxcolor.h"
 
 class QXLink;
+class QXTTFont;
 class QXTrinketWindow;
 
 // Copies source into a destination of `size` bytes, 'A'..'Z' lowered, every
@@ -27,6 +28,10 @@ void copyBounded(char* destination, size_t size, const char* source);
 const char* fontsFolder();
 // Forgets the folder (tests).
 void resetFontsFolder();
+// A TrueType face at that character height, plain: installed from the font
+// file "<fontsFolder>\<file>.ttf" when it is there, else looked up by face
+// among the system's fonts (a default face when it is not there either).
+QXTTFont* makeFolderFont(const char* face, const char* file, int32_t size);
 
 // Fills the window's whole off-screen canvas with black (nothing is
 // invalidated).

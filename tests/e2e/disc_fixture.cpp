@@ -1,5 +1,8 @@
 #include "e2e/disc_fixture.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -96,6 +99,41 @@ void DiscTest::SetUp() {
 void DiscTest::TearDown() {
     platform::stopBackend();
     if (!root.empty()) fs::remove_all(root);
+}
+
+PlayerRecord firstPlayerRecord(const fs::path& playerFile) {
+    const std::string file = readFile(playerFile);
+    PlayerRecord r{};
+    if (file.size() >= size_t(kPlayerHeaderSize + kPlayerRecordSize))
+        std::memcpy(&r, file.data() + kPlayerHeaderSize, sizeof r);
+    return r;
+}
+
+bool writeFirstPlayerRecord(const fs::path& playerFile, const PlayerRecord& r) {
+    std::string file = readFile(playerFile);
+    if (file.size() < size_t(kPlayerHeaderSize + kPlayerRecordSize)) return false;
+    std::memcpy(file.data() + kPlayerHeaderSize, &r, sizeof r);
+    std::ofstream(playerFile, std::ios::binary | std::ios::trunc) << file;
+    return true;
+}
+
+std::vector<int> loggedSoundIds(const std::string& log) {
+    std::vector<int> out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("sound ", 0) == 0) out.push_back(std::atoi(line.c_str() + 6));
+    return out;
+}
+
+bool heardInOrder(const std::string& log, const std::vector<int>& ids) {
+    const std::vector<int> all = loggedSoundIds(log);
+    auto at = all.begin();
+    for (int id : ids) {
+        at = std::find(at, all.end(), id);
+        if (at == all.end()) return false;
+        ++at;
+    }
+    return true;
 }
 
 void DiscTest::makeDiscFrom(const fs::path& scripts) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/playerdb.h"
+
 namespace e2e {
 
 // All bytes of a file ("" when it cannot be read).
@@ -39,6 +41,16 @@ std::vector<std::string> discArgs(const std::filesystem::path& root, const std::
 // `lead`, the disc's options and the run log root/"run.log".
 std::vector<std::string> runArgs(const std::filesystem::path& root, std::vector<std::string> lead,
                                  const std::string& settings = "");
+
+// The player record of the first player in a player file (zeros when the
+// file is too short), and the same written back into the file; false when
+// the file holds no such record.
+PlayerRecord firstPlayerRecord(const std::filesystem::path& playerFile);
+bool writeFirstPlayerRecord(const std::filesystem::path& playerFile, const PlayerRecord& r);
+// The numbers of a run log's "sound N" lines in order, and whether `ids`
+// are among them in this order (others between them).
+std::vector<int> loggedSoundIds(const std::string& log);
+bool heardInOrder(const std::string& log, const std::vector<int>& ids);
 
 // A first script that loads the dusk scene's group and goes to the sign-in
 // at once (the title's background load takes its own time).

@@ -142,38 +142,10 @@ protected:
     }
     static uint32_t rgb(uint8_t index) { return e2e::expectedSceneRgb(eq::palette(), {index})[0]; }
     fs::path playerFile() const { return root / "data" / "brumelos" / "kolvex.dat"; }
-    PlayerRecord record() const {
-        const std::string file = e2e::readFile(playerFile());
-        PlayerRecord r{};
-        if (file.size() >= size_t(kPlayerHeaderSize + kPlayerRecordSize))
-            std::memcpy(&r, file.data() + kPlayerHeaderSize, sizeof r);
-        return r;
-    }
-    void writeRecord(const PlayerRecord& r) const {
-        std::string file = e2e::readFile(playerFile());
-        ASSERT_GE(file.size(), size_t(kPlayerHeaderSize + kPlayerRecordSize));
-        std::memcpy(file.data() + kPlayerHeaderSize, &r, sizeof r);
-        std::ofstream(playerFile(), std::ios::binary | std::ios::trunc) << file;
-    }
-    // "sound N" lines of the log in order.
-    std::vector<int> sounds() const {
-        std::vector<int> out;
-        std::istringstream in(log);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("sound ", 0) == 0) out.push_back(std::atoi(line.c_str() + 6));
-        return out;
-    }
-    // Whether `ids` are heard in this order (others between them).
-    bool heardInOrder(const std::vector<int>& ids) const {
-        const std::vector<int> all = sounds();
-        auto at = all.begin();
-        for (int id : ids) {
-            at = std::find(at, all.end(), id);
-            if (at == all.end()) return false;
-            ++at;
-        }
-        return true;
-    }
+    PlayerRecord record() const { return e2e::firstPlayerRecord(playerFile()); }
+    void writeRecord(const PlayerRecord& r) const { ASSERT_TRUE(e2e::writeFirstPlayerRecord(playerFile(), r)); }
+    std::vector<int> sounds() const { return e2e::loggedSoundIds(log); }
+    bool heardInOrder(const std::vector<int>& ids) const { return e2e::heardInOrder(log, ids); }
 
     std::string log;
 };

@@ -27,11 +27,13 @@
 #include "framework/core/qxutil.h"
 #include "framework/media/qxanimdata.h"
 #include "framework/media/qxcanvas.h"
+#include "framework/media/qxcursor.h"
 #include "framework/media/qxmixer.h"
 #include "framework/media/qxtwindow.h"
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/win.h"
 #include "runtime/currentscene.h"
 #include "runtime/cursorkeeper.h"
 #include "runtime/eventq.h"
@@ -267,6 +269,15 @@ protected:
         gameWindow->mouseDown(p);
         QXPoint q{x, y};
         gameWindow->mouseUp(q);
+    }
+    // The same press with the point as the current event's too.
+    static void pressAtAsEvent(int32_t x, int32_t y) {
+        platform::Message m{};
+        m.message = platform::kMsgLButtonDown;
+        m.lParam = platform::pointLParam(x, y);
+        setCurrentEvent(m);
+        pressAt(x, y);
+        setCurrentEvent(platform::Message{});
     }
     static void hoverAt(int32_t x, int32_t y) {
         QXPoint p{x, y};

@@ -43,6 +43,9 @@ inline std::vector<std::array<uint16_t, 3>> duskPalette() {
 inline constexpr int32_t kNumberSignX = 100, kNumberSignY = 398, kNumberSignW = 48, kNumberSignH = 64;
 // The sign to the beetle-path game beside it: a beetle on the board.
 inline constexpr int32_t kBeetleSignX = 170, kBeetleSignY = 398;
+// Further on the sign to the figure-parts puzzle: a board with a small stone
+// figure on a post.
+inline constexpr int32_t kFigureSignX = 240, kFigureSignY = 398, kFigureSignW = 48, kFigureSignH = 64;
 
 // The hub's signs painted by paintHubSigns (the hotspots of "Hub.mps" cover
 // each whole): the talking character's balloon "OI!" over the far hill (to
@@ -87,7 +90,8 @@ inline void paintHubSigns(std::vector<uint8_t>& px) {
 
 // The dusk picture as palette indices, row-major, 640 x 480: the title's
 // two hills, the sun half set behind the first, a few stars, the number
-// game's and the beetle game's signs and the signs of paintHubSigns.
+// game's, the beetle game's and the figure-parts puzzle's signs and the
+// signs of paintHubSigns.
 inline std::vector<uint8_t> duskPixels() {
     std::vector<uint8_t> px(static_cast<size_t>(kDuskWidth) * kDuskHeight);
     for (int32_t y = 0; y < kDuskHeight; ++y)
@@ -127,6 +131,15 @@ inline std::vector<uint8_t> duskPixels() {
     fill(bl + 29, bt + 15, bl + 32, bt + 18, kDuskHill);
     fill(bl + 8, bt + 3, bl + 11, bt + 5, kDuskSun);
     fill(bl + 37, bt + 3, bl + 40, bt + 5, kDuskSun);
+    constexpr int32_t fl = kFigureSignX, ft = kFigureSignY, fr = fl + kFigureSignW, fb = ft + kFigureSignH;
+    constexpr int32_t fc = fl + kFigureSignW / 2;
+    fill(fc - 3, ft + 20, fc + 3, fb, kDuskHill);
+    fill(fl, ft, fr, ft + 26, kDuskHill);
+    fill(fc - 3, ft + 3, fc + 3, ft + 9, kDuskSun);
+    fill(fc - 5, ft + 10, fc + 5, ft + 18, kDuskSun);
+    fill(fc - 5, ft + 18, fc - 2, ft + 23, kDuskSun);
+    fill(fc + 2, ft + 18, fc + 5, ft + 23, kDuskSun);
+    fill(fc + 8, ft + 4, fc + 10, ft + 23, kDuskStar);
     paintHubSigns(px);
     return px;
 }

@@ -28,6 +28,10 @@
 //   <out>/cd/Assets/TVR2*.grp      the beetle-path pieces, their art and
 //                                  sounds and the "M2DS" data sets
 //                                  (disc_beetles.h)
+//   <out>/cd/Assets/KY1P.grp, KY1.grp  the figure-parts puzzle's art,
+//                                  sounds and data sets; its leave movie
+//                                  <out>/cd/Movies/MVKY1.smk
+//                                  (disc_figure_parts.h)
 //   <out>/cd/Assets/Gizmark.grp    the Gizmark and its panels' group files
 //                                  (disc_gizmark.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
@@ -59,6 +63,8 @@
 #include <string>
 #include <vector>
 
+#include <strings.h>
+
 #include "disc_actions.h"
 #include "disc_fonts.h"
 #include "disc_help.h"
@@ -78,6 +84,7 @@
 #include "make-sample-disc/disc_equation_scene.h"
 #include "make-sample-disc/disc_beetles.h"
 #include "make-sample-disc/disc_equations.h"
+#include "make-sample-disc/disc_figure_parts.h"
 
 namespace sampledisc {
 
@@ -285,14 +292,14 @@ inline std::map<std::string, uint32_t> scriptNumbers(std::vector<std::string> na
 // "Scripts.grp" of the "*.mps" files in `dataFolder`: one "MPS " resource per
 // script and the index ("ScIx", 0) of lines "number name". Empty when the
 // folder holds no script.
-// The "*.mps" files of `dataFolder`.
+// The "*.mps" files of `dataFolder` (the extension in any case).
 inline std::vector<std::string> dataScriptNames(const std::string& dataFolder) {
     std::error_code ec;
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dataFolder, ec)) {
         if (!entry.is_regular_file()) continue;
         const std::string name = entry.path().filename().string();
-        if (name.size() >= 4 && name.substr(name.size() - 4) == ".mps") names.push_back(name);
+        if (name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".mps") == 0) names.push_back(name);
     }
     return names;
 }
@@ -354,6 +361,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Assets" / kPracticeGroupFile, practiceGroupFile()},
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
+        {root / "cd" / "Movies" / figureparts::kMovieName, figureparts::leaveMovie()},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
         {root / "install" / "fonts" / "font.dll", discFontLibrary()},
     };
@@ -376,6 +384,11 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         return false;
     }
     for (const auto& [name, bytes] : beetles::assetFiles()) {
+        if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
+        if (error) *error = "cannot write " + name;
+        return false;
+    }
+    for (const auto& [name, bytes] : figureparts::assetFiles()) {
         if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
         if (error) *error = "cannot write " + name;
         return false;

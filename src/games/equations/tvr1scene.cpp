@@ -323,21 +323,15 @@ constexpr int16_t kFlightSound = 9126;
 constexpr int16_t kBridgeRiseSound = 9133;
 constexpr int16_t kToolDroppedSound = 9124;
 
-ActionQueue* queueOf(std::initializer_list<Action*> actions) {
-    auto* queue = new ActionQueue(1);
-    for (Action* a : actions) queue->addToBack(a);
-    return queue;
-}
-
 }  // namespace
 
 Action* TVR1Scene::stoneGuySays(int16_t speech, int16_t second) {
-    return queueOf({new SGOpenEyesAction(stoneGuy), new SGCloseMouthAction(stoneGuy), new SpeechAction(stoneGuy, speech),
+    return owningQueueOf({new SGOpenEyesAction(stoneGuy), new SGCloseMouthAction(stoneGuy), new SpeechAction(stoneGuy, speech),
                     second ? new SpeechAction(stoneGuy, second) : nullptr, new SGOpenMouthAction(stoneGuy)});
 }
 
 void TVR1Scene::runQueue(std::initializer_list<Action*> actions, void (TVR1Scene::*next)()) {
-    ActionQueue* queue = queueOf(actions);
+    ActionQueue* queue = owningQueueOf(actions);
     if (!next) {
         runAction(queue, nullptr);
         return;
@@ -382,7 +376,7 @@ void TVR1Scene::numberPicked(int16_t n) {
         mark = new TurnTileAction(n, dataSet->letterFor(n), dataSet->separatorAfter(n), table, stage);
     else if (outcome == tvr1play::kMiss)
         mark = new BurnTileAction(n, table);
-    ActionQueue* flight = queueOf({new BerryFlightAction(from.left + who.dx, from.top + who.dy, to.x, to.y, stage),
+    ActionQueue* flight = owningQueueOf({new BerryFlightAction(from.left + who.dx, from.top + who.dy, to.x, to.y, stage),
                                    new BerryLandingAction(landing, effect.landingWave, to.x, to.y,
                                                           landing == otherOpLandingAnim ? 0 : 1),
                                    mark});
@@ -393,7 +387,7 @@ void TVR1Scene::numberPicked(int16_t n) {
     thrower->setAnimLink(who.throwAnim, trigger->triggerLink());
 
     const QXLinkToObj<TVR1Scene> done(this, &TVR1Scene::afterThrow);
-    runAction(new NoninterruptibleAction(queueOf({new LoadResourceGroupAction(effect.group), trigger,
+    runAction(new NoninterruptibleAction(owningQueueOf({new LoadResourceGroupAction(effect.group), trigger,
                                           new UnloadResourceGroupAction(effect.group)})),
               &done);
     hasThrown = 1;
@@ -419,7 +413,7 @@ void TVR1Scene::nextProblem() {
     if (hasProblem) {
         equation->setNextEquation(TVR1Equation{problem.a, problem.b, problem.op, 0});
         const QXLinkToObj<TVR1Scene> done(this, &TVR1Scene::checkBerries);
-        runAction(new NoninterruptibleAction(queueOf({new SGCloseEyesAction(stoneGuy), new EquationTransitionAction(equation),
+        runAction(new NoninterruptibleAction(owningQueueOf({new SGCloseEyesAction(stoneGuy), new EquationTransitionAction(equation),
                                               new SGOpenEyesAction(stoneGuy)})),
                   &done);
         return;
@@ -435,10 +429,10 @@ void TVR1Scene::checkBerries() {
     if (berryBranch->berries >= 1) return;
     Action* rest = nullptr;
     if (!hasStageTool())
-        rest = queueOf({new SpeechAction(radioCharacter, 9329), new SpeechAction(radioCharacter, 9377),
+        rest = owningQueueOf({new SpeechAction(radioCharacter, 9329), new SpeechAction(radioCharacter, 9377),
                         new SpeechAction(radioCharacter, 9378), new CloseToolkitAction(this), stoneGuySays(9410)});
     else
-        rest = queueOf({new SpeechAction(radioCharacter, 9328), new SpeechAction(radioCharacter, 9376)});
+        rest = owningQueueOf({new SpeechAction(radioCharacter, 9328), new SpeechAction(radioCharacter, 9376)});
     runQueue({new SpeechAction(toolkitCharacter, 9352), new SpeechAction(toolkitCharacter, 9319),
               new OpenToolkitAction(this), rest},
              nullptr);
@@ -447,7 +441,7 @@ void TVR1Scene::checkBerries() {
 void TVR1Scene::puzzleSolved() {
     const tvr1play::StageEnd& end = tvr1play::stageEndFor(stageIndex);
     const QXLinkToObj<TVR1Scene> done(this, &TVR1Scene::bridgeRaised);
-    runAction(new NoninterruptibleAction(queueOf(
+    runAction(new NoninterruptibleAction(owningQueueOf(
                   {new LoadResourceGroupAction(end.bridgeGroup), new HideNumberTableAction(table),
                    new AnimAction(end.bridgeRiseAnim, kUseRegPoint, kUseRegPoint, 8, kBridgeRiseSound),
                    new BridgeRiseAction(bridge), new SGOpenEyesAction(stoneGuy), new SGCloseMouthAction(stoneGuy),

@@ -1,9 +1,5 @@
 #include "games/equations/tvr1shared.h"
 
-#include <string>
-
-#include "framework/media/qxfont.h"
-#include "platform/files.h"
 #include "runtime/helpers.h"
 #include "runtime/playerdb.h"
 
@@ -23,12 +19,4 @@ int16_t equationLevel() {
 
 void setEquationLevelSource(EquationLevelSource source) { levelSource = source ? source : playerLevel; }
 
-QXTTFont* makeEquationFont(int32_t size) {
-    const char* folder = fontsFolder();
-    const std::string file = std::string(folder) + "\\CaslTMS_.ttf";
-    auto* font = new QXTTFont("CaslonTwoMediumSSK", platform::fileExists(file.c_str()) ? "CaslTMS_" : nullptr,
-                              folder, folder);
-    font->setSize(size);
-    font->setStyle(0);
-    return font;
-}
+QXTTFont* makeEquationFont(int32_t size) { return makeFolderFont("CaslonTwoMediumSSK", "CaslTMS_", size); }

@@ -145,14 +145,7 @@ protected:
     static void setLevel(int16_t level) { gLevel = level; }
 
     // A press at a window point with the point as the current event's.
-    static void pressAt(int32_t x, int32_t y) {
-        platform::Message m{};
-        m.message = platform::kMsgLButtonDown;
-        m.lParam = platform::pointLParam(x, y);
-        setCurrentEvent(m);
-        ObjectFixture::pressAt(x, y);
-        setCurrentEvent(platform::Message{});
-    }
+    static void pressAt(int32_t x, int32_t y) { pressAtAsEvent(x, y); }
 
     uint8_t at(int32_t x, int32_t y) const { return pixel(x, y); }
     // The colour of an animation's first cel (solid cels: its first run).

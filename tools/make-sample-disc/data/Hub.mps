@@ -9,7 +9,7 @@
 # corner lead to the ending and the practice map, the sign with the equals
 # sign on the near hill to the first stage of the number-equation game,
 # the sign with the beetle beside it to the first area of the beetle-path
-# game.
+# game, the sign with a stone figure further on to the figure-parts puzzle.
 # Where the tools of the number game are found: the tool of stage 1 is the
 # prize of the puzzle of the meadow behind the signpost; the tool of each
 # later stage lies on the far bank that the bridge of the stage before
@@ -76,8 +76,8 @@ play stop show
 play ball show
 play hub startQueue
 # Two ways out in the top right corner: the ending and the practice map;
-# the sign on the near hill leads to the number-equation game, the balloon
-# to the talking character.
+# the signs on the near hill lead to the number-equation game and the
+# figure-parts puzzle, the balloon to the talking character.
 toTalkSpot= RCHotSpot 330 236 394 288 0
 set toTalkSpot zOrder 40
 set toTalkSpot cursor 1926
@@ -98,6 +98,10 @@ beetleSign= RCHotSpot 170 398 218 462 0
 set beetleSign zOrder 40
 set beetleSign cursor 1926
 set beetleSign hit toBeetles
+figures= RCHotSpot 240 398 288 462 0
+set figures zOrder 40
+set figures cursor 1926
+set figures hit toFigures
 wait
 procedure onDial
 [
@@ -128,6 +132,10 @@ relay 'TVR1-1.mps'
 procedure toBeetles
 [
 relay 'TVR2-1.mps'
+]
+procedure toFigures
+[
+relay 'KY1.MPS'
 ]
 procedure sunHit
 [

@@ -14,7 +14,7 @@ relay 'TVR1-4.mps'
 ]
 procedure forward
 [
-relay 'Ending.mps'
+relay 'KY1.MPS'
 ]
 procedure practice
 [
