@@ -139,20 +139,30 @@ inline Bytes settledArt(const Look& look, bool radio) {
                          4, look.x, kCharY);
 }
 
-// Entry 0 the still face, entry k + 1 mouth k: each the whole figure, since
-// a speech shows the head in place of the settled pose.
-inline Bytes headArt(const Look& look, bool radio) {
+// Entry 0 the still face, entry k + 1 mouth k: with `whole` each picture is
+// the whole figure, since a speech shows the head in place of the settled
+// pose; else only the head on the box's top 30 rows, for a character whose
+// body stays under its head.
+inline Bytes headPictures(const Look& look, bool radio, bool whole) {
     std::vector<Bytes> cels;
     std::vector<fixgen::AseqEntry> entries{eq::picture(0)};
     for (int k = 0; k < talk::kMouths; ++k) {
-        eq::Picture p(look.w, kCharH);
-        drawFigure(p, look, 0, 0, radio);
+        eq::Picture p(look.w, whole ? kCharH : 30);
+        if (whole) {
+            drawFigure(p, look, 0, 0, radio);
+        } else {
+            p.disc(25, 16, 13, eq::kTile);
+            p.dot(20, 13, eq::kInk);
+            p.dot(30, 13, eq::kInk);
+        }
         p.rect(21, 22, 29, 23 + k, eq::kInk);
         entries.push_back(eq::picture(int16_t(cels.size())));
         cels.push_back(p.cel());
     }
     return eq::animation(cels, entries, 9, look.x, kCharY);
 }
+inline Bytes headArt(const Look& look, bool radio) { return headPictures(look, radio, true); }
+inline Bytes headArt(const Look& look) { return headPictures(look, false, false); }
 
 inline Bytes throwArt(const Look& look, bool radio) {
     return eq::animation({figureCel(look, 0, -1, radio), figureCel(look, 0, 1, radio), figureCel(look, 0, 0, radio)},
