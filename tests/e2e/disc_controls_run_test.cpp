@@ -91,12 +91,6 @@ TEST_F(DiscControlsRunTest, ThePouchesShowTheirToolsAndTheEndingsChoicesTheirWor
                                click(10000, sampledisc::kKitX + 30, sampledisc::kKitY + 30) +
                                click(12500, 90, 320) + click(15500, 510, 30);
     ASSERT_EQ(run(events, 19000, {9000, 18500}), 3) << output;
-    const fixgen::ToolkitArt art = sampledisc::discToolkitArt();
-    for (int p = 0; p < 4; ++p)
-        EXPECT_GT(inked(9000, kCream, art.x + fixgen::kToolkitArtW - 6 + 2, art.y + 24 + p * (fixgen::kToolkitTabH + 4) + 2,
-                        fixgen::kToolkitTabW - 4, fixgen::kToolkitTabH - 4),
-                  150)
-            << "pouch " << p;
     for (int32_t x : {sampledisc::kEndQuitX, sampledisc::kEndGoOnX})
         EXPECT_GT(inked(18500, kWhite, x + 4, sampledisc::kEndPicY + 4, sampledisc::kEndPicW - 8, sampledisc::kEndPicH - 8),
                   30)

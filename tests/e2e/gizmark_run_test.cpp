@@ -115,9 +115,9 @@ TEST_F(GizmarkRunTest, TheHubLeftIdleWithTheLevelPanelOpenStaysAsItIs) {
     ASSERT_EQ(run(events, 70000, {8000, 69000}), 3) << output;
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     EXPECT_EQ(soundAt(4037), std::string::npos) << "no trip to the talking character\n" << log;
-    // The panel's face (in the hub's colours) at both times, left of its
-    // buttons, and the whole screen the same a minute later.
-    const std::vector<uint32_t> panel = e2e::expectedSceneRgb(sampledisc::duskPalette(), std::vector<uint8_t>(640 * 480, 41));
+    // The panel's cream face at both times, left of its buttons, and the
+    // whole screen the same a minute later.
+    const std::vector<uint32_t> panel(640 * 480, 0xFFFBF0);
     EXPECT_EQ(differing(8000, panel, 20, 20, 280, 460), 0);
     int32_t w = 0, h = 0;
     const std::vector<uint32_t> opened = e2e::readStoredPngPixels(e2e::readFile(shot(8000)), w, h);

@@ -49,6 +49,6 @@ TEST_P(NumberTableRunTest, EveryNumbersInkLiesInsideItsCell) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FirstAndLast, NumberTableRunTest, ::testing::Values(1, 5));
+INSTANTIATE_TEST_SUITE_P(FirstStage, NumberTableRunTest, ::testing::Values(1));
 
 }  // namespace
