@@ -179,6 +179,35 @@ const Program kPrograms[] = {
      "for r = 1, 300 do\n  local p = ' '\n  for i = 1, n do\n    local ch = string.sub(s, i, i)\n"
      "    if p == ' ' and ch ~= ' ' then w = w + 1 end\n    p = ch\n  end\nend\nreturn tostring(w)\n",
      "w"},
+    // A loop on a condition comparing a number with a fraction to a literal.
+    {"double_while_series",
+     "yield fast\ns= 0\nfor k 1 300\n[\nt= 1\nfor t>0.0000001\n[\nt= t*0.9\ns= s+t\n]\n]\n",
+     "local s = 0\nfor k = 1, 300 do\n  local t = 1\n  while t > 0.0000001 do t = t * 0.9; s = s + t end\nend\n"
+     "return string.format('%.15g', s)\n",
+     "s", 9},
+    // Calls whose arguments are computed.
+    {"call_computed_args",
+     "yield fast\nr= 0\nfor i 1 100\n[\nfor j 1 1000\n[\ncall mix i*2 j-i (i+j)%5\n]\n]\n"
+     "procedure mix a b c\n[\nr= (r+a*c+b)%1000003\n]\n",
+     "local r = 0\nlocal function mix(a, b, c) r = (r + a * c + b) % 1000003 end\n"
+     "for i = 1, 100 do for j = 1, 1000 do mix(i * 2, j - i, (i + j) % 5) end end\nreturn tostring(r)\n",
+     "r"},
+    // Elements keyed by words, counted.
+    {"text_key_counts",
+     "yield fast\nw=[ ant bee cat ant dog bee ant eel\nfor i 1 8\n[\nk= w.i\nn.k= 0\n]\n"
+     "for r 1 4000\n[\nfor i 1 8\n[\nk= w.i\nn.k= n.k+1\n]\n]\nk= 'ant'\nc= n.k\nk= 'eel'\nc= c*100000+n.k\n",
+     "local w = {'ant', 'bee', 'cat', 'ant', 'dog', 'bee', 'ant', 'eel'}\nlocal n = {}\n"
+     "for i = 1, 8 do n[w[i]] = 0 end\nfor r = 1, 4000 do for i = 1, 8 do local k = w[i]; n[k] = n[k] + 1 end end\n"
+     "return tostring(n.ant * 100000 + n.eel)\n",
+     "c"},
+    // A procedure calling itself twice (its state in globals).
+    {"double_recursion",
+     "yield fast\nc= 0\nfor t 1 10\n[\nn= 18\ncall fib\n]\n"
+     "procedure fib\n[\nif n<2\n[\nc= c+n\n]\nelse\n[\nn= n-1\ncall fib\nn= n-1\ncall fib\nn= n+2\n]\n]\n",
+     "local c, n = 0, 0\nlocal fib\nfib = function()\n  if n < 2 then c = c + n\n"
+     "  else n = n - 1; fib(); n = n - 1; fib(); n = n + 2 end\nend\n"
+     "for t = 1, 10 do n = 18; fib() end\nreturn tostring(c)\n",
+     "c"},
 };
 
 std::string crlf(const char* text) {
@@ -253,7 +282,7 @@ void printTable() {
         }
     }
     if (counted)
-        std::printf("geometric mean %.2f, highest %.2f (targets: at most 2.00 and 3.00)\n",
+        std::printf("geometric mean %.2f, highest %.2f (targets: at most 1.50 and 2.50)\n",
                     std::exp(logSum / counted), worst);
 }
 

@@ -224,6 +224,9 @@ public:
             YVariable* word = nullptr;
             YVariable* parameters[kPairs] = {};
             YVariable* arguments[kPairs] = {};
+            // An argument that is a numeric expression: 1 + its position in
+            // quickArguments (parameter= argument prepared), 0: none.
+            int16_t prepared[kPairs] = {};
         } call;
         // kind kQuickProperty: "set o member value" / "get o member target".
         YVariable* object = nullptr;
@@ -232,6 +235,8 @@ public:
         int32_t memberId = 0;          // interned member text, 0 until found
     };
     std::vector<QuickCell> quick;
+    // The calls' arguments prepared as assignments to their parameters.
+    std::vector<YQuickAssign> quickArguments;
     // Where run-on lands on arriving at a cell: past ends of blocks and plain
     // jumps that leave no loop (cellCount + 1 entries, made with quick).
     std::vector<int32_t> landing;

@@ -125,6 +125,7 @@ void YThread::bindWords() {
     words = new YVariable*[static_cast<size_t>(indexCount > 0 ? indexCount : 1)];
     for (int32_t i = 0; i < indexCount; ++i) words[i] = indices[i] >= 0 ? theHeap.at(indices[i]) : nullptr;
     quick.assign(static_cast<size_t>(cellCount), QuickCell{});
+    quickArguments.clear();
     buildLandings();
 }
 
@@ -690,6 +691,16 @@ bool YThread::prepareCall(QuickCell::Call& q, int32_t a) {
                 n = -1;
                 break;
             }
+            // The same quick way as the assignment parameter= argument.
+            const int16_t p = q.prepared[n];
+            if (p && (quickArguments[p - 1].target != parameter || quickArguments[p - 1].expression != argument))
+                q.prepared[n] = 0;
+            YQuickAssign prepared;
+            if (!q.prepared[n] && quickArguments.size() < 0x7FFF &&
+                YVariable::prepareQuick(parameter, argument, &prepared)) {
+                quickArguments.push_back(prepared);
+                q.prepared[n] = static_cast<int16_t>(quickArguments.size());
+            }
             q.arguments[n] = argument;
             q.parameters[n] = parameter;
             ++n;
@@ -715,8 +726,10 @@ inline bool YThread::quickCall(QuickCell::Call& q, int32_t a) {
         // call's end of statement.
         ++pc;
         if (scriptError) clearPendingScriptError();
-        for (int32_t k = 0; k < q.pairCount; ++k)
+        for (int32_t k = 0; k < q.pairCount; ++k) {
+            if (const int16_t p = q.prepared[k]; p && YVariable::runPrepared(quickArguments[p - 1])) continue;
             if (!q.parameters[k]->copyNumberQuick(q.arguments[k])) q.parameters[k]->setTextOf(q.arguments[k]);
+        }
     }
     return true;
 }

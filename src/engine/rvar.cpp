@@ -93,9 +93,15 @@ int32_t formatDouble(char* buffer, double value) {
   return static_cast<int32_t>(res.ptr - buffer);
 }
 
+bool readsBack(double value) {
+  char buffer[32];
+  const int32_t n = formatDouble(buffer, value);
+  return parseDouble(buffer, static_cast<size_t>(n)) == value;
+}
+
 bool roundTo15Digits(double value, double* out) {
-  // For 1e-4 <= |value| < 1e15 "%.15g" writes m / 10^k with m the value
-  // times 10^k rounded to 15 digits. m and 10^k are exact doubles, so the
+  // For 1e-8 <= |value| < 1e15 "%.15g" writes m / 10^k (below 1e-4 in the
+  // exponent form) with m the value times 10^k rounded to 15 digits. m and 10^k are exact doubles, so the
   // text reads back as their correctly rounded quotient.
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
@@ -107,7 +113,7 @@ bool roundTo15Digits(double value, double* out) {
   const int e = field - 1022;
   int k = 14 - ((e - 1) * 78913 >> 18);
   for (int tries = 0; tries < 4; ++tries) {
-    if (k < 0 || k > 18) return false;
+    if (k < 0 || k >= kPow10Count) return false;
     double p = kPow10[k];
     double hi = a * p;
     if (!(hi < 4503599627370496.0)) {  // 2^52: too many digits at this power
@@ -249,6 +255,7 @@ void YVariable::setName(const char* word, int32_t length) {
   if (length > 0) std::memcpy(name_, word, static_cast<size_t>(length));
   name_[length] = '\0';
   nameLength_ = length;
+  keyAt_ = 0;
   if (type_ == kYExpression) {
     const char* code = YHeap::compiledCode();
     storeText(code, static_cast<int32_t>(std::strlen(code)));
@@ -549,6 +556,7 @@ void YVariable::setText(const char* text, int32_t length) {
     case kYDouble:
       clearText();
       lazyText_ = true;
+      textExact_ = valueType_ == kYInteger || readsBack(value_.real);
       break;
     default:
       break;
@@ -986,15 +994,26 @@ int32_t YVariable::elementIndex(bool create) {
   if (!guard.ok || type_ != kYElement) return 0;
   // a.i with i an integer: the same value always names the same variable
   // (names are never removed), so the answer is kept in the base's table.
-  const char* dot = static_cast<const char*>(std::memchr(name_, '.', static_cast<size_t>(nameLength_)));
+  // (A base's table is made for the text before the first dot.)
+  const char* dot = elements_ ? name_ + elements_->baseLength
+                              : static_cast<const char*>(std::memchr(name_, '.', static_cast<size_t>(nameLength_)));
+  const YVariable* key = nullptr;  // a plain text index word
   if (size_ == 1 && indexCount_ >= 1) {
     YVariable* part = theHeap.at(indices_[0]);
     YVariable* pv = part ? part->target() : nullptr;
+    const char* t;
+    int32_t n;
     if (pv && pv->type_ == kYName && pv->valueType_ == kYInteger && pv->lazyText_) {
       if (!elements_ && dot) elements_ = theHeap.elementTable(name_, static_cast<int32_t>(dot - name_));
       if (elements_)
         if (const YElementSlot* s = elements_->at(pv->value_.integer); s && s->index)
           return static_cast<int32_t>(s->index);
+    } else if (dot && keyText(part, &t, &n)) {
+      if (!elements_) elements_ = theHeap.elementTable(name_, static_cast<int32_t>(dot - name_));
+      // The last element this word stood for, while the key names it still.
+      if (keyAt_ && theHeap.isTextElement(elements_, keyAt_, t, n)) return keyAt_;
+      if (const int32_t known = theHeap.textElement(elements_, t, n)) return keyAt_ = known;
+      key = part;
     }
   } else if (size_ == 2 && indexCount_ >= 2) {
     int32_t i, j;
@@ -1041,8 +1060,23 @@ int32_t YVariable::elementIndex(bool create) {
     put(t, n);
   }
   // A new name variable base.N joins its base's table (YHeap::store).
-  if (!create) return std::max(0, theHeap.internFind(out, len, kYName));
-  return theHeap.intern(out, len, kYName);
+  const int32_t index = create ? theHeap.intern(out, len, kYName) : std::max(0, theHeap.internFind(out, len, kYName));
+  const char* t;
+  int32_t n;
+  if (index > 0 && key && keyText(key, &t, &n)) {
+    theHeap.noteTextElement(elements_, t, n, index);
+    keyAt_ = index;
+  }
+  return index;
+}
+
+bool YVariable::keyText(const YVariable* part, const char** text, int32_t* length) {
+  if (!part || part->type_ != kYName || part->mode_ == kYAlias || part->valueType_ != kYText || part->lazyText_ ||
+      !part->text_ || part->textLength_ <= 0 || !isPlainText(part->text_, part->textLength_))
+    return false;
+  *text = part->text_;
+  *length = part->textLength_;
+  return true;
 }
 
 YElementSlot* YVariable::newElementSlot() {
@@ -1122,6 +1156,8 @@ void YVariable::setTextOf(YVariable* source) {
       d->storeIntegerText(src->value_.integer);
     } else if (!src->lazyText_ && src->text_) {
       d->storeNumberText(src->text_, src->textLength_, src->valueType_, src->value_.real, src->value_.integer);
+    } else if (src->lazyText_) {
+      d->storeReadBack(src->value_.real);  // textExact_: the value reads back from its text
     } else {
       int32_t n;
       const char* t = src->text(&n);
@@ -1202,6 +1238,12 @@ void YVariable::storeNumberResult(double value) {
   char buf[32];
   int32_t n = formatDouble(buf, value);
   setText(buf, n);
+}
+
+void YVariable::storeReadBack(double value) {
+  int32_t i;
+  if (doubleToInt(value, &i)) storeIntegerText(i);
+  else storeShownDouble(value);
 }
 
 void YVariable::setShownDouble(double value) {

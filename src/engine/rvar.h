@@ -35,6 +35,9 @@ struct YElementSlot {
 // two integer indices, base.i.j, find the table of "base.i" among the rows
 // of the table of "base".
 struct YBaseInfo;
+namespace rvar {
+struct FlatIndex;
+}
 struct YElementTable {
   static constexpr int32_t kLimit = 1 << 22;  // larger N are looked up by name
   YElementSlot* slots = nullptr;
@@ -45,6 +48,9 @@ struct YElementTable {
   YBaseInfo* info = nullptr;    // the base's entry among the heap's bases, once known
   YElementTable** rows = nullptr;  // the tables of "base.i", null where not looked up yet
   int32_t rowCount = 0;
+  // The elements base.key with a plain text key, by the key's hash (made
+  // on first use, YHeap::textElement).
+  rvar::FlatIndex* texts = nullptr;
   YElementSlot* at(int32_t n) const {
     return static_cast<uint32_t>(n) < static_cast<uint32_t>(count) ? slots + n : nullptr;
   }
@@ -484,8 +490,10 @@ class YVariable {
     int32_t n;
     if (s->type_ == kYName && s->textExact_) {
       if (s->lazyText_) {
-        if (s->valueType_ != kYInteger) return false;
-        storeIntegerText(s->value_.integer);
+        // A lazily kept exact number reads back from its own text: it is
+        // what setText of that text stores.
+        if (s->valueType_ == kYInteger) storeIntegerText(s->value_.integer);
+        else storeReadBack(s->value_.real);
         return true;
       }
       if (!s->text_) return false;
@@ -588,6 +596,9 @@ class YVariable {
     link_ = 0;
   }
   YElementSlot* newElementSlot();  // elementSlot's other ways
+  // The text of an index word as text() gives it, when it is a name holding
+  // a plain text (it keys YElementTable::texts); false otherwise.
+  static bool keyText(const YVariable* part, const char** text, int32_t* length);
   // The lazily kept integer of an index word (no alias) at that position.
   static inline bool indexInteger(int32_t position, int32_t* out);
   void dropHeld();  // releaseObject and clearText
@@ -649,6 +660,8 @@ class YVariable {
     size_ = -1;
   }
   void setShownDouble(double value);
+  // As setText of the "%.15g" text of a value that reads back from it.
+  void storeReadBack(double value);
   bool readRecord(void* reader);
 
   static constexpr int kInline = 24;
@@ -672,7 +685,7 @@ class YVariable {
   int32_t indexCount_ = 0;
   int32_t tableIndex_ = -1;
   bool lazyText_ = false;      // number text not formatted yet
-  bool textExact_ = true;  // number equals what its text parses to
+  bool textExact_ = true;  // number equals what its text (lazily: its "%.15g" text) parses to
   bool owns_ = false;
   // Holders of one object, linked through the object.
   YVariable* holderPrev_ = nullptr;
@@ -681,6 +694,7 @@ class YVariable {
   // shared by every such word of that base and owned by the table (found
   // on first use; variables live as long as the table).
   YElementTable* elements_ = nullptr;
+  int32_t keyAt_ = 0;  // base.key with a text key: the last element found (elementIndex)
   char* stripped_ = nullptr;      // value text without its quotes
   char* strippedName_ = nullptr;  // word without its quotes
   char inline_[kInline];
@@ -742,6 +756,14 @@ class YHeap {
   // YElementTable::kLimit): an undefined compact record at the next
   // position, as intern would have made the variable. Null when refused.
   YElementSlot* newCompactElement(YElementTable* table, int32_t n);
+  // The position of the element base.key (key a plain text of n
+  // characters) as the table knows it; 0 when not known yet.
+  int32_t textElement(const YElementTable* table, const char* key, int32_t n) const;
+  // True when the variable at index, an element of that table, is base.key.
+  bool isTextElement(const YElementTable* table, int32_t index, const char* key, int32_t n) const;
+  // The table knows base.key at that position from now on (names are never
+  // removed, so the position stays that name's first).
+  void noteTextElement(YElementTable* table, const char* key, int32_t n, int32_t index);
   // The table of "base.i" (0 <= i < YElementTable::kLimit), kept among the
   // rows of the table of base; null when refused.
   YElementTable* elementRow(YElementTable* table, int32_t i);

@@ -328,6 +328,9 @@ struct YEval {
   // The number of a prepared longer expression (op 0) whose terms read as
   // numbers now; false (nothing changed) otherwise.
   static bool quickValue(const YQuickAssign& q, double* out);
+  // The finite result v of a prepared assignment stored as storeNumberResult
+  // stores it into its owner-name target; false (nothing changed) when not finite.
+  static bool storeResult(const YQuickAssign& q, double v);
   // The same on integers only (see integerOperator); false (nothing
   // changed) when a term or a step leaves the integers.
   static bool integerValue(const YQuickAssign& q, int64_t* out);
@@ -1113,6 +1116,21 @@ bool YVariable::runCondition(const YQuickAssign& q, int32_t* condition) {
       return true;
     }
   numbers:
+    if (l->numberAsIs() && r->numberAsIs()) {
+      // Numbers as they are; a comparison gives 0 or 1, judged at once.
+      const double a = YEval::numberOf(l), b = YEval::numberOf(r);
+      switch (q.op) {
+        case '<': *condition = a < b; break;
+        case '>': *condition = a > b; break;
+        case '=': *condition = a == b; break;
+        case '#': *condition = a != b; break;
+        default:
+          if (!applyNumeric(q.op, a, b, &v)) return false;
+          goto judge;
+      }
+      scriptError = 0;
+      return true;
+    }
     // Two texts as they stand (a name's, a quoted literal's): compared at once.
     if (((l->mode_ == kYAlias) | (r->mode_ == kYAlias) | (l->type_ == kYElement) | (r->type_ == kYElement)) == 0 &&
         YEval::compareSources(l, r, q.op, &v)) {
@@ -1139,6 +1157,7 @@ bool YVariable::runCondition(const YQuickAssign& q, int32_t* condition) {
     }
     if (!YEval::quickValue(q, &v)) return false;
   }
+judge:
   if (!std::isfinite(v)) return false;
   scriptError = 0;
   *condition = numberIsTrue(v);
@@ -1157,18 +1176,21 @@ bool YEval::runAnySteps(const YQuickAssign& q) {
     return true;
   }
   double v;
-  if (!quickValue(q, &v)) return false;
+  return quickValue(q, &v) && storeResult(q, v);
+}
+
+bool YEval::storeResult(const YQuickAssign& q, double v) {
   // storeNumberResult for the usual result, a number with a fraction
-  // (which is finite).
+  // (which is finite), rounded at this assignment's last power of ten.
   double shown;
   if (roundTo15Fast(v, q.scale, &shown) && static_cast<double>(static_cast<int64_t>(shown)) != shown) {
     scriptError = 0;
-    t->storeShownDouble(shown);
+    q.target->storeShownDouble(shown);
     return true;
   }
   if (!std::isfinite(v)) return false;
   scriptError = 0;
-  t->storeNumberResult(v);
+  q.target->storeNumberResult(v);
   q.scale = roundScale;  // the power of ten found, for the next time
   return true;
 }
@@ -1203,12 +1225,8 @@ bool YVariable::runQuickPair(const YQuickAssign& q) {
       return true;
     }
     double l2, r2;
-    if (!YEval::termNumber(r, &r2) || !YEval::termNumber(l, &l2) || !applyNumeric(q.op, l2, r2, &v) ||
-        !std::isfinite(v))
-      return false;
-    scriptError = 0;
-    t->storeNumberResult(v);
-    return true;
+    return YEval::termNumber(r, &r2) && YEval::termNumber(l, &l2) && applyNumeric(q.op, l2, r2, &v) &&
+           YEval::storeResult(q, v);
   }
   // The common case: two numbers that read as numbers as they are.
   if (l->valueType_ == kYInteger && r->valueType_ == kYInteger) {
@@ -1248,12 +1266,8 @@ bool YVariable::runQuickPair(const YQuickAssign& q) {
       scriptError = 0;
       return true;
     }
-  } else if (!std::isfinite(v)) {
-    return false;
   }
-  scriptError = 0;
-  t->storeNumberResult(v);
-  return true;
+  return YEval::storeResult(q, v);
 }
 
 bool YVariable::numericResult(double* value) {

@@ -46,6 +46,7 @@ struct YHeap::Index {
     for (auto& [base, table] : elements) {
       std::free(table.slots);
       std::free(table.rows);
+      delete table.texts;
     }
     elements.clear();
     tables.clear();
@@ -106,6 +107,31 @@ YElementTable* YHeap::elementTable(const char* base, int32_t length) {
     index_->tables.push_back(&t);
   }
   return &it->second;
+}
+
+bool YHeap::isTextElement(const YElementTable* table, int32_t index, const char* key, int32_t n) const {
+  if (!table || index <= 0 || index >= count_) return false;
+  const YVariable* v = items_[index];
+  const int32_t skip = table->baseLength + 1;  // "base."
+  if ((reinterpret_cast<uintptr_t>(v) & 1) || v->nameLength_ != skip + n) return false;
+  // Only elements of this table are ever asked for: the key decides.
+  const char* name = v->name_ + skip;
+  for (int32_t i = 0; i < n; ++i)
+    if (name[i] != key[i]) return false;
+  return true;
+}
+
+int32_t YHeap::textElement(const YElementTable* table, const char* key, int32_t n) const {
+  if (!table || !table->texts) return 0;
+  const int32_t index = table->texts->find(hashName(key, static_cast<size_t>(n), 0),
+                                           [&](int32_t i) { return isTextElement(table, i, key, n); });
+  return index > 0 ? index : 0;
+}
+
+void YHeap::noteTextElement(YElementTable* table, const char* key, int32_t n, int32_t index) {
+  if (!table || index <= 0 || index >= count_ || (reinterpret_cast<uintptr_t>(items_[index]) & 1)) return;
+  if (!table->texts) table->texts = new FlatIndex;
+  if (textElement(table, key, n) == 0) table->texts->insert(hashName(key, static_cast<size_t>(n), 0), index);
 }
 
 namespace {
@@ -639,6 +665,7 @@ bool YVariable::readRecord(void* readerPtr) {
   valueType_ = valueType;
   value_.object = nullptr;
   elements_ = nullptr;
+  keyAt_ = 0;
   if (valueType == kYInteger) value_.integer = integer;
   if (valueType == kYDouble) value_.real = real;
   elementCount_ = elementCount;
@@ -680,7 +707,7 @@ bool YVariable::readRecord(void* readerPtr) {
   }
   if (type_ == kYExpression && !text_) storeText("", 0);
   // The fast paths copy numbers only when value and text agree.
-  textExact_ = true;
+  textExact_ = !lazyText_ || valueType_ != kYDouble || readsBack(value_.real);
   if (type_ == kYName && text_ && (valueType_ == kYInteger || valueType_ == kYDouble)) {
     double parsed = parseDouble(text_, static_cast<size_t>(textLength_));
     double held = valueType_ == kYInteger ? value_.integer : value_.real;

@@ -55,14 +55,18 @@ int32_t parseInt(const char* text, size_t length);
 // "%ld" and "%.15g" texts. The buffer must hold 32 bytes; returns the length.
 int32_t formatInt(char* buffer, int32_t value);
 int32_t formatDouble(char* buffer, double value);
+// True when the "%.15g" text of value reads back as value.
+bool readsBack(double value);
 // The number the "%.15g" text of value reads back as, without making the
 // text. False when the quick way cannot decide (the text is then needed).
 bool roundTo15Digits(double value, double* out);
 
 // Powers of ten that are exact doubles.
-inline constexpr double kPow10[19] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
-                                      1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-// The power of ten (0..18) that last gave 15 digits: results in a row tend
+// (10^22 is the last: 5^23 needs more than 53 bits.)
+inline constexpr int kPow10Count = 23;
+inline constexpr double kPow10[kPow10Count] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// The power of ten (0..22) that last gave 15 digits: results in a row tend
 // to share it.
 inline int roundScale = 14;
 
@@ -77,13 +81,13 @@ constexpr SplitDouble splitDouble(double x) {
 }
 inline constexpr auto kPow10Split = [] {
   struct {
-    SplitDouble at[19];
+    SplitDouble at[kPow10Count];
   } table{};
-  for (int k = 0; k < 19; ++k) table.at[k] = splitDouble(kPow10[k]);
+  for (int k = 0; k < kPow10Count; ++k) table.at[k] = splitDouble(kPow10[k]);
   return table;
 }();
 
-// roundTo15Digits the quick way, with a power of ten k (0..18) that gave
+// roundTo15Digits the quick way, with a power of ten k (0..22) that gave
 // 15 digits before and one product: below 1e15 the product is off by at most 1/16, so a whole number
 // m nearer than 0.4375 is the one the exact product rounds to; nearer a tie
 // the exact error of the product decides. m / 10^k is how the text reads

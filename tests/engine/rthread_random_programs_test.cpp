@@ -1,6 +1,6 @@
 // Random programs mixing conditions, element reads and writes with computed
 // indices, texts and their operators, calls with an if inside, recursion,
-// counted and while loops: run on, they must say the same and leave the same
+// counted and while loops, numbers with fractions and text-keyed elements: run on, they must say the same and leave the same
 // variables as stepped one cell at a time.
 #include <gtest/gtest.h>
 
@@ -144,6 +144,88 @@ std::string runIn(bool runOn, const std::string& script) {
     for (int32_t i = 3; i < theHeap.count(); ++i)
         if (YVariable* v = theHeap.at(i); v && v->type() == kYName && v->name()) result += std::string(" ") + v->name();
     return result;
+}
+
+// Numbers with fractions, calls with computed arguments and elements keyed
+// by texts: the quick ways for these must back out exactly where the
+// general way differs (15-digit rounding, the text rule of conditions,
+// number texts, texts naming numbers or classes used as keys).
+const char* const kReals[] = {"0.5", "2.5", "1/3", "0.1", "-0.25", "1e-05", "0.000001", "3.14159", "0", "7",
+                              "1/7*1000000", "123456.789012345", "0.1+0.2", "2/3-1", "1e+20", "-0.0000001"};
+const char* const kRealNames[] = {"x", "y", "d", "g"};
+const char* const kRealOps[] = {"+", "-", "*", "/", "<", ">", "="};
+const char* const kKeys[] = {"'red'", "'blue'", "'gold'", "w.i", "w.k", "k+'x'", "'007'", "3", "'TestThing'",
+                             "z", "nx.k", "''"};
+
+std::string realTerm(std::mt19937& rng) {
+    switch (rng() % 6) {
+        case 0: return PICK(kReals);
+        case 1: return "h.k";
+        default: return PICK(kRealNames);
+    }
+}
+
+std::string realExpression(std::mt19937& rng) {
+    std::string e = realTerm(rng);
+    for (int n = static_cast<int>(rng() % 3); n > 0; --n) e += PICK(kRealOps) + realTerm(rng);
+    return rng() % 5 == 0 ? "(" + e + ")/" + PICK(kReals) : e;
+}
+
+std::string realStatement(std::mt19937& rng, int depth) {
+    switch (rng() % (depth > 2 ? 9 : 13)) {
+        case 0: case 1: return PICK(kRealNames) + std::string("= ") + realExpression(rng) + "\n";
+        case 2: return PICK(kRealNames) + std::string("= ") + PICK(kRealNames) + "\n";  // a copy
+        case 3: return "x= x*0.999+0.25\ny= (y+2/x)/2\n";
+        case 4: return "call f " + realExpression(rng) + " " + realExpression(rng) + " " + PICK(kKeys) + "\n";
+        case 5: return "k= " + std::string(PICK(kKeys)) + "\n";
+        case 6: return "h.k= " + realExpression(rng) + "\n";
+        case 7: return rng() % 2 ? "nx.k= " + std::string(PICK(kKeys)) + "\n" : "z= nx.k\nt= t+z\n";
+        case 8: return "t= 'v'+" + realTerm(rng) + "\ns= s+~t\n";
+        case 9: {
+            std::string s = "if " + realExpression(rng) + "\n[\n" + realStatement(rng, depth + 1) + "]\n";
+            if (rng() % 2) s += "else\n[\n" + realStatement(rng, depth + 1) + "]\n";
+            return s;
+        }
+        case 10: return "r= " + std::to_string(rng() % 5) + "\ncall q r-1 " + realExpression(rng) + "\n";
+        case 11: {  // a loop on a double falling below a bound
+            const std::string n = depth ? "m" + std::to_string(depth) : "m";
+            const char* const starts[] = {"1", "2.5", "30", "-1", "0.1+0.2", "1/3"};
+            return n + "= " + PICK(starts) + "\nfor " + n + ">0.001\n[\n" + n + "= " + n + "/3\n" +
+                   realStatement(rng, depth + 1) + "]\n";
+        }
+        default: {  // a walk through elements keyed by words
+            const std::string n = depth ? "j" + std::to_string(depth) : "j";
+            return n + "= 4\nk= w.1\nfor " + n + "\n[\n" + n + "= " + n + "-1\nk= nx.k\n" +
+                   realStatement(rng, depth + 1) + "]\n";
+        }
+    }
+}
+
+std::string realProgram(std::mt19937& rng) {
+    std::string text = "w=[ red green blue gold 007 red\nk= 'red'\nt= 'x'\ns= 0\n";
+    for (const char* word : {"red", "green", "blue", "gold"}) text += "k= '" + std::string(word) + "'\nnx.k= w.2\n";
+    for (const char* name : kRealNames)
+        if (rng() % 4) text += std::string(name) + "= " + PICK(kReals) + "\n";
+    for (int n = 2 + static_cast<int>(rng() % 6); n > 0; --n) text += realStatement(rng, 0);
+    text += "say x y d g s t k z a b c u v r h.k h.red h.blue h.gold h.3 h.007 nx.red nx.green nx.blue nx.gold\n";
+    text += "procedure f a b c\n[\nif a>b\n[\nx= a-b\n]\nelse\n[\ny= b/2\n]\nk= c\nh.k= h.k+a\n]\n";
+    text += "procedure q u v\n[\nif u>0\n[\ng= g+v\ncall q u-1 v*0.5+u\n]\n]\n";
+    return text;
+}
+
+// RANDOM_SEED and RANDOM_ROUNDS in the environment try other programs.
+TEST(RandomProgramsTest, DoublesCallsAndTextKeysRunOnAsStepped) {
+    std::mt19937 rng(std::getenv("RANDOM_SEED") ? std::atoi(std::getenv("RANDOM_SEED")) : 20261228);
+    const int rounds = std::getenv("RANDOM_ROUNDS") ? std::atoi(std::getenv("RANDOM_ROUNDS")) : 300;
+    int compared = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const std::string text = realProgram(rng);
+        const std::string stepped = runIn(false, text);
+        if (stepped.empty()) continue;
+        ++compared;
+        ASSERT_EQ(runIn(true, text), stepped) << text;
+    }
+    EXPECT_GT(compared, rounds * 2 / 3);
 }
 
 // RANDOM_SEED and RANDOM_ROUNDS in the environment try other programs.

@@ -32,26 +32,26 @@ double fromBits(uint64_t bits) {
   return d;
 }
 
-// 10^(k mod 19), exact.
-double tenTo(uint64_t k) { return rvar::kPow10[k % 19]; }
+// 10^(k mod the table's size), exact.
+double tenTo(uint64_t k) { return rvar::kPow10[k % rvar::kPow10Count]; }
 
 // Values of every kind the rounding meets, weighted to its hard cases.
 double sampleValue(std::mt19937_64& rng, double* last) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   const double sign = rng() & 1 ? -1.0 : 1.0;
   switch (rng() % 8) {
-    case 0:  // any magnitude from 1e-5 to 1e16
-      return sign * std::pow(10.0, -5.0 + 21.0 * unit(rng));
+    case 0:  // any magnitude from 1e-10 to 1e16
+      return sign * std::pow(10.0, -10.0 + 26.0 * unit(rng));
     case 1: {  // 15 digits and a half, a few units of the last place away
       double m = static_cast<double>(100000000000000ULL + rng() % 900000000000000ULL) + 0.5;
-      double v = m / tenTo(rng() % 19);
+      double v = m / tenTo(rng());
       for (int steps = static_cast<int>(rng() % 7) - 3; steps != 0; steps += steps > 0 ? -1 : 1)
         v = std::nextafter(v, steps > 0 ? INFINITY : -INFINITY);
       return sign * v;
     }
     case 2: {  // whole 15-digit numbers scaled, and their neighbours
       double m = static_cast<double>(100000000000000ULL + rng() % 900000000000000ULL);
-      double v = m / tenTo(rng() % 19);
+      double v = m / tenTo(rng());
       if (rng() & 1) v = std::nextafter(v, rng() & 1 ? INFINITY : -INFINITY);
       return sign * v;
     }
@@ -80,12 +80,12 @@ TEST(RvarDoubleRoundTest, QuickRoundingMatchesTheLibraryText) {
   int64_t decided = 0, fastDecided = 0, inRange = 0;
   for (int i = 0; i < 3000000; ++i) {
     const double value = sampleValue(rng, &last);
-    if (rng() % 16 == 0) rvar::roundScale = static_cast<int>(rng() % 19);  // a guess from elsewhere
+    if (rng() % 16 == 0) rvar::roundScale = static_cast<int>(rng() % rvar::kPow10Count);  // a guess from elsewhere
     double fast = 0.0, quick = 0.0, exact = 0.0;
     const bool byFast = rvar::roundTo15Fast(value, rvar::roundScale, &fast);
     const bool byQuick = rvar::roundTo15Quick(value, &quick);
     ASSERT_GE(rvar::roundScale, 0);
-    ASSERT_LE(rvar::roundScale, 18);
+    ASSERT_LT(rvar::roundScale, rvar::kPow10Count);
     const bool byExact = rvar::roundTo15Digits(value, &exact);
     char text[40];
     const double expected = libraryRoundTrip(value, text);
@@ -107,7 +107,7 @@ TEST(RvarDoubleRoundTest, QuickRoundingMatchesTheLibraryText) {
       ASSERT_TRUE(sameBits(exact, expected)) << text << " from " << value;
     }
     const double a = std::fabs(value);
-    if (a >= 1e-4 && a < 9e14) ++inRange;
+    if (a >= 1e-8 && a < 9e14) ++inRange;
   }
   // Within its range the quick way leaves little to the text (the samples
   // hold many exact ties on purpose).
@@ -117,17 +117,17 @@ TEST(RvarDoubleRoundTest, QuickRoundingMatchesTheLibraryText) {
 
 TEST(RvarDoubleRoundTest, TiesAndTheEdgesOfTheRangeGoToTheText) {
   // Exact ties of the 15th digit, zero, values with other exponents.
-  const double undecided[] = {12345678901234.25, 0.0, -0.0, 1e15, 999999999999999.9, 1e16, 5e-5, 1e-300,
+  const double undecided[] = {12345678901234.25, 0.0, -0.0, 1e15, 999999999999999.9, 1e16, 5e-9, 1e-300,
                               4.9e-324, INFINITY, NAN};
   for (double value : undecided) {
-    for (int scale = 0; scale < 19; ++scale) {
+    for (int scale = 0; scale < rvar::kPow10Count; ++scale) {
       rvar::roundScale = scale;
       double shown = 0.0;
       EXPECT_FALSE(rvar::roundTo15Quick(value, &shown)) << value << " at 10^" << scale;
     }
   }
   // The benchmark's fixed point lies 0.0025 from a tie of the 15th digit.
-  for (int scale = 0; scale < 19; ++scale) {
+  for (int scale = 0; scale < rvar::kPow10Count; ++scale) {
     rvar::roundScale = scale;
     double shown = 0.0;
     ASSERT_TRUE(rvar::roundTo15Quick(249.9999999994825, &shown));
@@ -156,7 +156,7 @@ TEST_F(RvarDoubleStoreTest, StoredResultReadsLikeItsText) {
     double value = sampleValue(rng, &last);
     // Results are never -0: the evaluator makes a whole number of it first.
     if (!std::isfinite(value) || value == 0.0) continue;
-    if (rng() % 16 == 0) rvar::roundScale = static_cast<int>(rng() % 19);
+    if (rng() % 16 == 0) rvar::roundScale = static_cast<int>(rng() % rvar::kPow10Count);
     if (rng() % 8 == 0) got->setText("'left over'", -1);  // a kept text goes
     got->storeNumberResult(value);
     char text[40];

@@ -36,7 +36,7 @@ double randomDouble(std::mt19937_64& rng) {
              (rng() & 1 ? -1 : 1);
     case 2: {  // near 15-digit ties and powers of ten
       double m = static_cast<double>(100000000000000ULL + rng() % 900000000000000ULL) + 0.5;
-      return m / std::pow(10.0, static_cast<double>(rng() % 19));
+      return m / std::pow(10.0, static_cast<double>(rng() % 23));
     }
     default: {  // sums and products as scripts make them
       double a = static_cast<double>(static_cast<int64_t>(rng() % 2000001) - 1000000) / 1000.0;
@@ -65,7 +65,7 @@ TEST(RvarFastPathTest, RoundingTo15DigitsMatchesTheText) {
 }
 
 TEST(RvarFastPathTest, RoundingRefusesWhatItCannotDecide) {
-  const double refused[] = {0.0, INFINITY, -INFINITY, NAN, 1e15, 1e300, 1e-5, 5e-324, 9.999999999999999e14};
+  const double refused[] = {0.0, INFINITY, -INFINITY, NAN, 1e15, 1e300, 1e-9, 5e-324, 9.999999999999999e14};
   for (double value : refused) {
     double shown = 0;
     EXPECT_FALSE(rvar::roundTo15Digits(value, &shown)) << value;
@@ -75,6 +75,11 @@ TEST(RvarFastPathTest, RoundingRefusesWhatItCannotDecide) {
   EXPECT_EQ(shown, 0.3);
   ASSERT_TRUE(rvar::roundTo15Digits(-2.9999999999999996, &shown));
   EXPECT_EQ(shown, -3.0);
+  // Down to 1e-8 (exponent texts below 1e-4) the powers of ten stay exact.
+  ASSERT_TRUE(rvar::roundTo15Digits(1e-5 * (1.0 + 1e-16), &shown));
+  EXPECT_EQ(shown, 1e-5);
+  ASSERT_TRUE(rvar::roundTo15Digits(3.0000000000000004e-8, &shown));
+  EXPECT_EQ(shown, 3e-8);
 }
 
 using RvarFastPathExprTest = scripttest::HeapFixture;
