@@ -2,7 +2,9 @@
 // of its first frames on the sample disc (headless, the run ended at 30 ms of
 // virtual time, three loop turns), beside the time of the same binary that
 // only starts and exits (--help); and the peak memory of both processes.
-// Targets: under 100 ms to the first frame, under 32 MB of peak memory.
+// Targets: under 30 ms to the first frame, under 16 MB of peak memory;
+// --help under 15 ms (movie decoding is a module opened on the first movie,
+// so a start loads none of it).
 // Needs the game binary and the disc generator of the same build (found
 // beside this benchmark's folder); the disc is written once to a temp folder.
 #include <benchmark/benchmark.h>

@@ -39,6 +39,8 @@ function(brumelos_test name dir)
   # The source tree as an absolute path (a compiler cache may make __FILE__
   # relative to the build folder).
   target_compile_definitions(${name} PRIVATE BRUMELOS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # GCC 12 optimising warns wrongly about "text" + std::string (bug 105329).
+  target_compile_options(${name} PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict>)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "BRUMELOS_BACKEND=headless")
 endfunction()

@@ -4,7 +4,9 @@
 // bytes, then damaged at the places the rest of the input names.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "fixgen/smk_writer.h"
@@ -39,6 +41,22 @@ std::vector<uint8_t> fromRecipe(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+// The decoding module must be there (beside this program), or nothing
+// below it would be fuzzed.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::vector<fixgen::SmkFrame> f(1);
+    f[0].pixels.assign(16 * 16, 1);
+    const std::vector<uint8_t> movie = fixgen::smackerMovie({16, 16, 1, 0}, f);
+    std::string error;
+    platform::movie::Movie* m = platform::movie::openMemory(movie.data(), movie.size(), 0, &error);
+    if (!m) {
+        std::fprintf(stderr, "fuzz_movie: a sample movie does not open: %s\n", error.c_str());
+        std::abort();
+    }
+    platform::movie::close(m);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 400000) return 0;

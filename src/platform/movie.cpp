@@ -1,27 +1,24 @@
-// Smacker movies through FFmpeg's demuxer and decoders. The file's header and
-// frame table are checked here first, so that a file that is no movie, or one
-// that promises more than it holds, is refused with one line saying why.
+// Smacker movies: the decoding is the movie module's (movie_decoder.h),
+// opened on the first movie; timing, colour remap, changed rectangles and
+// sound output are here. The file's header and frame table are checked here
+// first, so that a file that is no movie, or one that promises more than it
+// holds, is refused with one line saying why.
 #include "platform/movie.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-#include <libavutil/mem.h>
-#include <libswresample/swresample.h>
-}
 
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
+#include "platform/movie_decoder.h"
 #include "platform/win.h"
 
 namespace platform::movie {
@@ -51,20 +48,19 @@ struct Source {
         if (file != kInvalidFile) {
             const int64_t got = readFile(file, out, size_t(n));
             if (got > 0) pos += got;
-            return got > 0 ? int(got) : AVERROR_EOF;
+            return got > 0 ? int(got) : 0;
         }
         const int64_t left = size - pos;
-        if (left <= 0) return AVERROR_EOF;
+        if (left <= 0) return 0;
         const int take = int(std::min<int64_t>(left, n));
         std::memcpy(out, bytes.data() + pos, size_t(take));
         pos += take;
         return take;
     }
     int64_t seek(int64_t offset, int whence) {
-        if (whence == AVSEEK_SIZE) return size;
         int64_t to = offset;
-        if ((whence & ~AVSEEK_FORCE) == SEEK_CUR) to = pos + offset;
-        else if ((whence & ~AVSEEK_FORCE) == SEEK_END) to = size + offset;
+        if (whence == SEEK_CUR) to = pos + offset;
+        else if (whence == SEEK_END) to = size + offset;
         if (to < 0 || to > size) return -1;
         if (file != kInvalidFile && !seekFile(file, to)) return -1;
         pos = to;
@@ -82,8 +78,63 @@ struct Source {
     }
 };
 
-int ioRead(void* opaque, uint8_t* buf, int n) { return static_cast<Source*>(opaque)->read(buf, n); }
-int64_t ioSeek(void* opaque, int64_t offset, int whence) { return static_cast<Source*>(opaque)->seek(offset, whence); }
+int sourceRead(void* opaque, uint8_t* buf, int n) { return static_cast<Source*>(opaque)->read(buf, n); }
+int64_t sourceSeek(void* opaque, int64_t offset, int whence) {
+    return static_cast<Source*>(opaque)->seek(offset, whence);
+}
+
+// The movie module, opened once on the first movie.
+struct Module {
+    std::string path;  // empty: beside the executable
+    bool tried = false;
+    DecoderFactory factory = nullptr;
+};
+
+Module& module() {
+    static Module m;
+    return m;
+}
+
+std::string besideExecutable(const char* name) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return name;
+    std::string path(self, size_t(n));
+    const size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
+}
+
+// The module's factory; null (said once on stderr) when the module is
+// missing or is not one.
+DecoderFactory decoderFactory() {
+    Module& m = module();
+    if (m.tried) return m.factory;
+    m.tried = true;
+    const std::string path = m.path.empty() ? besideExecutable(kMovieModuleName) : m.path;
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        std::fprintf(stderr, "brumelos: movies cannot be played: %s\n", why ? why : path.c_str());
+        return nullptr;
+    }
+    // Kept loaded for the rest of the process.
+    auto factory = reinterpret_cast<DecoderFactory>(dlsym(handle, kDecoderFactorySymbol));
+    if (!factory) {
+        std::fprintf(stderr, "brumelos: movies cannot be played: %s has no %s\n", path.c_str(), kDecoderFactorySymbol);
+        return nullptr;
+    }
+    m.factory = factory;
+    return factory;
+}
+
+// A new decoder of the module; null when there is none.
+std::unique_ptr<Decoder> newDecoder() {
+    const DecoderFactory factory = decoderFactory();
+    if (!factory) return nullptr;
+    std::unique_ptr<Decoder> d(factory(kDecoderInterfaceVersion));
+    if (!d && !module().path.empty()) std::fprintf(stderr, "brumelos: the movie module is of another version\n");
+    return d;
+}
 
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -127,11 +178,6 @@ bool readHeader(Source& src, Header& h, std::string* error) {
     return src.seek(0, SEEK_SET) == 0;
 }
 
-void quietLibraries() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
 struct SoundBuffer {
     std::vector<uint8_t> data;
     WaveBuffer header;
@@ -141,25 +187,16 @@ struct Rect {
     int32_t x, y, w, h;
 };
 
-class FfMovie final : public Movie {
+class PlayedMovie final : public Movie {
 public:
-    ~FfMovie() override {
+    ~PlayedMovie() override {
         if (out) closeWaveOut(out);
         sounds.clear();
-        swr_free(&swr);
-        avcodec_free_context(&video);
-        avcodec_free_context(&audio);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avformat_close_input(&format);
-        if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
+        decoder.reset();
     }
 
-    bool start(std::unique_ptr<Source> s, uint32_t trackFlags, std::string* error) {
-        quietLibraries();
+    bool start(std::unique_ptr<Decoder> d, std::unique_ptr<Source> s, uint32_t trackFlags, std::string* error) {
+        decoder = std::move(d);
         src = std::move(s);
         Header h;
         if (!readHeader(*src, h, error)) return false;
@@ -167,47 +204,19 @@ public:
         width = h.width;
         height = h.height;
         frameTimeUs = h.frameTimeUs;
-        constexpr int kIoSize = 32768;
-        auto* buffer = static_cast<uint8_t*>(av_malloc(kIoSize));
-        if (!buffer) return fail(error, "out of memory");
-        io = avio_alloc_context(buffer, kIoSize, 0, src.get(), ioRead, nullptr, ioSeek);
-        if (!io) {
-            av_free(buffer);
-            return fail(error, "out of memory");
-        }
-        format = avformat_alloc_context();
-        if (!format) return fail(error, "out of memory");
-        format->pb = io;
-        format->flags |= AVFMT_FLAG_CUSTOM_IO;
-        if (avformat_open_input(&format, nullptr, av_find_input_format("smk"), nullptr) < 0) {
-            format = nullptr;  // freed by the failed open
-            return fail(error, "the movie's header is refused");
-        }
-        // Streams: the picture first, then one per present sound track.
-        int streamOfTrack[7];
-        int next = 1;
-        for (int k = 0; k < 7; ++k) streamOfTrack[k] = h.trackRates[k] ? next++ : -1;
-        if (format->nb_streams < 1 || format->streams[0]->codecpar->codec_id != AV_CODEC_ID_SMACKVIDEO)
-            return fail(error, "no Smacker picture stream");
-        if (!openDecoder(format->streams[0], video)) return fail(error, "the picture decoder refuses the movie");
-        for (int k = 0; k < 7 && audioStream < 0; ++k) {
-            const int si = streamOfTrack[k];
-            if (!(trackFlags & (kTrack0 << k)) || si < 0 || si >= int(format->nb_streams)) continue;
-            if (format->streams[si]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
-            if (openDecoder(format->streams[si], audio)) audioStream = si;
-        }
-        packet = av_packet_alloc();
-        frame = av_frame_alloc();
-        if (!packet || !frame) return fail(error, "out of memory");
+        DecoderInput input;
+        input.opaque = src.get();
+        input.read = sourceRead;
+        input.seek = sourceSeek;
+        input.size = src->size;
+        if (!decoder->open(input, h.trackRates, trackFlags, error)) return false;
         pixels.assign(size_t(width) * height, 0);
         blocksWide = (width + 3) / 4;
         blocksHigh = (height + 3) / 4;
         pictureChanged.assign(size_t(blocksWide) * blocksHigh, 1);
         if (!decodeNext()) return fail(error, "the first frame does not decode");
-        if (audioStream >= 0) {
-            const int rate = format->streams[audioStream]->codecpar->sample_rate;
-            if (rate >= 1000 && rate <= 96000) out = openWaveOut(uint32_t(rate));
-        }
+        const int rate = decoder->soundRate();
+        if (rate >= 1000 && rate <= 96000) out = openWaveOut(uint32_t(rate));
         return true;
     }
 
@@ -282,16 +291,8 @@ public:
     }
 
 private:
+    std::unique_ptr<Decoder> decoder;
     std::unique_ptr<Source> src;
-    AVIOContext* io = nullptr;
-    AVFormatContext* format = nullptr;
-    AVCodecContext* video = nullptr;
-    AVCodecContext* audio = nullptr;
-    SwrContext* swr = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* frame = nullptr;
-    int audioStream = -1;
-    bool ended = false;
 
     std::vector<uint8_t> pixels;  // the current frame's movie indices
     gfx::Rgb colours[256] = {};
@@ -344,57 +345,22 @@ private:
 
     uint32_t dueTime() const { return base + uint32_t(uint64_t(currentFrame) * frameTimeUs / 1000); }
 
-    static bool openDecoder(AVStream* st, AVCodecContext*& ctx) {
-        const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
-        if (!codec) return false;
-        ctx = avcodec_alloc_context3(codec);
-        if (!ctx || avcodec_parameters_to_context(ctx, st->codecpar) < 0 || avcodec_open2(ctx, codec, nullptr) < 0) {
-            avcodec_free_context(&ctx);
-            return false;
-        }
+    // The next picture; its sound is kept for doFrame. False when no
+    // picture came (the frame keeps the previous one).
+    bool decodeNext() {
+        DecodedPicture picture;
+        if (!decoder->nextPicture(picture, pendingSound)) return false;
+        takePicture(picture);
         return true;
     }
 
-    // Reads packets up to the next picture; its sound is kept for doFrame.
-    // False when no picture came (the frame keeps the previous one).
-    bool decodeNext() {
-        for (int guard = 0; guard < 64; ++guard) {
-            if (!ended) {
-                const int r = av_read_frame(format, packet);
-                if (r == AVERROR_EOF) {
-                    ended = true;
-                    avcodec_send_packet(video, nullptr);
-                } else if (r < 0) {
-                    return false;  // a damaged frame: skipped by the reader
-                } else {
-                    const int si = packet->stream_index;
-                    if (si == audioStream) decodeSound();
-                    const bool picture = si == 0;
-                    const bool sent = picture && avcodec_send_packet(video, packet) >= 0;
-                    av_packet_unref(packet);
-                    if (!picture) continue;
-                    if (!sent) return false;
-                }
-            }
-            const int got = avcodec_receive_frame(video, frame);
-            if (got == 0) {
-                takePicture();
-                av_frame_unref(frame);
-                return true;
-            }
-            if (ended) return false;
-            if (got != AVERROR(EAGAIN)) return false;
-        }
-        return false;
-    }
-
-    void takePicture() {
-        const uint32_t w = std::min<uint32_t>(width, uint32_t(std::max(frame->width, 0)));
-        const uint32_t h = std::min<uint32_t>(height, uint32_t(std::max(frame->height, 0)));
-        if (frame->format == AV_PIX_FMT_PAL8 && frame->data[0] && frame->linesize[0] > 0)
+    void takePicture(const DecodedPicture& picture) {
+        const uint32_t w = std::min<uint32_t>(width, uint32_t(std::max(picture.width, 0)));
+        const uint32_t h = std::min<uint32_t>(height, uint32_t(std::max(picture.height, 0)));
+        if (picture.pixels && picture.pitch > 0)
             for (uint32_t y = 0; y < h; ++y) {
                 uint8_t* d = pixels.data() + size_t(y) * width;
-                const uint8_t* s = frame->data[0] + size_t(y) * frame->linesize[0];
+                const uint8_t* s = picture.pixels + size_t(y) * size_t(picture.pitch);
                 uint8_t* changedRow = pictureChanged.data() + size_t(y / 4) * blocksWide;
                 uint32_t x = 0;
                 for (; x + 4 <= w; x += 4) {
@@ -412,8 +378,8 @@ private:
                 }
             }
         gfx::Rgb c[256];
-        if (frame->format == AV_PIX_FMT_PAL8 && frame->data[1]) {
-            const auto* pal = reinterpret_cast<const uint32_t*>(frame->data[1]);
+        if (picture.palette) {
+            const uint32_t* pal = picture.palette;
             for (int i = 0; i < 256; ++i) c[i] = gfx::Rgb{uint8_t(pal[i] >> 16), uint8_t(pal[i] >> 8), uint8_t(pal[i])};
         } else {
             std::copy(colours, colours + 256, c);
@@ -429,32 +395,6 @@ private:
                 palette[i * 3 + 1] = c[i].g;
                 palette[i * 3 + 2] = c[i].b;
             }
-        }
-    }
-
-    void decodeSound() {
-        if (avcodec_send_packet(audio, packet) < 0) return;
-        while (avcodec_receive_frame(audio, frame) == 0) {
-            if (!swr) {
-                AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-                if (swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_U8, frame->sample_rate, &frame->ch_layout,
-                                        AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
-                    swr_init(swr) < 0) {
-                    swr_free(&swr);
-                    av_frame_unref(frame);
-                    return;
-                }
-            }
-            const int room = swr_get_out_samples(swr, frame->nb_samples);
-            if (room > 0 && room < (1 << 22)) {
-                const size_t at = pendingSound.size();
-                pendingSound.resize(at + size_t(room));
-                uint8_t* outp = pendingSound.data() + at;
-                const int n = swr_convert(swr, &outp, room, const_cast<const uint8_t**>(frame->extended_data),
-                                          frame->nb_samples);
-                pendingSound.resize(at + size_t(std::max(n, 0)));
-            }
-            av_frame_unref(frame);
         }
     }
 
@@ -542,9 +482,27 @@ private:
     }
 };
 
+// The movie of a source; without the movie module it cannot be opened.
+Movie* play(std::unique_ptr<Source> src, uint32_t trackFlags, std::string* error) {
+    std::unique_ptr<Decoder> decoder = newDecoder();
+    if (!decoder) {
+        if (error) *error = "cannot be opened";
+        return nullptr;
+    }
+    auto m = std::make_unique<PlayedMovie>();
+    if (!m->start(std::move(decoder), std::move(src), trackFlags, error)) return nullptr;
+    return m.release();
+}
+
 }  // namespace
 
 void setOpenHook(OpenHook hook) { openHook() = std::move(hook); }
+
+void setModulePath(const std::string& path) {
+    module().path = path;
+    module().tried = false;
+    module().factory = nullptr;
+}
 
 Movie* open(const char* path, uint32_t trackFlags, uint32_t extraBuffer, std::string* error) {
     if (openHook()) {
@@ -559,18 +517,14 @@ Movie* open(const char* path, uint32_t trackFlags, uint32_t extraBuffer, std::st
         return nullptr;
     }
     src->size = fileSize(src->file);
-    auto m = std::make_unique<FfMovie>();
-    if (!m->start(std::move(src), trackFlags, error)) return nullptr;
-    return m.release();
+    return play(std::move(src), trackFlags, error);
 }
 
 Movie* openMemory(const uint8_t* data, size_t size, uint32_t trackFlags, std::string* error) {
     auto src = std::make_unique<Source>();
     if (data && size) src->bytes.assign(data, data + size);
     src->size = int64_t(src->bytes.size());
-    auto m = std::make_unique<FfMovie>();
-    if (!m->start(std::move(src), trackFlags, error)) return nullptr;
-    return m.release();
+    return play(std::move(src), trackFlags, error);
 }
 
 void close(Movie* movie) { delete movie; }

@@ -1,5 +1,9 @@
 // Movie decoding (Smacker files) for full-window movies.
 //
+// The decoding itself is done by the movie module (movie_decoder.h), a
+// shared library beside the executable that is opened on the first movie;
+// without it (missing or broken) every movie "cannot be opened".
+//
 // A Movie is opened from a Windows-style path through the file layer (or from
 // memory), decodes one frame at a time into a caller's 8-bit buffer and plays
 // its sound on a logical wave output of its own. The operations follow one
@@ -78,5 +82,8 @@ void close(Movie* movie);
 // Tests: while set, open() asks the hook instead of reading the file.
 using OpenHook = std::function<Movie*(const char* path, uint32_t trackFlags, uint32_t extraBuffer)>;
 void setOpenHook(OpenHook hook);
+// Tests: the movie module is looked for at `path` from the next movie on
+// (empty: beside the executable, as the game does).
+void setModulePath(const std::string& path);
 
 }  // namespace platform::movie

@@ -166,15 +166,9 @@ public:
         data.message = utfText.c_str();
         data.numbuttons = static_cast<int>(buttons.size());
         data.buttons = buttons.data();
-        // A termination request closes the box as if cancelled; the loop
-        // then serves it with the normal shut-down.
-        if (!openingChildBox()) {
-            childBoxClosed();
-            return cancelBoxButton(flags);
-        }
         int pressed = -1;
         const int shown = showBox(data, &pressed);
-        if (childBoxClosed()) return cancelBoxButton(flags);
+        if (shown == kBoxCancelled) return cancelBoxButton(flags);
         if (shown != 0) {
             std::fprintf(stderr, "%s: %s\n", utfTitle.c_str(), utfText.c_str());
             return enterId;
@@ -408,7 +402,16 @@ private:
     // windowed while the box is up. The box is modal to the game: what was
     // pressed, typed or moved in the game's window meanwhile is dropped
     // (releases stay, so no key or button is left held).
+    //
+    // A termination request closes the box as if cancelled (kBoxCancelled;
+    // also when one is waiting already); the loop then serves it with the
+    // normal shut-down. Else SDL's result (0 shown, -1 failed).
+    static constexpr int kBoxCancelled = -2;
     int showBox(const SDL_MessageBoxData& data, int* pressed) {
+        if (!openingChildBox()) {
+            childBoxClosed();
+            return kBoxCancelled;
+        }
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         if (full) SDL_SetWindowFullscreen(window_, 0);
         const int r = SDL_ShowMessageBox(&data, pressed);
@@ -420,7 +423,7 @@ private:
         SDL_FlushEvent(SDL_MOUSEMOTION);
         SDL_FlushEvent(SDL_MOUSEBUTTONDOWN);
         SDL_FlushEvent(SDL_MOUSEWHEEL);
-        return r;
+        return childBoxClosed() ? kBoxCancelled : r;
     }
 
     // The window a box is placed over: the game window while it shows.

@@ -582,6 +582,33 @@ TEST_F(GameRunTest, AClickDuringTheMovieAsksFirst) {
     EXPECT_EQ(rgbAt(screenshot(off), 320, 2), duskColor(sampledisc::kDuskSkyFirst));
 }
 
+// A game whose movie module is not beside it: the reel's movie cannot be
+// opened (the movie's own error) and the game goes on to its close.
+TEST_F(GameRunTest, WithoutTheMovieModuleTheMovieCannotBeOpenedAndTheGameGoesOn) {
+    makeDisc();
+    writeEvents(reelEvents());
+    fs::create_directories(root / "alone");
+    const fs::path game = root / "alone" / "brumelos";
+    fs::copy_file(BRUMELOS_BIN, game);
+    ASSERT_FALSE(fs::exists(root / "alone" / "libbrumelos-movie.so"));
+    std::vector<std::string> args = headlessArgs();
+    args.insert(args.end(), {"--until", "20000", "--answer", "146=1", "--events", (root / "events.txt").string()});
+    e2e::Process p;
+    ASSERT_TRUE(p.start(game.string(), args, {"XDG_DATA_HOME=" + (root / "data").string()}));
+    int code = -1;
+    ASSERT_TRUE(p.wait(30000, &code)) << p.output();
+    EXPECT_EQ(code, 0) << p.output();
+    std::vector<std::string> lines;
+    for (const std::string& l : e2e::splitLines(runLog()))
+        if (l.rfind("sound ", 0) != 0) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 4u) << runLog();
+    EXPECT_EQ(lines[0], "movie abertura.smk");
+    EXPECT_NE(lines[1].find("abertura.smk cannot be opened"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2], "dialog 146 -> 1");
+    EXPECT_EQ(lines[3], "exit 0");
+    EXPECT_NE(p.output().find("movies cannot be played"), std::string::npos) << p.output();
+}
+
 // The firefly blinks all the time; the shooting star shows now and then
 // and is gone between its crossings.
 TEST_F(GameRunTest, TheHubHasAFireflyAndAShootingStar) {

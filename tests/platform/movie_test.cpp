@@ -237,6 +237,36 @@ TEST_F(MovieTest, OpensFilesThroughTheFileLayer) {
     std::filesystem::remove_all(dir);
 }
 
+// The decoding module: one that is missing, is no shared library or lacks
+// the factory leaves every movie "cannot be opened" (said once on stderr);
+// the one beside the program plays again afterwards.
+TEST_F(MovieTest, WithoutAWorkingModuleEveryMovieCannotBeOpened) {
+    std::vector<SmkFrame> frames(1);
+    frames[0].pixels = Bytes(16 * 16, 5);
+    const Bytes good = fixgen::smackerMovie({16, 16, 100, 0}, frames);
+    const auto dir = std::filesystem::temp_directory_path() / ("movie_module_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "garbage.so") << "no library at all";
+    for (const std::string& path : {(dir / "none.so").string(), (dir / "garbage.so").string(), std::string("libm.so.6")}) {
+        SCOPED_TRACE(path);
+        mv::setModulePath(path);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 2; ++i) {
+            std::string error;
+            EXPECT_FALSE(openBytes(good, mv::kAllTracks, &error));
+            EXPECT_EQ(error, "cannot be opened");
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        const size_t first = said.find("movies cannot be played");
+        EXPECT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find("movies cannot be played", first + 1), std::string::npos) << said;
+    }
+    mv::setModulePath("");
+    std::string error;
+    EXPECT_TRUE(openBytes(good, mv::kAllTracks, &error)) << error;
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(MovieTest, DamagedFilesAreRefusedWithAReason) {
     std::vector<SmkFrame> frames(2);
     frames[0].pixels = picture(16, 16, 0);
