@@ -6,7 +6,7 @@ PKGS=(build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
       libsdl2-dev libfreetype-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
       xvfb xauth openbox
-      fonts-liberation2 libfontconfig-dev
+      fonts-liberation2 fonts-liberation libfontconfig-dev
       libavformat-dev libavcodec-dev libavutil-dev libswresample-dev)
 missing=()
 for p in "${PKGS[@]}"; do

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace platform::font {
@@ -58,6 +59,7 @@ struct State {
     std::map<std::string, std::unique_ptr<SizedFace>> sized;  // path|ppem|b|i
     std::multimap<std::string, Registered> registered;         // key -> faces
     std::map<std::string, std::string> matched;                // fontconfig answers
+    std::set<std::string> unusable;                            // faces reported without a file
 };
 
 void releaseAtExit();
@@ -254,7 +256,7 @@ SizedFace* sizedFace(const char* face, int32_t ppem, bool bold, bool italic) {
         }
         m.underlinePosition = std::max(1, scaleRound(-sf->face->underline_position, ppem, upem));
         m.underlineThickness = std::max(1, scaleRound(sf->face->underline_thickness, ppem, upem));
-    } else {
+    } else if (s.unusable.insert(face ? face : "").second) {
         std::fprintf(stderr, "font: no usable font file for face \"%s\"\n", face ? face : "(default)");
     }
     SizedFace* raw = sf.get();
@@ -456,6 +458,11 @@ bool removeFontFile(const std::string& key) {
     if (range.first == range.second) return false;
     s.registered.erase(range.first, range.second);
     return true;
+}
+
+bool fontFileAdded(const std::string& key) {
+    std::lock_guard<std::mutex> g(lock());
+    return holder().registered.count(key) != 0;
 }
 
 bool familyInstalled(const char* name) {

@@ -69,6 +69,8 @@ std::string fileForFace(const char* face, bool bold, bool italic);
 // removeFontFile; returns the number of faces added (0 on failure).
 int addFontFile(const char* ttfPath, const std::string& key);
 bool removeFontFile(const std::string& key);
+// True while a file is registered under `key`.
+bool fontFileAdded(const std::string& key);
 // Whether a TrueType family of exactly this name (case counting) is
 // available: registered files and the resolvable standard desktop faces.
 bool familyInstalled(const char* name);

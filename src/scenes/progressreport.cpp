@@ -153,11 +153,17 @@ std::string ProgressReport::tallyLabel() {
     return label;
 }
 
+std::string ProgressReport::labelFor(const std::string& label, int32_t right) {
+    const size_t bar = label.find('|');
+    if (bar == std::string::npos) return label;
+    return right == 1 ? label.substr(0, bar) : label.substr(bar + 1);
+}
+
 void ProgressReport::showTally(int i, int32_t right, int32_t wrong) {
     const ProgressRow& row = ProgressRowTable[i];
     char total[16];
     std::snprintf(total, sizeof total, "%d", int(right + wrong));
-    const std::string tally = blankedNumber(right) + " " + label + " " + total;
+    const std::string tally = blankedNumber(right) + " " + labelFor(label, right) + " " + total;
     rows[i].tally = text(row.x + 90, row.y - 2, 13, tally.c_str());
 }
 

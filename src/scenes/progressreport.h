@@ -45,6 +45,10 @@ public:
     // characters; "" when the resource is missing, which is reported (build
     // reads it once for all rows).
     static std::string tallyLabel();
+    // The label's form for `right` answers: a label "singular|plural" gives
+    // its first form for one answer and its second for any other count; a
+    // label without '|' serves every count.
+    static std::string labelFor(const std::string& label, int32_t right);
 
     struct RowParts {
         RAnimation* bar = nullptr;

@@ -18,6 +18,7 @@
 #include "fixgen/aseq_writer.h"
 #include "games/equations/tvr1play.h"
 #include "make-sample-disc/disc_actions.h"
+#include "make-sample-disc/disc_equation_scene.h"
 #include "make-sample-disc/disc_equations.h"
 #include "make-sample-disc/disc_gizmark.h"
 #include "make-sample-disc/disc_practice.h"
@@ -197,7 +198,7 @@ TEST_F(EquationSceneRunTest, StageTwoAtLevelThreePlaysToTheBridgeAndLeavesForwar
     for (size_t i = 0; i < answers.size(); ++i) events += clickOn(answerTimes[i], answers[i]);
     const uint32_t bridgeStands = answerTimes[answers.size() - 1] + 13000;
     events += std::to_string(bridgeStands + 1000) + " click 200 200\n";
-    ASSERT_EQ(run(events, bridgeStands + 9000, {8800, 12000, 20000, bridgeStands}), 3) << output;
+    ASSERT_EQ(run(events, bridgeStands + 9000, {8800, 12000, 20000, bridgeStands, bridgeStands + 8500}), 3) << output;
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
 
     // Every outcome judged: the miss (level 3 reply), another operation,
@@ -221,10 +222,15 @@ TEST_F(EquationSceneRunTest, StageTwoAtLevelThreePlaysToTheBridgeAndLeavesForwar
     }
     EXPECT_TRUE(heardInOrder({9411, 9420, 9133, 9134, 9354, 9355})) << log;
     // The scene hotspot: a forward remark, the first intermission movie,
-    // then stage 3.
+    // then the far bank, where stage 3's tool lies.
     const size_t movie = log.find("movie MVInt01.smk\n");
     ASSERT_NE(movie, std::string::npos) << log;
-    EXPECT_NE(log.find("sound 9120", movie), std::string::npos) << "stage 3 follows\n" << log;
+    const std::vector<uint32_t> bank = e2e::expectedSceneRgb(eq::palette(), sampledisc::equationscene::bankPixels());
+    const std::vector<uint32_t> onBank = pixels(bridgeStands + 8500);
+    ASSERT_EQ(onBank.size(), bank.size());
+    size_t same = 0;
+    for (size_t i = 0; i < bank.size(); ++i) same += onBank[i] == bank[i];
+    EXPECT_GT(same, bank.size() * 9 / 10) << "the far bank follows";
 
     // The table with its numbers, the burned miss, the turned letter, the
     // standing bridge over the river.

@@ -464,9 +464,9 @@ const char* const kSignIn = "9500 text ana\n10000 key 13\n";
 // on along its path.
 TEST_F(GameRunTest, TheBirdFliesALoopingPathAcrossTheDuskSky) {
     makeDisc();
-    writeEvents(std::string(kSignIn) + "16000 close\n");
+    writeEvents(std::string(kSignIn) + "17000 close\n");
     const std::string one = (root / "bird1.png").string(), two = (root / "bird2.png").string();
-    EXPECT_EQ(run({"--screenshot", "15000:" + one, "--screenshot", "15400:" + two, "--answer", "146=1", "--events",
+    EXPECT_EQ(run({"--screenshot", "16000:" + one, "--screenshot", "16400:" + two, "--answer", "146=1", "--events",
                    (root / "events.txt").string()}),
               0)
         << output;

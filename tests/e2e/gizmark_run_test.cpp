@@ -102,3 +102,27 @@ TEST_F(GizmarkRunTest, EveryPanelOpensAndTheMapTravelsToTheMeadowAndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A child who leaves the level panel open in the hub and walks away finds
+// the hub and the panel as they were a minute later: the hub sends nobody
+// to the talking character by itself.
+TEST_F(GizmarkRunTest, TheHubLeftIdleWithTheLevelPanelOpenStaysAsItIs) {
+    const std::string gizmo = std::to_string(sampledisc::kGizmarkCharX + 20) + " " +
+                              std::to_string(sampledisc::kGizmarkCharY + 20) + "\n";
+    const std::string events = "2000 text ana\n2600 key 13\n5000 click " + gizmo + menuClick(5600, kGizmarkLevels);
+    ASSERT_EQ(run(events, 70000, {8000, 69000}), 3) << output;
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    EXPECT_EQ(soundAt(4037), std::string::npos) << "no trip to the talking character\n" << log;
+    // The panel's cream face at both times, left of its buttons, and the
+    // whole screen the same a minute later.
+    const std::vector<uint32_t> panel(640 * 480, 0xFFFBF0);
+    EXPECT_EQ(differing(8000, panel, 20, 20, 280, 460), 0);
+    int32_t w = 0, h = 0;
+    const std::vector<uint32_t> opened = e2e::readStoredPngPixels(e2e::readFile(shot(8000)), w, h);
+    ASSERT_EQ(opened.size(), 640u * 480u);
+    EXPECT_EQ(differing(69000, opened, 0, 0, 640, 480), 0);
+}
+
+}  // namespace

@@ -88,8 +88,9 @@ TEST_F(PlayerRunTest, SecondRunStartsInTheSceneTheFirstReached) {
     };
 
     // First run: title, the sign-in ("?": the name typed), dusk, the talking
-    // character; --until ends it through the shut-down.
-    std::ofstream(root / "events.txt") << "9500 text amostra\n10000 key 13\n";
+    // character (the hub's balloon clicked); --until ends it through the
+    // shut-down.
+    std::ofstream(root / "events.txt") << "9500 text amostra\n10000 key 13\n20000 click 362 262\n";
     std::vector<std::string> args = shots("a", 33000);
     args.insert(args.end(), {"--until", "34000", "--events", (root / "events.txt").string()});
     EXPECT_EQ(run(args), 3) << output;

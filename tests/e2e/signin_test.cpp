@@ -102,11 +102,11 @@ TEST_F(SignInTest, TheHubBallFollowsADragAndTheSliderTurns) {
     const std::string events =
         "2000 text ze\n2600 key 13\n"
         // The ball (24 x 24 at 300, 400): pressed at its middle, dragged by (+90, -110).
-        "4700 down 312 412\n4800 move 350 380\n4900 move 402 302\n5000 up 402 302\n"
+        "6700 down 312 412\n6800 move 350 380\n6900 move 402 302\n7000 up 402 302\n"
         // The slider (centre 485, 415): held at the top for a while.
-        "5200 down 485 380\n6200 up 485 380\n";
-    EXPECT_EQ(run(events, 7000,
-                  {"--screenshot", "4600:" + shot("before.png"), "--screenshot", "6500:" + shot("after.png")}),
+        "7200 down 485 380\n8200 up 485 380\n";
+    EXPECT_EQ(run(events, 9000,
+                  {"--screenshot", "6600:" + shot("before.png"), "--screenshot", "8500:" + shot("after.png")}),
               3)
         << output;
     const int64_t ball = pixel(shot("before.png"), 312, 414);

@@ -155,13 +155,16 @@ TEST_F(TalkSceneTest, AClickDuringTheLineHaltsItAndAClickLaterAnswers) {
     EXPECT_GE(kinds.size(), 2u);
 }
 
-// The dusk scene relays to scene 403 some seconds after the bird set off;
-// the character then walks in and speaks.
+// A click on the dusk scene's balloon "OI!" relays to scene 403; the
+// character then walks in and speaks.
 TEST_F(TalkSceneTest, TheHubLeadsToTheTalkingCharacter) {
     makeDisc("Hub.mps");
     std::vector<uint32_t> times;
     for (uint32_t t = 17000; t < 28000; t += 500) times.push_back(t);
-    ASSERT_EQ(run(times, "29000 close\n", 10), 0) << output;
+    const sampledisc::SignBox& balloon = sampledisc::kTalkSignBox;
+    const std::string click = "17500 click " + std::to_string(balloon.x + balloon.w / 2) + " " +
+                              std::to_string(balloon.y + balloon.h / 2) + "\n";
+    ASSERT_EQ(run(times, click + "29000 close\n", 10), 0) << output;
     std::map<int, int> kinds;
     for (uint32_t t : times) ++kinds[mouthShown(t)];
     kinds.erase(-1);  // the hub, the walk, the settled pose breathing in

@@ -2,6 +2,7 @@
 // intermission movie names.
 #include <gtest/gtest.h>
 
+#include "make-sample-disc/disc_gizmark.h"
 #include "objects/rambient.h"
 #include "objects/rtext.h"
 #include "scenes/clubpanel.h"
@@ -318,6 +319,38 @@ TEST_F(ProgressTest, TheLabelIsCutAtThirtyFiveCharacters) {
     writeShellFiles();
     ResourceRegistry::openGroupFile("pr.grp");
     EXPECT_EQ(ProgressReport::tallyLabel(), tallyText.substr(0, 35));
+}
+
+TEST_F(ProgressTest, TheDiscsTallyAgreesWithItsCount) {
+    tallyText = sampledisc::kTallyLabel;
+    ResourceRegistry::closeGroupFile("pr.grp");
+    writeShellFiles();
+    ResourceRegistry::openGroupFile("pr.grp");
+    const struct {
+        int puzzle, right, wrong;
+        const char* tally;
+    } cases[] = {
+        {0, 0, 2, nullptr},
+        {2, 1, 0, "   1 certa de 1"},
+        {3, 1, 1, "   1 certa de 2"},
+        {4, 2, 0, "   2 certas de 2"},
+        {5, 2, 1, "   2 certas de 3"},
+    };
+    for (const auto& c : cases) {
+        playerDB->current.puzzleScores[c.puzzle].puzzleRight = int16_t(c.right);
+        playerDB->current.puzzleScores[c.puzzle].puzzleWrong = int16_t(c.wrong);
+    }
+    open();
+    for (const auto& c : cases) {
+        const RText* tally = report->rows[rowOf(c.puzzle)].tally;
+        if (!c.tally) {
+            EXPECT_EQ(tally, nullptr) << c.puzzle;
+            continue;
+        }
+        ASSERT_NE(tally, nullptr) << c.puzzle;
+        EXPECT_EQ(tally->caption(), c.tally);
+    }
+    EXPECT_EQ(ProgressReport::labelFor("certas de", 1), "certas de");
 }
 
 TEST_F(ProgressTest, AMissingLabelIsReportedOnceAndLeftEmpty) {

@@ -24,6 +24,7 @@ struct ToolkitArt {
     int32_t x = 60, y = 40;     // where the open pictures and the tabs stand
     size_t soundSamples = 2205; // length of each sound at 11025 Hz
     int8_t frameRate = 10;
+    bool toolTabs = false;      // tabs show the first tool of their pouch in place of pips
 };
 
 inline constexpr int32_t kToolkitArtW = 250;
@@ -54,7 +55,10 @@ struct Canvas {
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) c.pixels[size_t(y) * size_t(c.rowBytes) + size_t(x)] = kArtClear;
     }
+    int32_t ox = 0, oy = 0;  // added to every position drawn
     void put(int32_t x, int32_t y, uint8_t v) {
+        x += ox;
+        y += oy;
         if (x >= 0 && y >= 0 && x < c.bmWidth && y < c.bmHeight) c.pixels[size_t(y) * size_t(c.rowBytes) + size_t(x)] = v;
     }
     void box(int32_t l, int32_t t, int32_t r, int32_t b, uint8_t v) {
@@ -98,11 +102,21 @@ inline Bytes satchelCel(int32_t pouch, int32_t open) {
 }
 
 // A tab in its three looks: normal, pressed, selected.
-inline Bytes tabCel(int32_t pouch, int32_t look) {
+inline void drawToolCard(Canvas& k, int32_t toolId, int32_t glint);
+inline constexpr int32_t kFirstToolOfPouch[4] = {0, 5, 10, 15};
+
+inline Bytes tabCel(int32_t pouch, int32_t look, bool toolPicture = false) {
     Canvas k(kToolkitTabW, kToolkitTabH);
     const uint8_t body = look == 0 ? kArtOlive : (look == 1 ? kArtDarkGrey : kArtYellow);
     k.box(0, 0, kToolkitTabW, kToolkitTabH, body);
     k.frame(0, 0, kToolkitTabW, kToolkitTabH, kArtBlack);
+    if (toolPicture) {
+        // The pouch's first tool on its card.
+        k.ox = 1;
+        k.oy = (kToolkitTabH - kToolArtH) / 2;
+        drawToolCard(k, kFirstToolOfPouch[pouch], 0);
+        return k.cel();
+    }
     // Pips telling the pouch: 1 to 4 dots.
     for (int32_t i = 0; i <= pouch; ++i) k.disc(6 + (i % 2) * 12, 8 + (i / 2) * 12, 3, kArtCream);
     return k.cel();
@@ -112,6 +126,11 @@ inline Bytes tabCel(int32_t pouch, int32_t look) {
 // hammer, a saw, pliers, a brush, a key, a rope... by id, in simple shapes.
 inline Bytes toolCel(int32_t toolId, int32_t glint) {
     Canvas k(kToolArtW, kToolArtH);
+    drawToolCard(k, toolId, glint);
+    return k.cel();
+}
+
+inline void drawToolCard(Canvas& k, int32_t toolId, int32_t glint) {
     k.box(0, 0, kToolArtW, kToolArtH, kArtCream);
     k.frame(0, 0, kToolArtW, kToolArtH, kArtDarkGrey);
     const uint8_t metal = glint ? kArtSilver : kArtGrey;
@@ -149,7 +168,6 @@ inline Bytes toolCel(int32_t toolId, int32_t glint) {
     if (glint) k.put(4, 3, kArtYellow);
     // The id in pips along the bottom, so the 22 cards differ.
     for (int32_t i = 0; i < toolId / 6 + 1; ++i) k.put(3 + 2 * i, kToolArtH - 3, kArtNavy);
-    return k.cel();
 }
 
 inline AseqSequence placed(std::vector<AseqEntry> entries, int32_t x, int32_t y) {
@@ -195,7 +213,7 @@ inline std::vector<GroupResource> toolkitResources(const ToolkitArt& art = {}) {
                         anim({satchelCel(p, 2), satchelCel(p, 1), satchelCel(p, 0)},
                              placed({pic(2), pic(1), pic(0), loop, end}, art.x, art.y), art.frameRate)});
         open.push_back({"ASEQ", uint32_t(10305 + p),
-                        anim({tabCel(p, 0), tabCel(p, 1), tabCel(p, 2)},
+                        anim({tabCel(p, 0, art.toolTabs), tabCel(p, 1, art.toolTabs), tabCel(p, 2, art.toolTabs)},
                              placed({pic(0), pic(1), pic(2), end}, art.x + kToolkitArtW - 6,
                                     art.y + 24 + p * (kToolkitTabH + 4)),
                              art.frameRate)});

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "disc_labels.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "framework/media/qxcanvas.h"
@@ -46,9 +47,51 @@ inline constexpr int32_t kBeetleSignX = 170, kBeetleSignY = 398;
 // figure on a post.
 inline constexpr int32_t kFigureSignX = 240, kFigureSignY = 398, kFigureSignW = 48, kFigureSignH = 64;
 
+// The hub's signs painted by paintHubSigns (the hotspots of "Hub.mps" cover
+// each whole): the talking character's balloon "OI!" over the far hill (to
+// scene 403) and, in the top right corner, the boards "FIM" (the ending)
+// and "TREINO" (the practice map).
+struct SignBox {
+    int32_t x, y, w, h;
+};
+inline constexpr SignBox kTalkSignBox{330, 236, 64, 52};
+inline constexpr SignBox kEndSignBox{480, 8, 70, 50};
+inline constexpr SignBox kPracticeSignBox{560, 8, 70, 50};
+
+inline void paintHubSigns(std::vector<uint8_t>& px) {
+    auto paint = [&](const SignBox& b, const std::vector<uint8_t>& sign) {
+        for (int32_t y = 0; y < b.h; ++y)
+            for (int32_t x = 0; x < b.w; ++x)
+                if (const uint8_t v = sign[size_t(y) * size_t(b.w) + size_t(x)])
+                    px[size_t(b.y + y) * kDuskWidth + size_t(b.x + x)] = v;
+    };
+    // The balloon: an ellipse with a rim and a tail.
+    const SignBox& t = kTalkSignBox;
+    std::vector<uint8_t> balloon(size_t(t.w) * size_t(t.h), 0);
+    const double rx = t.w / 2.0 - 1, ry = 17;
+    for (int32_t y = 0; y < t.h; ++y)
+        for (int32_t x = 0; x < t.w; ++x) {
+            const double dx = (x + 0.5 - t.w / 2.0) / rx, dy = (y + 0.5 - 18) / ry;
+            const double d = dx * dx + dy * dy;
+            const bool tail = y >= 30 && x >= 14 + (y - 30) / 2 && x < 28 - (y - 30) / 2;
+            if (d <= 1.0 || tail) balloon[size_t(y) * size_t(t.w) + size_t(x)] = d > 0.8 && !tail ? kDuskHill : kDuskStar;
+        }
+    drawLabel(balloon, t.w, t.h, "OI!", t.w / 2, 18, kDuskHill, 18);
+    paint(t, balloon);
+    for (const auto& [b, label] : {std::pair{kEndSignBox, "FIM"}, std::pair{kPracticeSignBox, "TREINO"}}) {
+        std::vector<uint8_t> board(size_t(b.w) * size_t(b.h), uint8_t(kDuskHill + 3));
+        for (int32_t y = 0; y < b.h; ++y)
+            for (int32_t x = 0; x < b.w; ++x)
+                if (x < 3 || y < 3 || x >= b.w - 3 || y >= b.h - 3) board[size_t(y) * size_t(b.w) + size_t(x)] = kDuskSun;
+        drawLabel(board, b.w, b.h, label, b.w / 2, b.h / 2, kDuskStar, 15);
+        paint(b, board);
+    }
+}
+
 // The dusk picture as palette indices, row-major, 640 x 480: the title's
 // two hills, the sun half set behind the first, a few stars, the number
-// game's, the beetle game's and the figure-parts puzzle's signs.
+// game's, the beetle game's and the figure-parts puzzle's signs and the
+// signs of paintHubSigns.
 inline std::vector<uint8_t> duskPixels() {
     std::vector<uint8_t> px(static_cast<size_t>(kDuskWidth) * kDuskHeight);
     for (int32_t y = 0; y < kDuskHeight; ++y)
@@ -97,6 +140,7 @@ inline std::vector<uint8_t> duskPixels() {
     fill(fc - 5, ft + 18, fc - 2, ft + 23, kDuskSun);
     fill(fc + 2, ft + 18, fc + 5, ft + 23, kDuskSun);
     fill(fc + 8, ft + 4, fc + 10, ft + 23, kDuskStar);
+    paintHubSigns(px);
     return px;
 }
 

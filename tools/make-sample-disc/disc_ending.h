@@ -8,9 +8,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "disc_hub_life.h"
+#include "disc_labels.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
@@ -37,13 +39,16 @@ inline std::vector<std::array<uint16_t, 3>> plainPalette(const std::vector<std::
     return p;
 }
 
-// A w x h box of `fill` with a two-pixel frame of `frame` (0: none).
-inline fixgen::Bytes boxCel(int32_t w, int32_t h, uint8_t fill, uint8_t frame) {
+// A w x h box of `fill` with a two-pixel frame of `frame` (0: none) and a
+// label in the frame's colour across its middle when one is given.
+inline fixgen::Bytes boxCel(int32_t w, int32_t h, uint8_t fill, uint8_t frame, const std::string& label = "",
+                            int32_t size = 16) {
     std::vector<uint8_t> px(size_t(w) * size_t(h), fill);
     if (frame)
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x)
                 if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) px[size_t(y) * size_t(w) + size_t(x)] = frame;
+    if (!label.empty()) drawLabel(px, w, h, label, w / 2, h / 2, frame ? frame : kPlainWhite, size);
     return celOfPixels(px, w, h);
 }
 
@@ -96,10 +101,12 @@ inline std::vector<fixgen::GroupResource> endingResources() {
     const std::vector<int16_t> press = {0, 1, 1, 0, kPauseEntry};
     r.push_back({"ASEQ", 20809,
                  sequenceAt(kEndQuitX, kEndPicY, 10, press,
-                            {boxCel(kEndPicW, kEndPicH, quitFill, kPlainWhite), boxCel(kEndPicW, kEndPicH, quitLit, kPlainWhite)})});
+                            {boxCel(kEndPicW, kEndPicH, quitFill, kPlainWhite, "SAIR", 20),
+                             boxCel(kEndPicW, kEndPicH, quitLit, kPlainWhite, "SAIR", 20)})});
     r.push_back({"ASEQ", 20810,
                  sequenceAt(kEndGoOnX, kEndPicY, 10, press,
-                            {boxCel(kEndPicW, kEndPicH, goFill, kPlainWhite), boxCel(kEndPicW, kEndPicH, goLit, kPlainWhite)})});
+                            {boxCel(kEndPicW, kEndPicH, goFill, kPlainWhite, "CONTINUAR", 16),
+                             boxCel(kEndPicW, kEndPicH, goLit, kPlainWhite, "CONTINUAR", 16)})});
     r.push_back({"WAVE", 14117, tune({{330, 250}, {392, 250}, {523, 400}})});
     r.push_back({"WAVE", 14100, tune({{262, 300}, {330, 300}, {392, 300}, {330, 300}})});
     r.push_back({"WAVE", 14101, tune({{440, 250}, {392, 250}, {349, 250}, {330, 500}})});

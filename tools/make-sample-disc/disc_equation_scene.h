@@ -14,7 +14,8 @@
 //             radio at the box's top right, 39..71 x 0..21) and (kGizmarkX,
 //             kCharY) 50 x 90
 //   ASEQ 9120, 9121, 9140   their heads: entry 0 the still face, entry k + 1
-//             mouth k (six mouths), on the box's top 30 rows
+//             mouth k (six mouths), each picture the whole figure in its box
+//             (a speech shows the head in place of the figure)
 //   ASEQ 9127, 9161         the throws: arm back, a special entry (the berry
 //             leaves), arm forward, a pause, the still figure
 //   ASEQ 9114..9116, 9223..9225  exits back (to the left) and forward (to the
@@ -37,15 +38,27 @@
 //   RGrp 9111..9115, 9121..9125, 9130, 9140, 9151..9155, 9160..9162  the
 //             groups the sequences load, each holding one short WAVE
 //             (9700 + its index in kSceneGroups)
+//   RRGB/ASEQ 9993  the far bank ("Margem.mps"), where the bridge of stages
+//             1 to 4 leads: sky, grass, the river along the bottom with the
+//             bridge's end, the signs "VOLTAR" (back over the bridge) and
+//             "SEGUIR" (on to the next stage) painted on it
+//   ASEQ 9994, 9995  the bank's satchel that stands for the toolkit, and its
+//             glow; 9980..9984 the five stages' tools as treasures (tool
+//             0..4): the bank lays the next stage's tool while the player
+//             has none of it (stage 1's is the meadow's puzzle prize)
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "disc_equations.h"
+#include "disc_labels.h"
+#include "disc_meadow.h"
 #include "disc_talk.h"
+#include "disc_toolkit.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 
@@ -95,8 +108,7 @@ inline constexpr Look kRadioLook{kRadioX, kRadioW, eq::kBerryLight, eq::kStoneDa
 inline constexpr Look kGizmarkLook{kGizmarkX, kCharW, eq::kYellow, eq::kWoodDark};
 
 // The figure in its box: dy lifts it, arm -1 back, 0 down, 1 forward.
-inline Bytes figureCel(const Look& look, int32_t dy, int arm, bool radio) {
-    eq::Picture p(look.w, kCharH);
+inline void drawFigure(eq::Picture& p, const Look& look, int32_t dy, int arm, bool radio) {
     const int32_t cx = 25;
     p.rect(cx - 12, 34 - dy, cx + 12, 80 - dy, look.body);
     p.rect(cx - 10, 80 - dy, cx - 4, 90 - dy, look.trim);
@@ -112,6 +124,11 @@ inline Bytes figureCel(const Look& look, int32_t dy, int arm, bool radio) {
         p.rect(39, 2 - dy, 71, 21 - dy, look.trim);
         p.rect(43, 6 - dy, 55, 17 - dy, eq::kStoneLight);
     }
+}
+
+inline Bytes figureCel(const Look& look, int32_t dy, int arm, bool radio) {
+    eq::Picture p(look.w, kCharH);
+    drawFigure(p, look, dy, arm, radio);
     return p.cel();
 }
 
@@ -122,21 +139,30 @@ inline Bytes settledArt(const Look& look, bool radio) {
                          4, look.x, kCharY);
 }
 
-// Entry 0 the still face, entry k + 1 mouth k.
-inline Bytes headArt(const Look& look) {
+// Entry 0 the still face, entry k + 1 mouth k: with `whole` each picture is
+// the whole figure, since a speech shows the head in place of the settled
+// pose; else only the head on the box's top 30 rows, for a character whose
+// body stays under its head.
+inline Bytes headPictures(const Look& look, bool radio, bool whole) {
     std::vector<Bytes> cels;
     std::vector<fixgen::AseqEntry> entries{eq::picture(0)};
     for (int k = 0; k < talk::kMouths; ++k) {
-        eq::Picture p(look.w, 30);
-        p.disc(25, 16, 13, eq::kTile);
-        p.dot(20, 13, eq::kInk);
-        p.dot(30, 13, eq::kInk);
+        eq::Picture p(look.w, whole ? kCharH : 30);
+        if (whole) {
+            drawFigure(p, look, 0, 0, radio);
+        } else {
+            p.disc(25, 16, 13, eq::kTile);
+            p.dot(20, 13, eq::kInk);
+            p.dot(30, 13, eq::kInk);
+        }
         p.rect(21, 22, 29, 23 + k, eq::kInk);
         entries.push_back(eq::picture(int16_t(cels.size())));
         cels.push_back(p.cel());
     }
     return eq::animation(cels, entries, 9, look.x, kCharY);
 }
+inline Bytes headArt(const Look& look, bool radio) { return headPictures(look, radio, true); }
+inline Bytes headArt(const Look& look) { return headPictures(look, false, false); }
 
 inline Bytes throwArt(const Look& look, bool radio) {
     return eq::animation({figureCel(look, 0, -1, radio), figureCel(look, 0, 1, radio), figureCel(look, 0, 0, radio)},
@@ -256,6 +282,49 @@ inline Bytes sparksArt() {
     return eq::animation(cels, eq::playedOnce(4), 8, eq::kBridgeX, eq::kBridgeY - 20);
 }
 
+// ---- the far bank ------------------------------------------------------------------------
+
+inline constexpr int16_t kBankScene = 9993, kBankSatchel = 9994, kBankGlow = 9995, kBankTools = 9980;
+inline constexpr int32_t kBankKitX = 40, kBankKitY = 340;
+inline constexpr int32_t kBankToolX = 300, kBankToolY = 330;
+struct Box {
+    int32_t left, top, right, bottom;
+};
+// The signs' boards and posts: the script's hotspots cover them whole.
+inline constexpr Box kBankBackSign{20, 150, 120, 260}, kBankOnSign{520, 150, 620, 260};
+inline constexpr int32_t kBankRiverY = 410;
+
+// The bank's picture as palette indices, row-major, 640 x 480.
+inline std::vector<uint8_t> bankPixels() {
+    std::vector<uint8_t> px(640 * 480);
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x) {
+            const int32_t horizon = 130 + int32_t(10 * std::sin(x / 70.0));
+            uint8_t v = y < horizon ? eq::kSky : y < kBankRiverY ? eq::kGrass : eq::kWater;
+            if (v == eq::kGrass && (x * 7 + y * 3) % 61 == 0) v = eq::kMoss;
+            if (y >= kBankRiverY - 30 && x >= 280 && x < 360) v = (y / 10) % 2 ? eq::kWood : eq::kWoodDark;
+            px[size_t(y) * 640 + size_t(x)] = v;
+        }
+    for (const auto& [box, direction, label] :
+         {std::tuple{kBankBackSign, -1, "VOLTAR"}, std::tuple{kBankOnSign, 1, "SEGUIR"}}) {
+        drawSign(px, 640, box.left, box.top + 20, box.right - box.left, box.bottom - box.top - 20, direction,
+                 eq::kWoodDark, eq::kEyeWhite);
+        drawLabel(px, 640, 480, label, (box.left + box.right) / 2, box.top + 8, eq::kInk, 15);
+    }
+    return px;
+}
+
+inline Bytes bankBackground() {
+    const std::vector<uint8_t> px = bankPixels();
+    QXMemCanvas canvas(640, 480, 8);
+    for (int32_t y = 0; y < 480; ++y)
+        std::copy(px.begin() + y * 640, px.begin() + (y + 1) * 640, canvas.pixels + size_t(y) * size_t(canvas.rowBytes));
+    fixgen::AseqSpec layout;
+    layout.sequences.push_back(fixgen::pictureSequence(1));
+    layout.cels.push_back(fixgen::celFromCanvas(&canvas, eq::kClear));
+    return fixgen::aseq(layout);
+}
+
 // ---- speeches ---------------------------------------------------------------------------
 
 inline std::vector<talk::Syllable> speechLine(int id) {
@@ -290,7 +359,7 @@ inline std::vector<GroupResource> makeCommonResources() {
     };
     for (const Character& c : characters) {
         r.push_back({"ASEQ", uint32_t(c.settled), settledArt(c.look, c.radio)});
-        r.push_back({"ASEQ", uint32_t(c.head), headArt(c.look)});
+        r.push_back({"ASEQ", uint32_t(c.head), headArt(c.look, c.radio)});
         if (c.throwAnim) r.push_back({"ASEQ", uint32_t(c.throwAnim), throwArt(c.look, c.radio)});
         for (size_t k = 0; k < c.once.size(); ++k)
             r.push_back({"ASEQ", uint32_t(c.once[k]), movingArt(c.look, c.radio, int32_t(2 + k % 3))});
@@ -303,6 +372,10 @@ inline std::vector<GroupResource> makeCommonResources() {
     r.push_back({"ASEQ", 9218, reedsArt()});
     r.push_back({"ASEQ", 9237, practiceButtonArt()});
     r.push_back({"ASEQ", kStageSign, stageSignArt()});
+    r.push_back({"RRGB", uint32_t(kBankScene), fixgen::rrgb(eq::palette())});
+    r.push_back({"ASEQ", uint32_t(kBankScene), bankBackground()});
+    for (GroupResource& g : satchelArt(kBankSatchel, kBankGlow, kBankKitX, kBankKitY)) r.push_back(std::move(g));
+    for (int32_t tool = 0; tool <= 4; ++tool) r.push_back({"ASEQ", uint32_t(kBankTools + tool), treasureArt(tool)});
     for (uint32_t id : {9148u, 9134u, 9152u, 9156u, 9160u}) r.push_back({"ASEQ", id, sparksArt()});
     const struct {
         uint32_t id;

@@ -263,7 +263,11 @@ inline Bytes bridgeArt() {
 
 // ---- shared art ------------------------------------------------------------------
 
-inline constexpr int32_t kEyesX = kGuyX + 45, kEyesY = kGuyY + 28, kMouthX = kGuyX + 65, kMouthY = kGuyY + 66;
+// The scene writes the equation on the guy's forehead, (24, 17) to (140, 35)
+// of his picture, and the operators on the slab below, (39, 110) to (120,
+// 128): both bands stay clear, the eyes and the mouth sit between them.
+inline constexpr int32_t kEquationBandTop = 13, kEquationBandBottom = 39;
+inline constexpr int32_t kEyesX = kGuyX + 45, kEyesY = kGuyY + 42, kMouthX = kGuyX + 65, kMouthY = kGuyY + 76;
 
 inline Bytes stoneGuyArt() {
     Picture p(kGuyW, kGuyH);
@@ -271,8 +275,9 @@ inline Bytes stoneGuyArt() {
     p.rect(8, 92, 162, kGuyH, kStone);
     p.rect(8, 92, 13, kGuyH, kStoneDark);
     p.rect(157, 92, 162, kGuyH, kStoneDark);
-    p.rect(14, 98, 156, 142, kStoneDark);  // the slab the equation stands on
-    p.disc(45, 30, 8, kMoss);
+    p.rect(20, kEquationBandTop, 146, kEquationBandBottom, kStoneDark);  // the forehead the equation is written on
+    p.rect(14, 98, 156, 142, kStoneDark);  // the slab the operators stand on
+    p.disc(30, 70, 7, kMoss);
     p.disc(140, 190, 9, kMoss);
     return animation({p.cel()}, {picture(0), kLoop}, 4, kGuyX, kGuyY);
 }

@@ -4,9 +4,11 @@
 // "settings.grp", "cd.grp" (four credit pages), "pr.grp" (the report's
 // panel, bars and its "TEXT" 802), "map.grp" (the map, its ring and the 37
 // icons), "Ss.grp" (group 14122: the club) and "Ls.grp" (group 14115: the
-// level panel; background and palette 20814 of the level scene). Pictures
-// use colours that the dusk and meadow palettes both define: the light sky
-// (10..41), the hill or grass shades (50..57) and the sun or flowers (60..).
+// level panel; background and palette 20814 of the level scene). The panels
+// and their buttons are drawn in the system entries that every scene's
+// palette keeps (0..9 and 246..255, kShell*), so they look the same over
+// every scene; every button carries a short Portuguese label, the credit
+// pages the project's credits, the map's icons the names of their places.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +16,27 @@
 #include <vector>
 
 #include "disc_hub_life.h"
+#include "disc_labels.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "fixgen/wave_writer.h"
 #include "framework/media/qxcanvas.h"
 #include "scenes/map.h"
+#include "scenes/progressreport.h"
 
 namespace sampledisc {
 
 inline constexpr int16_t kGizmarkCharacter = 14101;  // in group 14100
+
+// System entries (index 0, black, is the cels' transparent index).
+inline constexpr uint8_t kShellFace = 246;    // cream: panel faces
+inline constexpr uint8_t kShellFrame = 248;   // dark grey: frames
+inline constexpr uint8_t kShellInk = 4;       // navy: labels, texts, bars
+inline constexpr uint8_t kShellButton = 251;  // yellow: buttons
+inline constexpr uint8_t kShellOther = 9;     // sky blue: the other buttons
+inline constexpr uint8_t kShellOff = 247;     // grey: a disabled button
+inline constexpr uint8_t kShellMap = 8;       // pale green: the map's land
+inline constexpr uint8_t kShellLit = 249;     // red: a highlight
 inline constexpr int32_t kGizmarkCharX = 232, kGizmarkCharY = 420, kGizmarkCharW = 56, kGizmarkCharH = 48;
 
 // One picture of w x h: a frame of `border` around `fill`, with a bar of
@@ -60,15 +74,37 @@ inline fixgen::Bytes shellAnimation(const std::vector<std::vector<uint8_t>>& pic
     return fixgen::aseq(layout);
 }
 
-// A still picture (one picture, looping so that it stays).
-inline fixgen::Bytes stillShell(int32_t w, int32_t h, int32_t x, int32_t y, uint8_t fill, uint8_t border,
-                                uint8_t mark = 0) {
-    return shellAnimation({panelPixels(w, h, fill, border, mark)}, w, h, x, y, false);
+// A panel picture with `label` in `ink` across its middle (lines split at
+// '\n', `size` pixels high).
+inline std::vector<uint8_t> labelledPixels(int32_t w, int32_t h, uint8_t fill, uint8_t border, const std::string& label,
+                                           uint8_t ink, int32_t size) {
+    std::vector<uint8_t> px = panelPixels(w, h, fill, border);
+    std::vector<std::string> lines{""};
+    for (char c : label) {
+        if (c == '\n') lines.emplace_back();
+        else lines.back() += c;
+    }
+    const int32_t step = size + 2, top = h / 2 - step * int32_t(lines.size() - 1) / 2;
+    for (size_t i = 0; i < lines.size(); ++i)
+        drawLabel(px, w, h, lines[i], w / 2, top + step * int32_t(i), ink, size, size >= 11);
+    return px;
 }
-// A press button: up, down and disabled pictures, each followed by a pause.
-inline fixgen::Bytes shellButton(int32_t w, int32_t h, int32_t x, int32_t y, uint8_t colour) {
-    return shellAnimation({panelPixels(w, h, colour, 57, 41), panelPixels(w, h, 50, 57, colour),
-                           panelPixels(w, h, 30, 52)},
+
+// A still picture (one picture, looping so that it stays), with a label
+// when one is given.
+inline fixgen::Bytes stillShell(int32_t w, int32_t h, int32_t x, int32_t y, uint8_t fill, uint8_t border,
+                                uint8_t mark = 0, const std::string& label = "", int32_t size = 14) {
+    return shellAnimation({label.empty() ? panelPixels(w, h, fill, border, mark)
+                                         : labelledPixels(w, h, fill, border, label, kShellInk, size)},
+                          w, h, x, y, false);
+}
+// A press button with its label: up, down and disabled pictures, each
+// followed by a pause.
+inline fixgen::Bytes shellButton(int32_t w, int32_t h, int32_t x, int32_t y, uint8_t colour, const std::string& label,
+                                 int32_t size = 12) {
+    return shellAnimation({labelledPixels(w, h, colour, kShellFrame, label, kShellInk, size),
+                           labelledPixels(w, h, kShellFace, kShellFrame, label, kShellInk, size),
+                           labelledPixels(w, h, kShellOff, kShellFrame, label, kShellFrame, size)},
                           w, h, x, y, true);
 }
 
@@ -79,15 +115,20 @@ inline fixgen::GroupResource shellTone(int16_t id, double hz, int32_t ms) {
 // Menu slot of each choice (the two music buttons share one).
 inline int32_t menuSlot(int choice) { return choice <= 1 ? choice : choice - 1; }
 
+// The menu's labels by choice (code page 1252).
+inline const char* const kMenuLabels[11] = {"SAIR",     "SIL\xCANCIO", "M\xDASICA", "MAPA",   "CLUBE", "PROGRESSO",
+                                            "CR\xC9""DITOS", "N\xCDVEIS",  "TROCAR",   "FECHAR", "AJUSTES"};
+
 inline fixgen::Bytes gizmarkGroupFile() {
     std::vector<fixgen::GroupResource> g = {
-        {"ASEQ", 14100, stillShell(300, 260, 170, 110, 41, 57)},
+        {"ASEQ", 14100, stillShell(300, 260, 170, 110, kShellFace, kShellFrame)},
     };
     const int16_t ids[11] = {14102, 14104, 20812, 14106, 14107, 14108, 14109, 14110, 14111, 14112, 20811};
     for (int i = 0; i < 11; ++i) {
         const int32_t s = menuSlot(i);
         g.push_back({"ASEQ", uint32_t(ids[i]),
-                     shellButton(70, 36, 190 + (s % 3) * 90, 130 + (s / 3) * 55, uint8_t(60 + i % 2))});
+                     shellButton(70, 36, 190 + (s % 3) * 90, 130 + (s / 3) * 55, i % 2 ? kShellOther : kShellButton,
+                                 kMenuLabels[i], 11)});
     }
     g.push_back(shellTone(14116, 660, 500));
     g.push_back(shellTone(14120, 440, 1200));
@@ -99,28 +140,41 @@ inline fixgen::Bytes gizmarkGroupFile() {
     return fixgen::groupImage(
         {{"RGrp", 14100, fixgen::groupImage(g)},
          {"ASEQ", uint32_t(kGizmarkCharacter),
-          stillShell(kGizmarkCharW, kGizmarkCharH, kGizmarkCharX, kGizmarkCharY, 60, 57, 50)}});
+          stillShell(kGizmarkCharW, kGizmarkCharH, kGizmarkCharX, kGizmarkCharY, kShellButton, kShellFrame, 0,
+                     "MENU", 13)}});
 }
 
 inline fixgen::Bytes settingsGroupFile() {
     return fixgen::groupImage({
-        {"ASEQ", 20847, stillShell(400, 300, 120, 90, 41, 57)},
-        {"ASEQ", 20850, shellButton(36, 36, 470, 100, 60)},
-        {"ASEQ", 20848, shellAnimation({panelPixels(80, 60, 61, 57), panelPixels(80, 60, 61, 57, 50)}, 80, 60, 200,
-                                       200, true)},
-        {"ASEQ", 20849, shellAnimation({panelPixels(80, 60, 52, 57), panelPixels(80, 60, 52, 57, 50)}, 80, 60, 360,
-                                       200, true)},
+        {"ASEQ", 20847, stillShell(400, 300, 120, 90, kShellFace, kShellFrame, 0, "ANIMA\xC7\xD5""ES", 18)},
+        {"ASEQ", 20850, shellButton(36, 36, 470, 100, kShellButton, "X", 16)},
+        // The switches: picture 1 the choice in force (lit), picture 2 the other.
+        {"ASEQ", 20848, shellAnimation({labelledPixels(80, 60, kShellLit, kShellFrame, "LIGAR", kShellFace, 13),
+                                        labelledPixels(80, 60, kShellOther, kShellFrame, "LIGAR", kShellInk, 13)},
+                                       80, 60, 200, 240, true)},
+        {"ASEQ", 20849, shellAnimation({labelledPixels(80, 60, kShellLit, kShellFrame, "DESLIGAR", kShellFace, 12),
+                                        labelledPixels(80, 60, kShellOther, kShellFrame, "DESLIGAR", kShellInk, 12)},
+                                       80, 60, 360, 240, true)},
         shellTone(14118, 990, 200),
     });
 }
 
+// The credit pages: the project's own credits (code page 1252).
+inline const char* const kCreditPages[4] = {
+    "OS BRUMELOS\n3\xAA S\xC9RIE\n\nDisco de exemplo do jogo",
+    "Programa, cenas e jogos:\nfeitos pela equipe do projeto\ncom o seu pr\xF3prio c\xF3""digo",
+    "Imagens, sons e vozes:\ndesenhados e sintetizados\npelo gerador do disco",
+    "Letras: fontes Liberation\n(licen\xE7""a SIL Open Font)\n\nObrigado por jogar!",
+};
+
 inline fixgen::Bytes creditsGroupFile() {
     std::vector<fixgen::GroupResource> r;
     const int16_t pages[4] = {20802, 20803, 20804, 801};
-    for (int p = 0; p < 4; ++p) r.push_back({"ASEQ", uint32_t(pages[p]), stillShell(400, 300, 120, 90, uint8_t(20 + p * 5), 57, 50)});
-    r.push_back({"ASEQ", 20807, shellButton(36, 36, 470, 100, 60)});
-    r.push_back({"ASEQ", 20806, shellButton(36, 36, 470, 340, 61)});
-    r.push_back({"ASEQ", 20805, shellButton(36, 36, 130, 340, 61)});
+    for (int p = 0; p < 4; ++p)
+        r.push_back({"ASEQ", uint32_t(pages[p]), stillShell(400, 300, 120, 90, kShellFace, kShellFrame, 0, kCreditPages[p], 16)});
+    r.push_back({"ASEQ", 20807, shellButton(36, 36, 470, 100, kShellButton, "X", 16)});
+    r.push_back({"ASEQ", 20806, shellButton(36, 36, 470, 340, kShellOther, ">", 18)});
+    r.push_back({"ASEQ", 20805, shellButton(36, 36, 130, 340, kShellOther, "<", 18)});
     r.push_back(shellTone(14113, 990, 200));
     return fixgen::groupImage(r);
 }
@@ -132,17 +186,47 @@ inline fixgen::Bytes barAnimation(int n) {
         std::vector<uint8_t> px(50 * 8, 0);
         const int32_t filled = std::max(1, k * 50 / n);
         for (int32_t y = 0; y < 8; ++y)
-            for (int32_t x = 0; x < filled; ++x) px[size_t(y) * 50 + size_t(x)] = 60;
+            for (int32_t x = 0; x < filled; ++x) px[size_t(y) * 50 + size_t(x)] = kShellInk;
         pictures.push_back(px);
     }
     return shellAnimation(pictures, 50, 8, 0, 0, false);
 }
 
+// The report's tally label ("TEXT" 802): the singular and the plural form,
+// "1 certa de 2", "2 certas de 3".
+inline constexpr const char* kTallyLabel = "certa de|certas de. Quantas respostas o jogador acertou";
+
+// The name of the puzzle or game of each row of the report.
+inline std::string reportRowName(int32_t puzzle) {
+    switch (puzzle) {
+        case 0: return "Cestos de frutas";
+        case 6: return "Jogo dos n\xFAmeros";
+        case 13: return "Jogo dos besouros";
+        case 21: return "Ponte de palavras";
+        default: return "Quebra-cabe\xE7""a " + std::to_string(puzzle + 1);
+    }
+}
+
+// The report's panel: the rows' names left of their bars.
+inline std::vector<uint8_t> reportPanelPixels() {
+    std::vector<uint8_t> px = panelPixels(640, 480, kShellFace, kShellFrame);
+    QXMemCanvas canvas(640, 480, 8);
+    for (int32_t y = 0; y < 480; ++y) std::copy(px.begin() + y * 640, px.begin() + (y + 1) * 640, canvas.pixels + y * canvas.rowBytes);
+    for (const ProgressRow& row : ProgressRowTable) {
+        const std::string name = reportRowName(row.puzzle);
+        QXTTFont font("Arial", nullptr, nullptr, nullptr);
+        font.setSize(12);
+        drawLabel(canvas, name, 420 - font.textWidth(name.c_str()) / 2, row.y + 4, kShellInk, 12, false);
+    }
+    for (int32_t y = 0; y < 480; ++y) std::copy(canvas.pixels + y * canvas.rowBytes, canvas.pixels + y * canvas.rowBytes + 640, px.begin() + y * 640);
+    return px;
+}
+
 inline fixgen::Bytes reportGroupFile() {
-    const std::string label = "certas de. Quantas respostas o jogador acertou";
+    const std::string label = kTallyLabel;
     std::vector<fixgen::GroupResource> r = {
-        {"ASEQ", 14103, stillShell(640, 480, 0, 0, 41, 57)},
-        {"ASEQ", 20844, shellButton(32, 32, 600, 8, 60)},
+        {"ASEQ", 14103, shellAnimation({reportPanelPixels()}, 640, 480, 0, 0, false)},
+        {"ASEQ", 20844, shellButton(32, 32, 600, 8, kShellButton, "X", 16)},
         {"ASEQ", 20846, barAnimation(5)},
         {"TEXT", 802, fixgen::Bytes(label.begin(), label.end())},
         shellTone(14108, 990, 200),
@@ -166,11 +250,42 @@ inline void mapIconPlace(int row, int32_t& x, int32_t& y) {
     y = (m.world <= 2 ? 50 : 290) + (index / 5) * 50;
 }
 
+// The short name of the place of map row `row`, on its icon.
+inline std::string mapPlaceName(int row) {
+    const std::string script = MapLocationTable[row].script;
+    if (script == "hub.mps") return "PRA\xC7""A";
+    if (script == "ws101.mps") return "CAMPO";
+    if (script == "TVR1-1.mps") return "N\xDAMEROS";
+    if (script == "TVR2-1.mps") return "BESOUROS";
+    if (script == "TVR3-1.mps") return "PONTE";
+    if (script == "KY1.MPS") return "PISTAS";
+    if (script == "KY2.mps") return "PISTAS 2";
+    if (script == "KY3.mps") return "CADEADO";
+    int index = 1;
+    for (int i = 0; i < row; ++i) index += MapLocationTable[i].world == MapLocationTable[row].world;
+    return "LUGAR " + std::to_string(index);
+}
+
+// The map's land: the four worlds named above their icons.
+inline std::vector<uint8_t> mapPixels() {
+    std::vector<uint8_t> px = panelPixels(640, 480, kShellMap, kShellFrame);
+    const struct {
+        int32_t x, y;
+        const char* name;
+    } worlds[] = {{160, 30, "MUNDO 1"}, {490, 30, "MUNDO 2"}, {160, 270, "MUNDO 3"}, {490, 270, "MUNDO 4"}};
+    for (const auto& w : worlds) drawLabel(px, 640, 480, w.name, w.x, w.y, kShellInk, 14);
+    return px;
+}
+
+// A map icon: 48 x 36 around the place mapIconPlace gives (its middle stays
+// at that place + (18, 14)); plain, then visited.
+inline constexpr int32_t kMapIconW = 48, kMapIconH = 36, kMapIconDx = -6, kMapIconDy = -4;
+
 inline fixgen::Bytes mapGroupFile() {
     std::vector<fixgen::GroupResource> r = {
-        {"ASEQ", 14114, stillShell(640, 480, 0, 0, 55, 57)},
-        {"ASEQ", 14138, shellButton(32, 32, 600, 8, 60)},
-        {"ASEQ", 14139, shellAnimation({panelPixels(73, 60, 0, 61)}, 73, 60, 0, 0, false)},
+        {"ASEQ", 14114, shellAnimation({mapPixels()}, 640, 480, 0, 0, false)},
+        {"ASEQ", 14138, shellButton(32, 32, 600, 8, kShellButton, "X", 16)},
+        {"ASEQ", 14139, shellAnimation({panelPixels(73, 60, 0, kShellLit)}, 73, 60, 0, 0, false)},
         shellTone(14109, 990, 200),
         shellTone(14127, 220, 400),
         shellTone(14131, 330, 400),
@@ -179,24 +294,38 @@ inline fixgen::Bytes mapGroupFile() {
     for (int row = 0; row < kMapLocationCount; ++row) {
         int32_t x = 0, y = 0;
         mapIconPlace(row, x, y);
+        const std::string name = mapPlaceName(row);
         r.push_back({"ASEQ", MapLocationTable[row].icon,
-                     shellAnimation({panelPixels(36, 28, 20, 52), panelPixels(36, 28, 61, 57, 60)}, 36, 28, x, y,
-                                    false)});
+                     shellAnimation({labelledPixels(kMapIconW, kMapIconH, kShellFace, kShellFrame, name, kShellInk, 9),
+                                     labelledPixels(kMapIconW, kMapIconH, kShellButton, kShellFrame, name, kShellInk, 9)},
+                                    kMapIconW, kMapIconH, x + kMapIconDx, y + kMapIconDy, false)});
     }
     return fixgen::groupImage(r);
 }
 
+// The club: its menu of the disc's characters and a page for each.
+inline const char* const kClubNames[5] = {"TICO", "R\xC1""DIO", "SACOLA", "GIZMARK", "PEDRO"};
+inline const char* const kClubPages[5] = {
+    "TICO\n\nMora no campo e adora conversar.",
+    "R\xC1""DIO\n\nD\xE1 as dicas do jogo dos n\xFAmeros.",
+    "SACOLA\n\nGuarda as ferramentas que voc\xEA acha.",
+    "GIZMARK\n\nAbre o mapa, o progresso e os ajustes.",
+    "PEDRO\n\nO homem de pedra das contas m\xE1gicas.",
+};
+
 inline fixgen::Bytes clubGroupFile() {
     std::vector<fixgen::GroupResource> g = {
-        {"ASEQ", 14122, stillShell(640, 480, 0, 0, 41, 57)},
-        {"ASEQ", 14128, shellButton(70, 40, 20, 420, 60)},
+        {"ASEQ", 14122, stillShell(640, 480, 0, 0, kShellFace, kShellFrame, 0, "CLUBE", 24)},
+        {"ASEQ", 14128, shellButton(70, 40, 20, 420, kShellButton, "VOLTAR")},
         shellTone(14107, 880, 150),
     };
     const int16_t buttons[6] = {14123, 14124, 14125, 14126, 14127, 14134};
     for (int i = 0; i < 6; ++i)
-        g.push_back({"ASEQ", uint32_t(buttons[i]), shellButton(70, 40, 60 + i * 90, 400, uint8_t(i == 5 ? 52 : 61))});
+        g.push_back({"ASEQ", uint32_t(buttons[i]),
+                     shellButton(70, 40, 60 + i * 90, 400, i == 5 ? kShellButton : kShellOther,
+                                 i == 5 ? "SAIR" : kClubNames[i], 11)});
     for (int c = 0; c < 5; ++c)
-        g.push_back({"ASEQ", uint32_t(14129 + c), stillShell(640, 480, 0, 0, uint8_t(15 + c * 5), 57, 60)});
+        g.push_back({"ASEQ", uint32_t(14129 + c), stillShell(640, 480, 0, 0, kShellFace, kShellFrame, 0, kClubPages[c], 18)});
     return fixgen::groupImage({{"RGrp", 14122, fixgen::groupImage(g)}});
 }
 
@@ -211,16 +340,18 @@ inline std::vector<std::array<uint16_t, 3>> levelScenePalette() {
 
 inline fixgen::Bytes levelsGroupFile() {
     std::vector<fixgen::GroupResource> g = {
-        {"ASEQ", 14115, stillShell(640, 480, 0, 0, 41, 57)},
-        {"ASEQ", 14120, shellButton(80, 40, 540, 420, 60)},
-        {"ASEQ", 14121, shellButton(80, 40, 540, 420, 61)},
-        {"ASEQ", 20813, stillShell(120, 40, 20, 20, 60, 57, 50)},
+        {"ASEQ", 14115, stillShell(640, 480, 0, 0, kShellFace, kShellFrame, 0, "N\xCDVEIS", 20)},
+        {"ASEQ", 14120, shellButton(80, 40, 540, 420, kShellButton, "PRONTO")},
+        {"ASEQ", 14121, shellButton(80, 40, 540, 420, kShellButton, "PRONTO")},
+        {"ASEQ", 20813, stillShell(120, 40, 20, 20, kShellButton, kShellFrame, 0, "TREINO", 14)},
         shellTone(14125, 520, 800),
         shellTone(14128, 560, 800),
         shellTone(14126, 600, 600),
         shellTone(14106, 880, 150),
     };
-    for (int c = 0; c < 4; ++c) g.push_back({"ASEQ", uint32_t(14116 + c), shellButton(50, 40, 0, 0, uint8_t(60 + c % 2))});
+    for (int c = 0; c < 4; ++c)
+        g.push_back({"ASEQ", uint32_t(14116 + c),
+                     shellButton(50, 40, 0, 0, c % 2 ? kShellOther : kShellButton, std::to_string(c + 1), 16)});
     return fixgen::groupImage({
         {"RGrp", 14115, fixgen::groupImage(g)},
         {"RRGB", 20814, fixgen::rrgb(levelScenePalette())},

@@ -49,8 +49,9 @@ inline std::vector<std::array<uint16_t, 3>> practicePalette() {
 
 // A press button: it stands on its first picture at a pause; a press runs
 // the lit pictures and comes back to the pause.
-inline fixgen::Bytes practiceButton(int32_t x, int32_t y, uint8_t fill) {
-    return sequenceAt(x, y, 10, {0, kPauseEntry, 1, 1, 1}, {boxCel(60, 40, fill, kPlainWhite), boxCel(60, 40, kPlainWhite, fill)});
+inline fixgen::Bytes practiceButton(int32_t x, int32_t y, uint8_t fill, const std::string& label) {
+    return sequenceAt(x, y, 10, {0, kPauseEntry, 1, 1, 1},
+                      {boxCel(60, 40, fill, kPlainWhite, label, 13), boxCel(60, 40, kPlainWhite, fill, label, 13)});
 }
 
 inline std::vector<fixgen::GroupResource> practiceResources() {
@@ -58,17 +59,17 @@ inline std::vector<fixgen::GroupResource> practiceResources() {
     const fixgen::Bytes palette = fixgen::rrgb(practicePalette());
     r.push_back({"RRGB", kPracticeStandIn, palette});
     r.push_back({"ASEQ", kPracticeStandIn, backdrop(640, 480, plain(12), plain(1))});
-    r.push_back({"ASEQ", uint32_t(uint16_t(kPracticeGizmarkButton)), practiceButton(kPracticeGizmarkX, kPracticeButtonY, plain(7))});
-    r.push_back({"ASEQ", uint32_t(uint16_t(kPracticeSignOutButton)), practiceButton(kPracticeSignOutX, kPracticeButtonY, plain(8))});
+    r.push_back({"ASEQ", uint32_t(uint16_t(kPracticeGizmarkButton)), practiceButton(kPracticeGizmarkX, kPracticeButtonY, plain(7), "MENU")});
+    r.push_back({"ASEQ", uint32_t(uint16_t(kPracticeSignOutButton)), practiceButton(kPracticeSignOutX, kPracticeButtonY, plain(8), "SAIR")});
     for (int e = 0; e < kPracticeSubmenus; ++e) {
         const PracticeSubmenu& m = PracticeSubmenuTable[e];
         r.push_back({"RRGB", m.background, palette});
         r.push_back({"ASEQ", m.background, backdrop(640, 480, plain(9 + e), plain(1))});
-        r.push_back({"ASEQ", m.backButton, practiceButton(kPracticeGizmarkX, kPracticeButtonY, plain(7))});
+        r.push_back({"ASEQ", m.backButton, practiceButton(kPracticeGizmarkX, kPracticeButtonY, plain(7), "VOLTAR")});
         for (int s = 0; s < kPracticeStages; ++s)
             r.push_back({"ASEQ", m.stages[s].picture,
                          sequenceAt(practiceStageX(s), kPracticeStageY, 10, {0, kPauseEntry},
-                                    {boxCel(100, 80 - 8 * s, plain(12), kPlainWhite)})});
+                                    {boxCel(100, 80 - 8 * s, plain(12), plain(9 + e), "ETAPA " + std::to_string(s + 1), 14)})});
     }
     r.push_back({"WAVE", uint32_t(kPracticeIntroSound), tune({{392, 200}, {440, 200}, {494, 200}, {523, 300}})});
     return r;

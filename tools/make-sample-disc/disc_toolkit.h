@@ -3,7 +3,10 @@
 // and the meadow's share of it in "ws101t.grp": group 2850 holding the
 // closed satchel that stands for the toolkit on the grass, its glow while a
 // treasure is carried (two pictures: dim, and bright over the satchel), the
-// treasure (a key on its card) with its pickup chime, and the thank-you chime.
+// treasure (tool 0, the first number-equation stage's tool, on its card: the
+// prize of the meadow's puzzle) with its pickup chime, and the thank-you
+// chime. The far bank of the number game (disc_equation_scene.h) has a
+// satchel of its own and lays the later stages' tools.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +24,12 @@ inline constexpr const char* kMeadowToolkitFile = "ws101t.grp";
 inline constexpr int16_t kMeadowToolkitGroup = 2850;
 inline constexpr int16_t kKitCharacter = 2851;  // the satchel on the grass
 inline constexpr int16_t kKitGlow = 2852;       // its light action
-inline constexpr int16_t kTreasureKey = 2853;   // the treasure's picture (tool 4)
+inline constexpr int16_t kTreasureTool = 2853;  // the treasure's picture (tool kMeadowTool)
+inline constexpr int32_t kMeadowTool = 0;       // the tool the meadow's puzzle gives
 inline constexpr int16_t kThanksSound = 2854;
 inline constexpr int16_t kKeyPickupSound = 2855;
 inline constexpr int32_t kKitX = 40, kKitY = 420;  // where the satchel stands
-inline constexpr int32_t kKeyX = 330, kKeyY = 440;  // where the key is laid
+inline constexpr int32_t kKeyX = 330, kKeyY = 440;  // where the tool is laid
 inline constexpr int32_t kKitW = 72, kKitH = 56;
 
 inline fixgen::ToolkitArt discToolkitArt() {
@@ -33,6 +37,7 @@ inline fixgen::ToolkitArt discToolkitArt() {
     art.x = 190;
     art.y = 40;
     art.soundSamples = 3300;
+    art.toolTabs = true;  // each pouch's tab shows its first tool
     return art;
 }
 
@@ -55,21 +60,31 @@ inline fixgen::Bytes kitCel(int glow) {
     return k.cel();
 }
 
-inline fixgen::Bytes meadowToolkitGroupFile() {
+// The satchel standing at (x, y) as `character`, its light action as `glow`.
+inline std::vector<fixgen::GroupResource> satchelArt(int16_t character, int16_t glow, int32_t x, int32_t y) {
     using namespace fixgen;
     const AseqEntry loop{0, 0, kAnimLoop, 0}, end{0, 0, kAnimEnd, 0};
     auto pic = [](int16_t cel) { return AseqEntry{0, 0, cel, 0}; };
-    const std::vector<GroupResource> group = {
-        {"ASEQ", uint32_t(kKitCharacter),
-         toolkitart::anim({kitCel(0)}, toolkitart::placed({pic(0), loop, end}, kKitX, kKitY), 4)},
-        {"ASEQ", uint32_t(kKitGlow),
-         toolkitart::anim({kitCel(1), kitCel(2)}, toolkitart::placed({pic(0), pic(1), end}, kKitX, kKitY), 4)},
-        {"ASEQ", uint32_t(kTreasureKey),
-         toolkitart::anim({toolkitart::toolCel(4, 0), toolkitart::toolCel(4, 1)},
-                          toolkitart::placed({pic(0), pic(1), loop, end}, 0, 0), 3)},
-        {"WAVE", uint32_t(kThanksSound), toolkitart::chime(8000, 988.0)},
-        {"WAVE", uint32_t(kKeyPickupSound), toolkitart::chime(1500, 1320.0)},
-    };
+    return {{"ASEQ", uint32_t(character), toolkitart::anim({kitCel(0)}, toolkitart::placed({pic(0), loop, end}, x, y), 4)},
+            {"ASEQ", uint32_t(glow),
+             toolkitart::anim({kitCel(1), kitCel(2)}, toolkitart::placed({pic(0), pic(1), end}, x, y), 4)}};
+}
+
+// A treasure's picture: tool `tool` on its card, glinting.
+inline fixgen::Bytes treasureArt(int32_t tool) {
+    using namespace fixgen;
+    const AseqEntry loop{0, 0, kAnimLoop, 0}, end{0, 0, kAnimEnd, 0};
+    auto pic = [](int16_t cel) { return AseqEntry{0, 0, cel, 0}; };
+    return toolkitart::anim({toolkitart::toolCel(tool, 0), toolkitart::toolCel(tool, 1)},
+                            toolkitart::placed({pic(0), pic(1), loop, end}, 0, 0), 3);
+}
+
+inline fixgen::Bytes meadowToolkitGroupFile() {
+    using namespace fixgen;
+    std::vector<GroupResource> group = satchelArt(kKitCharacter, kKitGlow, kKitX, kKitY);
+    group.push_back({"ASEQ", uint32_t(kTreasureTool), treasureArt(kMeadowTool)});
+    group.push_back({"WAVE", uint32_t(kThanksSound), toolkitart::chime(8000, 988.0)});
+    group.push_back({"WAVE", uint32_t(kKeyPickupSound), toolkitart::chime(1500, 1320.0)});
     return groupImage({{"RGrp", uint32_t(kMeadowToolkitGroup), groupImage(group)}});
 }
 

@@ -41,7 +41,8 @@
 //                                  resources and their "ScIx" index
 //   <out>/install/fonts/           the install folder's fonts: font.dll
 //                                  (disc_signin.h; the toolkit's count
-//                                  font 302 from disc_toolkit.h)
+//                                  font 302 from disc_toolkit.h) and the
+//                                  TrueType faces of disc_fonts.h
 //   <out>/zebapps.ini              Path1=E:\ CDDrive=D:\ (the runner maps
 //                                  D: to <out>/cd and E: to <out>/install)
 //
@@ -68,6 +69,7 @@
 #include <strings.h>
 
 #include "disc_actions.h"
+#include "disc_fonts.h"
 #include "disc_help.h"
 #include "disc_hub_life.h"
 #include "disc_gizmark.h"
@@ -373,6 +375,13 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
             if (error) *error = "cannot write " + f.path.string();
             return false;
         }
+    }
+    for (const DiscFont& font : kDiscFonts) {
+        const Bytes bytes = discFontFile(font, error);
+        if (bytes.empty()) return false;
+        if (writeBytes(root / "install" / "fonts" / font.file, bytes)) continue;
+        if (error) *error = std::string("cannot write ") + font.file;
+        return false;
     }
     for (const auto& [name, bytes] : equations::assetFiles(equationscene::stageResources, equationscene::commonResources())) {
         if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/files.h"
@@ -40,6 +42,15 @@ QXRect boundsWithAbc(pf::Font* f, const char* text) {
     return r;
 }
 
+// A font problem goes to stderr once per run: the same face or file asked
+// for again says nothing more.
+void reportOnce(const std::string& message) {
+    static std::mutex lock;
+    static std::set<std::string> said;
+    std::lock_guard<std::mutex> g(lock);
+    if (said.insert(message).second) std::fprintf(stderr, "%s\n", message.c_str());
+}
+
 }  // namespace
 
 QXFont::~QXFont() { delete[] face; }
@@ -57,20 +68,19 @@ QXTTFont::QXTTFont(const char* faceName, const char* file, const char* ttfFolder
         // leftover from an earlier run would.
         int added = 0;
         if (platform::fileExists(fot.c_str())) {
-            std::fprintf(stderr, "QXTTFont: \"%s\" exists already; font file \"%s\" not installed\n", fot.c_str(),
-                         ttf.c_str());
-        } else {
+            reportOnce("QXTTFont: \"" + fot + "\" exists already; font file \"" + ttf + "\" not installed");
+        } else if (!pf::fontFileAdded(fot)) {
+            // Another font object may hold the same file installed already.
             const std::string host = platform::hostPath(ttf.c_str());
             added = host.empty() ? 0 : pf::addFontFile(host.c_str(), fot);
-            if (added == 0)
-                std::fprintf(stderr, "QXTTFont: could not install font file \"%s\"\n", ttf.c_str());
+            if (added == 0) reportOnce("QXTTFont: could not install font file \"" + ttf + "\"");
         }
         if (added > 0) fotPath = copyText(fot.c_str());
     }
     if (faceName && faceInstalled(faceName)) {
         face = copyText(faceName);
     } else if (faceName) {
-        std::fprintf(stderr, "QXTTFont: face \"%s\" is not installed; using the default face\n", faceName);
+        reportOnce(std::string("QXTTFont: face \"") + faceName + "\" is not installed; using the default face");
     }
     handle = nullptr;
     fontSize = 0;

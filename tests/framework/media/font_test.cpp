@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "fixgen/ne_writer.h"
 #include "fixgen/nfnt_writer.h"
+#include "fixgen/ttf_writer.h"
 #include "framework/core/drive_fixture.h"
 #include "framework/media/qxcanvas.h"
 #include "framework/media/qxfont.h"
@@ -99,10 +102,10 @@ TEST_F(FontTest, MeasuresByCharacterHeightAndAdvances) {
 
 TEST_F(FontTest, MissingFileOrLeftoverResourceInstallsNothing) {
     testing::internal::CaptureStderr();
-    QXTTFont missing("Liberation Serif", "NoSuch", "D:\\fonts", "D:\\fonts");
+    QXTTFont missing("Face Sem Arquivo", "NoSuch", "D:\\fonts", "D:\\fonts");
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("D:\\fonts\\NoSuch.ttf"), std::string::npos) << "the diagnostic names the file: " << said;
-    EXPECT_NE(said.find("Liberation Serif"), std::string::npos) << "and the face it could not use";
+    EXPECT_NE(said.find("Face Sem Arquivo"), std::string::npos) << "and the face it could not use";
     EXPECT_EQ(missing.fotPath, nullptr);
     EXPECT_EQ(missing.face, nullptr);
     EXPECT_GT(missing.textWidth("abc"), 0) << "the object still works with the default face";
@@ -110,6 +113,51 @@ TEST_F(FontTest, MissingFileOrLeftoverResourceInstallsNothing) {
     QXTTFont blocked("Liberation Serif", "SerifT", "D:\\fonts", "D:\\fonts");
     EXPECT_EQ(blocked.fotPath, nullptr);
     EXPECT_FALSE(QXTTFont::faceInstalled("Liberation Serif"));
+}
+
+// A run says once that a face or a file is missing, however often it is
+// asked for; a second font of a file that another font holds installed
+// says nothing and uses the face.
+TEST_F(FontTest, AMissingFaceOrFileIsReportedOncePerRun) {
+    auto count = [](const std::string& text, const std::string& word) {
+        size_t n = 0;
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+        return n;
+    };
+    testing::internal::CaptureStderr();
+    for (int k = 0; k < 3; ++k) {
+        QXTTFont face("Face Que Falta", nullptr, nullptr, nullptr);
+        QXTTFont file("Face Que Falta", "Ausente", "D:\\fonts", "D:\\fonts");
+        EXPECT_EQ(file.face, nullptr);
+    }
+    QXTTFont installer("Liberation Serif", "SerifT", "D:\\fonts", "D:\\fonts");
+    QXTTFont sharer("Liberation Serif", "SerifT", "D:\\fonts", "D:\\fonts");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(said, "Face Que Falta"), 1u) << said;
+    EXPECT_EQ(count(said, "Ausente.ttf"), 1u) << said;
+    EXPECT_EQ(count(said, "SerifT"), 0u) << said;
+    ASSERT_NE(installer.fotPath, nullptr);
+    EXPECT_EQ(sharer.fotPath, nullptr) << "only the installer removes the family";
+    EXPECT_STREQ(sharer.face, "Liberation Serif");
+}
+
+// The sample disc's faces: an installed file renamed is installed under its
+// new family and draws as the old one; what is not a font file gives none.
+TEST_F(FontTest, ARenamedFontFileInstallsUnderItsNewFamily) {
+    std::ifstream in(kSerifFile, std::ios::binary);
+    const fixgen::Bytes original{std::istreambuf_iterator<char>(in), {}};
+    const fixgen::Bytes renamed = fixgen::renamedFont(original, "Nome Novo");
+    ASSERT_FALSE(renamed.empty());
+    write("fonts/Novo.ttf", renamed);
+    QXTTFont installer("Nome Novo", "Novo", "D:\\fonts", "D:\\fonts");
+    ASSERT_NE(installer.fotPath, nullptr);
+    EXPECT_STREQ(installer.face, "Nome Novo");
+    QXTTFont old("Liberation Serif", "SerifT", "D:\\fonts", "D:\\fonts");
+    for (QXTTFont* f : {&installer, &old}) f->setSize(20);
+    EXPECT_EQ(installer.textWidth("Brumelos 123"), old.textWidth("Brumelos 123"));
+    EXPECT_EQ(installer.ascent(), old.ascent());
+    for (const fixgen::Bytes& bad : {fixgen::Bytes{}, fixgen::Bytes(40, 0), fixgen::Bytes(renamed.begin(), renamed.begin() + 200)})
+        EXPECT_TRUE(fixgen::renamedFont(bad, "X").empty());
 }
 
 TEST_F(FontTest, StandardFacesResolveToMetricCompatibleFonts) {

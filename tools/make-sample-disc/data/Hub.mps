@@ -4,14 +4,18 @@
 # and chime. Group 4030 brings the film reel and the ambient life, group
 # 420 a round slider whose stop a text shows and a ball the child drags.
 # The signpost on the left, group 2801 of ws101.grp, leads to the meadow
-# of ws101.mps. After the flight of the bird the talking character follows.
-# Two hotspots in the top right corner lead to the ending and the
-# practice map, one over the sign with the equals sign on the near hill to
-# the first stage of the number-equation game, one over the sign with the
-# beetle beside it to the first area of the beetle-path game, and one over
-# the plank sign left of them, from the word-bridge group file, to the
-# first area of the word bridge, and one over the sign with a stone figure
-# further on to the figure-parts puzzle.
+# of ws101.mps. The balloon "OI!" over the far hill leads to the talking
+# character of scene 403. The boards "FIM" and "TREINO" in the top right
+# corner lead to the ending and the practice map, the sign with the equals
+# sign on the near hill to the first stage of the number-equation game,
+# the sign with the beetle beside it to the first area of the beetle-path
+# game, the plank sign left of them, from the word-bridge group file, to
+# the first area of the word bridge, the sign with a stone figure further
+# on to the figure-parts puzzle.
+# Where the tools of the number game are found: the tool of stage 1 is the
+# prize of the puzzle of the meadow behind the signpost; the tool of each
+# later stage lies on the far bank that the bridge of the stage before
+# leads to, Margem.mps.
 UseResourceGroupFile wscommon.grp
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 402
@@ -75,11 +79,17 @@ play ball show
 play hub startQueue
 # Two ways out in the top right corner: the ending and the practice map;
 # the signs on the near hill lead to the number-equation game and the
-# figure-parts puzzle.
+# figure-parts puzzle, the balloon to the talking character.
+toTalkSpot= RCHotSpot 330 236 394 288 0
+set toTalkSpot zOrder 40
+set toTalkSpot cursor 1926
+set toTalkSpot hit toTalk
 toEnd= RCHotSpot 480 8 550 58 0
+set toEnd zOrder 40
 set toEnd cursor 1926
 set toEnd hit toEnding
 toPractice= RCHotSpot 560 8 630 58 0
+set toPractice zOrder 40
 set toPractice cursor 1926
 set toPractice hit toPracticeMap
 numbers= RCHotSpot 100 398 148 462 0
@@ -114,10 +124,6 @@ if flying=0
 flying= 1
 play bird show
 play post show
-# After the flight of the bird the talking character of scene 403 follows.
-talkWait= RAlarm 15
-set talkWait finished toTalk
-play talkWait start
 ]
 ]
 procedure toTalk
@@ -164,7 +170,7 @@ relay 'Practice.mps'
 ]
 procedure openGizmo
 [
-play hub openGizmark 200
+play hub openGizmark 1000
 ]
 procedure toSignIn
 [

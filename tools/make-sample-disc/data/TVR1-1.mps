@@ -12,9 +12,13 @@ procedure back
 [
 relay 'Hub.mps'
 ]
+# The bridge leads to the far bank, Margem.mps, where the tool of stage
+# 2 lies.
 procedure forward
 [
-relay 'TVR1-2.mps'
+crossing= RWorldPort
+set crossing intVariable 200 1
+relay 'Margem.mps'
 ]
 procedure practice
 [

@@ -12,9 +12,13 @@ procedure back
 [
 relay 'TVR1-1.mps'
 ]
+# The bridge leads to the far bank, Margem.mps, where the tool of stage
+# 3 lies.
 procedure forward
 [
-relay 'TVR1-3.mps'
+crossing= RWorldPort
+set crossing intVariable 200 2
+relay 'Margem.mps'
 ]
 procedure practice
 [

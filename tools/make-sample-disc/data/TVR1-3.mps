@@ -12,9 +12,13 @@ procedure back
 [
 relay 'TVR1-2.mps'
 ]
+# The bridge leads to the far bank, Margem.mps, where the tool of stage
+# 4 lies.
 procedure forward
 [
-relay 'TVR1-4.mps'
+crossing= RWorldPort
+set crossing intVariable 200 3
+relay 'Margem.mps'
 ]
 procedure practice
 [

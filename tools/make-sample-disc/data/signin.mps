@@ -10,7 +10,7 @@ music= RBackgroundSound 4110
 play music start
 title= RText 0 60 640 100 85 30 "Olá! Quem é você?" 1 0 Arial 1
 play title show
-hint= RText 0 116 640 130 86 0 "ESCREVA O SEU NOME E CARREGUE EM ENTRAR." 0 1 0 1
+hint= RText 0 116 640 130 86 0 "DIGITE SEU NOME E CLIQUE EM ENTRAR." 0 1 0 1
 play hint setFont "" "" 1 400
 play hint show
 names= RSelList 196 146 248 72

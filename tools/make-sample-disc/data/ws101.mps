@@ -21,7 +21,8 @@ set back hit toHub
 # The satchel on the grass stands for the toolkit: a click on it opens
 # or closes the toolkit on its first pouch, a treasure carried over it
 # lights it up, and a treasure dropped on it or in the open toolkit is
-# stored there. Solving the puzzle lays a key on the grass to be found.
+# stored there. Solving the puzzle lays a hammer on the grass to be found:
+# tool 0, the tool of the first stage of the number-equation game.
 UseResourceGroupFile ws101t.grp
 LoadResourceGroup 2850
 kit= RCharacter 2851 40 420 30
@@ -37,7 +38,7 @@ play meadow setToolkitLightAnim 2852
 play meadow setToolkitZ 200
 set meadow toolTaken thanks
 thanksChime= RSound 2854 -1
-gift= TreasureAction 2853 4 330 440 150 2855
+gift= TreasureAction 2853 0 330 440 150 2855
 # The puzzle: three word boards to drag onto the basket of their fruit.
 UseResourceGroupFile ws101p.grp
 LoadResourceGroup 2810

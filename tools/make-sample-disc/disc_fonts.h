@@ -1,0 +1,44 @@
+// The TrueType faces that the disc's data and the game ask for by file and
+// face name, written into the install folder's fonts (E:\fonts) from the
+// fonts of Debian's "fonts-liberation" package, renamed to the face asked
+// for (fixgen/ttf_writer.h):
+//   Dado____.ttf   "Dado", the progress report's texts: Liberation Sans
+//   CaslTMS_.ttf   "CaslonTwoMediumSSK", the number tables and the stone
+//                  guy's equation: Liberation Sans Narrow, so that three
+//                  digits fit a table cell of 20 pixels
+// The other faces the disc names ("Arial") are the machine's own.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fixgen/ttf_writer.h"
+
+namespace sampledisc {
+
+struct DiscFont {
+    const char* file;    // in the fonts folder
+    const char* face;    // the family name written into it
+    const char* source;  // below kDebianFonts
+};
+inline constexpr const char* kDebianFonts = "/usr/share/fonts/truetype/liberation/";
+inline constexpr DiscFont kDiscFonts[] = {
+    {"Dado____.ttf", "Dado", "LiberationSans-Regular.ttf"},
+    {"CaslTMS_.ttf", "CaslonTwoMediumSSK", "LiberationSansNarrow-Regular.ttf"},
+};
+
+// The font file of `font` for the disc; empty with a message in *error when
+// the installed source cannot be read.
+inline std::vector<uint8_t> discFontFile(const DiscFont& font, std::string* error) {
+    const std::string path = std::string(kDebianFonts) + font.source;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<uint8_t> renamed = fixgen::renamedFont(bytes, font.face);
+    if (renamed.empty() && error) *error = "cannot read the font " + path + " (Debian package fonts-liberation)";
+    return renamed;
+}
+
+}  // namespace sampledisc
