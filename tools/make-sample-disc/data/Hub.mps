@@ -111,6 +111,34 @@ words= RCHotSpot 52 412 96 466 0
 set words zOrder 40
 set words cursor 1926
 set words hit toWords
+# The word-bridge tools, 10 to 14, one for each area: the tool of an area
+# refills the supply of tiles of that bridge. A new player finds one of each
+# in the toolkit, and whoever has used one up gets another here.
+get where numTools 10 kept
+if kept=0
+[
+set where numTools 10 1
+]
+get where numTools 11 kept
+if kept=0
+[
+set where numTools 11 1
+]
+get where numTools 12 kept
+if kept=0
+[
+set where numTools 12 1
+]
+get where numTools 13 kept
+if kept=0
+[
+set where numTools 13 1
+]
+get where numTools 14 kept
+if kept=0
+[
+set where numTools 14 1
+]
 wait
 procedure onDial
 [
