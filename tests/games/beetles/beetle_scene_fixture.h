@@ -4,7 +4,8 @@
 // art of every art set, the three characters, the scene's animations and
 // groups, a short WAVE for every speech and sound, and the data sets:
 //   every area, level and visit: beetles "red 3", "blue 2" (visit 3 at level
-//   3: "green 4", "gold 1"), message "Muito bem"; visit 5 at level 3: four
+//   3: "green 4", "gold 1"), message "Muito bem"; visit 5 at level 3: four;
+//   visit 4 at level 4: three ("red 3", "blue 2", "gold 5"), at level 2: one
 //   13413, 13414, 13416  characters, 20 x 30 at (40, 420), (590, 380), (500, 420)
 //   13419/13427, 13418/13426, 13795   their heads (and arms) at the same places
 //   13430-13432, 13479-13484          their named actions: p0 p1 pause p1 end
@@ -48,6 +49,8 @@ inline std::string crlfLines(const std::vector<std::string>& lines) {
 inline std::string sceneSet(int level, int visit) {
     if (level == 3 && visit == 5)
         return crlfLines({"beetles", "green 4", "gold 1", "purple 5", "blue 3", "message \"Muito bem\""});
+    if (level == 4 && visit == 4) return crlfLines({"beetles", "red 3", "blue 2", "gold 5", "message \"Muito bem\""});
+    if (level == 2 && visit == 4) return crlfLines({"beetles", "purple 1", "message \"Muito bem\""});
     if (level == 3 && visit == 3) return crlfLines({"beetles", "green 4", "gold 1", "message \"Muito bem\""});
     return crlfLines({"beetles", "red 3", "blue 2", "message \"Muito bem\""});
 }
