@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "framework/media/qxnfnt.h"
 #include "games/beetles/beetles_fixture.h"
 #include "games/beetles/tvr2beetle.h"
+#include "games/beetles/tvr2board.h"
 #include "games/beetles/tvr2scene.h"
 #include "games/beetles/tvr2tiles.h"
 #include "platform/files.h"
@@ -53,6 +55,29 @@ inline std::string sceneSet(int level, int visit) {
     if (level == 2 && visit == 4) return crlfLines({"beetles", "purple 1", "message \"Muito bem\""});
     if (level == 3 && visit == 3) return crlfLines({"beetles", "green 4", "gold 1", "message \"Muito bem\""});
     return crlfLines({"beetles", "red 3", "blue 2", "message \"Muito bem\""});
+}
+
+// A saved game written by hand: every open cell a green 2 (face down or
+// up), red 3 waiting in place 0 and blue 2 in place 1 (order 1, 0), no
+// previous cell, level 1, inProgress set.
+inline BeetleAreaBlock savedBlock(int area, bool faceDown) {
+    BeetleAreaBlock b;
+    std::memset(&b, 0, sizeof b);
+    const std::vector<TVR2Cell> board = tvr2EmptyBoard(area);
+    for (size_t i = 0; i < board.size(); ++i) {
+        TVR2Cell c = board[i];
+        if (c.number != TVR2Cell::kHole) c = TVR2Cell{1, 1, faceDown ? 1 : 0};
+        b.board[i] = tvr2CellByte(c);
+    }
+    b.wallInProgress = 1;
+    b.beetles[0] = {-1, -1, 2, 2};
+    b.beetles[1] = {-1, -1, 1, 3};
+    for (int i = 2; i < 5; ++i) b.beetles[i] = {-2, -2, 0, 0};
+    b.order[0] = 1;
+    b.order[1] = 0;
+    b.previousColumn = b.previousRow = -1;
+    b.puzzleLevel = 1;
+    return b;
 }
 
 class BeetleSceneTest : public BeetleFixture {

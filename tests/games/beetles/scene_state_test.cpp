@@ -218,28 +218,6 @@ TEST_F(BeetleStateTest, ASolvedAreaIsNeverRedealt) {
     EXPECT_EQ(scene->action, nullptr);
 }
 
-// A saved block written by hand: beetles waiting on places 0 and 1 unless
-// changed, inProgress set, level 1.
-BeetleAreaBlock savedBlock() {
-    BeetleAreaBlock b;
-    std::memset(&b, 0, sizeof b);
-    const std::vector<TVR2Cell> board = tvr2EmptyBoard(0);
-    for (size_t i = 0; i < board.size(); ++i) {
-        TVR2Cell c = board[i];
-        if (c.number != TVR2Cell::kHole) c = TVR2Cell{1, 1, 0};
-        b.board[i] = tvr2CellByte(c);
-    }
-    b.wallInProgress = 1;
-    b.beetles[0] = {-1, -1, 2, 2};
-    b.beetles[1] = {-1, -1, 1, 3};
-    for (int i = 2; i < 5; ++i) b.beetles[i] = {-2, -2, 0, 0};
-    b.order[0] = 1;
-    b.order[1] = 0;
-    b.previousColumn = b.previousRow = -1;
-    b.puzzleLevel = 1;
-    return b;
-}
-
 TEST_F(BeetleStateTest, ACorruptBlockRestoresOnlyWhatMakesSense) {
     const struct {
         const char* what;
@@ -266,7 +244,7 @@ TEST_F(BeetleStateTest, ACorruptBlockRestoresOnlyWhatMakesSense) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        BeetleAreaBlock b = savedBlock();
+        BeetleAreaBlock b = savedBlock(0, false);
         b.beetles[0] = c.first;
         b.beetles[1] = c.second;
         b.previousColumn = c.prevColumn;
@@ -296,7 +274,7 @@ TEST_F(BeetleStateTest, ACorruptBlockRestoresOnlyWhatMakesSense) {
 TEST_F(BeetleStateTest, TheRestoreCountsTheBeetlesOfTheSavedLevel) {
     // Saved at level 1 with the two beetles of visit 5; the player now plays
     // level 3, whose visit 5 deals four.
-    BeetleAreaBlock b = savedBlock();
+    BeetleAreaBlock b = savedBlock(0, false);
     std::memset(&b.beetles[2], 0x11, 3 * sizeof b.beetles[0]);  // never written: garbage
     areaBlock(0) = b;
     setLevel(3);
