@@ -26,18 +26,6 @@ bool groupLoaded(int32_t id) {
     return false;
 }
 
-struct Leaving {
-    std::vector<std::string> events;
-    void back() { events.push_back("goBack"); }
-    void forward() { events.push_back("goForward"); }
-    void practice() { events.push_back("gotoPracticeMap"); }
-    void bind(TVR3Scene* scene) {
-        const QXLinkToObj<Leaving> b(this, &Leaving::back), f(this, &Leaving::forward), p(this, &Leaving::practice);
-        scene->bindEvent("goBack", &b, nullptr);
-        scene->bindEvent("goForward", &f, nullptr);
-        scene->bindEvent("gotoPracticeMap", &p, nullptr);
-    }
-};
 
 using SceneSetUpTest = BridgeSceneTest;
 
