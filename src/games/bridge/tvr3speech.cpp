@@ -67,8 +67,8 @@ void TVR3Scene::playIntroduction() {
     auto* queue = new ActionQueue(1);
     if (entry == Opening::kFirstTime) {
         auto* greeting = new CompositeAction(1);
-        greeting->add(new SoundAction(kIntroSound));
         greeting->add(say(kRadio, 15118));
+        greeting->add(new SoundAction(kIntroSound));
         queue->addToBack(greeting);
         queue->addToBack(say(kToolkit, 15151));
         queue->addToBack(say(kRadio, 15119));

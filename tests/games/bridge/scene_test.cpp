@@ -106,7 +106,8 @@ TEST_F(SceneSetUpTest, BuildsEveryObjectOfAnArea) {
     // The scene's own loop plays.
     ASSERT_NE(scene->backgroundLoop, nullptr);
     EXPECT_EQ(scene->backgroundLoop->resourceId, 14975);
-    EXPECT_EQ(scene->phase, TVR3Scene::kPhaseBuilt);
+    // The first-time introduction waits for the tool.
+    EXPECT_EQ(scene->phase, TVR3Scene::kPhaseNeedTool);
 }
 
 TEST_F(SceneSetUpTest, TheLastAreaHasItsFourthCompanionAndNoPacer) {
