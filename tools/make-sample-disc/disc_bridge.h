@@ -983,10 +983,4 @@ inline Bytes groupFile() {
     return fixgen::groupImage(r);
 }
 
-// The word each area's preview has the Vuk say.
-inline const char* previewWord(int area) {
-    static const char* const kWords[5] = {"sol", "gato", "azul", "uva", "porta"};
-    return kWords[std::clamp(area, 0, 4)];
-}
-
 }  // namespace sampledisc::bridge
