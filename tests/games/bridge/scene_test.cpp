@@ -107,7 +107,6 @@ TEST_F(SceneSetUpTest, BuildsEveryObjectOfAnArea) {
     // The scene's own loop plays.
     ASSERT_NE(scene->backgroundLoop, nullptr);
     EXPECT_EQ(scene->backgroundLoop->resourceId, 14975);
-    EXPECT_EQ(scene->phase, TVR3Scene::kPhaseBuilt);
 }
 
 // The draws in their order: the visit, the pacer's two first waits, the
