@@ -463,6 +463,10 @@ TEST_F(ScenePlayTest, TheSceneMayGoDuringTheSealTheMovieAndTheHelp) {
         scene.reset();
         turns(40);
         flushReleasedActions();
+        for (auto* e = ResourceRegistry::groups.head; e; e = e->next)
+            if (e->item->groupId == 15014 || e->item->groupId == 14954) {
+                EXPECT_EQ(e->item->unloadPending, 1);
+            }
         if (what != "help") {
             EXPECT_EQ(fileRecord().playerWon, 1);
         }
