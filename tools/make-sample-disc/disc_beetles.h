@@ -46,7 +46,26 @@
 // flower's column (around the holes) that beetle k may walk at that level
 // (its colour, or at level 3 neither its colour nor its number); the
 // other cells are drawn at random from a band that excludes one colour and
-// one number, or (at level 4) an include band on the left half.
+// one number, or (at level 4) an include band on the left half. In area 1
+// every beetle has the colour of the path, so any of them can walk it at
+// levels 1, 2 and 4.
+//
+// Where the pictures a player (and a test) presses or drags stand:
+//   the beetle tool of area a (tool a + 4) in the open toolkit: slot
+//     a - 1 of pouch 1 (Toolkit's slot table: tool 5 at toolkit x + 58,
+//     y + 34; the toolkit at discToolkitArt()'s x, y), a card of
+//     fixgen::kToolArtW x kToolArtH
+//   the waiting beetles: x 296 and 359 (two beetles), 236 + 63k (four),
+//     198 + 63k (five), y 445 (TVR2Beetle::kWaitingY), kBeetleW x kBeetleH
+//   cell (c, r) of area a: x left + 36c, y top + 29r (tvr2Geometry(a)),
+//     32 x 25; the path of flower k (flowerPath(a, kFlowerColumns[a][k]),
+//     bottom row first) is walked by clicking its cells in turn
+//   the toolkit character kToolkitBox (the toolkit hotspot (48, 436) to
+//     (97, 479) on its satchel), the radio character kRadioBox (the radio
+//     hotspot (598, 386) to (631, 438) on its radio), the Gizmark character
+//     kGizmarkBox; the Plindo (kPlindoX, kPlindoY) kPlindoW x kPlindoH; the
+//     stairs kStairsX, 2 to 52 + 70, kStairsW wide; the top strip is
+//     (0, 0) to (640, 70), the bottom strip (0, 445) to (640, 480)
 #pragma once
 
 #include <algorithm>
@@ -747,10 +766,12 @@ inline Bytes walkOffArt(Who who) {
     return actionArt(who, o, 2);
 }
 
-// Coming back from above to the box.
+// Coming back from above to the box, in 24 pictures: the scene starts the
+// radio character's return at the toolkit character's picture 3 and the
+// Gizmark character's at picture 17.
 inline Bytes returnArt(Who who) {
     std::vector<std::array<int16_t, 2>> o;
-    for (int k = 8; k >= 0; --k) o.push_back({0, int16_t(-14 * k)});
+    for (int k = 22; k >= 0; --k) o.push_back({0, int16_t(-6 * k)});
     o.push_back({0, 0});
     return actionArt(who, o, 2);
 }
@@ -956,7 +977,8 @@ inline std::string dataSetText(int area, int level, int visit) {
                     std::to_string(visit) + ".\r\n; Beetle k walks the fixed tiles up to flower k.\r\nbeetles\r\n";
     int colour[5], number[5];
     for (int k = 0; k < n; ++k) {
-        colour[k] = (visit + 2 * k + area) % 5;
+        // In area 1, the first a child plays, every beetle has the path's colour.
+        colour[k] = (visit + 2 * (area == 0 ? 0 : k) + area) % 5;
         number[k] = (visit + level + k) % 5;
         t += k % 2 ? std::to_string(number[k] + 1) + " " + colours[colour[k]] : std::string(colours[colour[k]]) + " " + std::to_string(number[k] + 1);
         t += "\r\n";
