@@ -348,9 +348,15 @@ TEST_F(ScenePlayTest, CompletingAnAreaSealsTheBridgeAndShowsItsAnimation) {
         EXPECT_EQ(running(), "queue(sound 14981 R15150 T15209)");
         scene.reset();
         if (!practice) {
-            const int32_t solved = areaBlock(0).everSolved, sealed = areaBlock(0).TVR3BridgeSealed;
-            EXPECT_EQ(solved, 1);
+            // Saved: in progress, sealed, solved, only the end mark of the tiles.
+            const BridgeAreaBlock& b = areaBlock(0);
+            const int32_t saved = b.TVR3BridgeInProgress, sealed = b.TVR3BridgeSealed, solved = b.everSolved;
+            const int16_t column = b.bridge[0].column, row = b.bridge[0].row;
+            EXPECT_EQ(saved, 1);
             EXPECT_EQ(sealed, 1);
+            EXPECT_EQ(solved, 1);
+            EXPECT_EQ(column, -1);
+            EXPECT_EQ(row, -1);
         }
     }
 }
