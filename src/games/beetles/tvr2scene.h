@@ -223,6 +223,13 @@ public:
 private:
     // The area block of the current player, or null (no player database).
     BeetleAreaBlock* areaBlock() const;
+    // The data set of the area and visit at the level in play.
+    TVR2DataSet* dataSetInPlay() const;
+    RCHotSpot* makeHotspot(const QXRect& rect, int32_t z, int32_t cursor, void (TVR2Scene::*hit)());
+    // The last flower decoration still shown goes.
+    void dropLastDecoration();
+
+    int32_t tearingDown = 0;  // the destructor runs: the exits fire nothing
 };
 
 void registerTVR2SceneClass();
