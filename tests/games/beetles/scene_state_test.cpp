@@ -22,10 +22,13 @@ constexpr uint8_t kSentinel = 0x5A;
 
 class BeetleStateTest : public BeetleSceneTest {
 protected:
-    // The area's block full of the sentinel but for inProgress 0: a fresh game.
+    // The area's block full of the sentinel but for inProgress and armsDown
+    // 0: a fresh game of an area not solved (a set armsDown would play the
+    // solved area's introduction).
     void sentinelBlock(int area) {
         std::memset(&areaBlock(area), kSentinel, sizeof(BeetleAreaBlock));
         areaBlock(area).wallInProgress = 0;
+        areaBlock(area).armsDown = 0;
     }
     TVR2Beetle* beetleOf(int colour) {
         for (TVR2Beetle* b : scene->beetles)
@@ -105,7 +108,7 @@ TEST_F(BeetleStateTest, ReenteringRestoresTheGame) {
     const std::string options = "outputtvr2beetlescrambleorder D:\\order.txt\r\n";
     applyDbgParms(options.data(), int64_t(options.size()));
     build(1, 1);
-    EXPECT_EQ(scene->action, nullptr) << "no cascade on a restore";
+    EXPECT_EQ(dynamic_cast<TileCascadeAction*>(scene->action), nullptr) << "no cascade on a restore";
     ASSERT_EQ(scene->tiles->cells.size(), cells.size());
     for (size_t i = 0; i < cells.size(); ++i) {
         EXPECT_EQ(scene->tiles->cells[i].number, cells[i].number) << i;
@@ -164,9 +167,11 @@ TEST_F(BeetleStateTest, ALevelChangeRedealsWhenTheGizmarkCloses) {
     const int red = scene->placeOf(scene->activeBeetle);
     scene.reset();
     setLevel(3);
+    // The first introduction re-deals nothing before it ends.
+    playerDB->current.tvr2Introduced = 0;
     build(1, 3);
     EXPECT_EQ(scene->level, 2) << "the saved game keeps its level";
-    ASSERT_TRUE(settle());
+    turns(2);
     startLog();
     scene->gizmarkClosed();
     EXPECT_EQ(scene->level, 3);
