@@ -213,7 +213,8 @@ TEST_F(BeetlePlayTest, LostBeetlesSpeakByCountAndTheRunWideSpeechOnce) {
     startLog();
     scene->moveBeetle(blue, 8, 11);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(speeches(), std::vector<int>({13625, 13626}));
+    // The last beetle gone: the tool is offered again (none left in the kit).
+    EXPECT_EQ(speeches(), std::vector<int>({13625, 13626, 13526, 13527, 13547, 13548, 13549, 13608}));
     EXPECT_EQ(scene->lostCount, 2);
     EXPECT_EQ(scene->beetlesLeft, 0);
 }
@@ -273,7 +274,9 @@ TEST_F(BeetlePlayTest, NoLegalStepAfterAnEntryWaitsAndLeaves) {
         ASSERT_TRUE(turnsUntil([&] { return !speeches().empty(); }, 1000));
         EXPECT_GE(platform::milliseconds() - start, 3000u);
         ASSERT_TRUE(settle());
-        const std::vector<int> closing = left == 1 ? std::vector<int>{13641, 13644} : std::vector<int>{13641, 13642, 13643};
+        // With one beetle left, the tool is offered again after it.
+        const std::vector<int> closing = left == 1 ? std::vector<int>{13641, 13644, 13526, 13527, 13547, 13548, 13549, 13608}
+                                                   : std::vector<int>{13641, 13642, 13643};
         EXPECT_EQ(speeches(), closing);
         EXPECT_EQ(scene->activeBeetle, nullptr);
         EXPECT_EQ(scene->noMoveSpeechIndex, 1);
