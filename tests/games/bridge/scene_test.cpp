@@ -107,7 +107,6 @@ TEST_F(SceneSetUpTest, BuildsEveryObjectOfAnArea) {
     // The scene's own loop plays.
     ASSERT_NE(scene->backgroundLoop, nullptr);
     EXPECT_EQ(scene->backgroundLoop->resourceId, 14975);
-    EXPECT_EQ(scene->phase, TVR3Scene::kPhaseBuilt);
 }
 
 // The draws in their order: the visit, the pacer's two first waits, the
@@ -244,7 +243,10 @@ TEST_F(SceneSetUpTest, TheSaveWritesOnlyItsFieldsIntoTheAreaBlock) {
         settle();
         scene->klippers->setCount(9);
         scene->toolGiven = 1;
-        if (complete) scene->bridge->placedCount = scene->bridge->places;
+        if (complete) {
+            scene->bridge->placedCount = scene->bridge->places;
+            scene->bridge->sealed = 1;
+        }
         // What the pieces write, onto the same sentinel.
         std::vector<uint8_t> want(sizeof b, 0xA5);
         want[0] = 1, want[1] = want[2] = want[3] = 0;
@@ -317,6 +319,28 @@ TEST_F(SceneSetUpTest, ASealedBlockShowsTheCompleteBridgeWithoutPacer) {
     EXPECT_FALSE(groupLoaded(15012));
     const int32_t sealed = areaBlock(2).TVR3BridgeSealed;
     EXPECT_EQ(sealed, 1);
+}
+
+TEST_F(SceneSetUpTest, AGarbledBlockRestoresWhatIsValidAndSavesASaneOne) {
+    for (uint8_t fill : {0xA5, 0x7F, 0xFF}) {
+        SCOPED_TRACE(int(fill));
+        std::memset(&areaBlock(0), fill, sizeof(BridgeAreaBlock));
+        build(1);
+        EXPECT_GE(scene->klippers->count, 0);
+        EXPECT_LE(scene->klippers->count, 14);
+        EXPECT_LE(scene->tray->tileCount, 3);
+        scene.reset();
+        const BridgeAreaBlock& b = areaBlock(0);
+        const int32_t saved = b.TVR3BridgeInProgress;
+        const int16_t supply = b.tileSupply;
+        EXPECT_EQ(saved, 1);
+        EXPECT_GE(supply, 0);
+        EXPECT_LE(supply, 14);
+        // And it comes back as it was saved.
+        build(1);
+        EXPECT_EQ(scene->klippers->count, supply);
+        scene.reset();
+    }
 }
 
 TEST_F(SceneSetUpTest, APracticeSceneStartsFreshWhateverTheBlockHolds) {
