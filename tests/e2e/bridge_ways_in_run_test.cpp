@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,14 +51,7 @@ protected:
         if (w != 640 || h != 480) return 0xFFFFFFFFu;
         return px[size_t(y) * 640 + size_t(x)];
     }
-    // How often the log has "sound N".
-    int heard(int n) const {
-        int count = 0;
-        std::istringstream in(log);
-        for (std::string l; std::getline(in, l);)
-            if (l == "sound " + std::to_string(n)) ++count;
-        return count;
-    }
+    int heard(int n) const { return e2e::timesHeard(log, n); }
     // The sky at the top of an area's preview.
     static uint32_t skyOf(int area) { return e2e::expectedSceneRgb(br::palette(area), {br::kSkyFirst})[0]; }
     static uint32_t duskAt(int32_t x, int32_t y) { return e2e::expectedDuskRgb()[size_t(y) * 640 + size_t(x)]; }

@@ -22,7 +22,7 @@
 //                   14982 (radio), 14984 (Gizmark) and 14985 (the last
 //                   area's), each with its head 14987, 14986, 14988, 14989
 //                   and two fidgets (kFidgets); the look poses 15045 and
-//                   15046 (sequences 0 to 8, the head turning from level to
+//                   15046 (pictures 0 to 8, the head turning from level to
 //                   straight up); the named actions 14996 to 14999; the
 //                   practice-map button 15061; the scene's sounds (14978,
 //                   14980, 14983, 14984, the seals' 14985 + a, the loop
@@ -795,21 +795,19 @@ inline Bytes companionHead(const Companion& c) {
     return animation(cels, e, 9, c.x, c.y);
 }
 
-// The look pose: sequence s shows the head turned by max(0, s - 2) x 15
-// degrees (sequences 2 to 8: level to straight up).
+// The look pose, held on one picture at a time: picture n, counted from 1
+// as the held pose seeks it, shows the head turned by max(0, n - 2) x 15
+// degrees (pictures 2 to 8: level to straight up; the hold starts on 1).
 inline Bytes companionLook(const Companion& c) {
-    fixgen::AseqSpec spec;
-    spec.frameRate = 10;
-    for (int s = 0; s <= 8; ++s) {
+    std::vector<Bytes> cels;
+    std::vector<AseqEntry> e;
+    for (int n = 1; n <= 9; ++n) {
         CompanionPose pose;
-        pose.look = std::max(0, s - 2) * 15;
-        spec.cels.push_back(companionCel(c, pose));
-        fixgen::AseqSequence seq;
-        seq.entries = {picture(int16_t(s)), equations::kEnd};
-        seq.registration = fixgen::regRecord(c.x, c.y, 0);
-        spec.sequences.push_back(seq);
+        pose.look = std::clamp(n - 2, 0, 6) * 15;
+        cels.push_back(companionCel(c, pose));
+        e.push_back(picture(int16_t(n - 1)));
     }
-    return fixgen::aseq(spec);
+    return animation(cels, e, 10, c.x, c.y);
 }
 
 // A named action played once: a hop (kind 0), a wave (1) or the item lit (2).
