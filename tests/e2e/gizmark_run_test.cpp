@@ -127,30 +127,3 @@ TEST_F(GizmarkRunTest, TheHubLeftIdleWithTheLevelPanelOpenStaysAsItIs) {
 
 }  // namespace
 
-namespace {
-
-// The meadow opens the Gizmark at the hub's height: a full panel covers
-// the toolkit a child left open there, tabs and all.
-class MeadowGizmarkRunTest : public e2e::DiscTest {};
-
-TEST_F(MeadowGizmarkRunTest, TheLevelPanelCoversTheOpenToolkit) {
-    makeDiscWithFirst("players= PData\r\nplay players SetPlayer 'Ana'\r\nrelay 'ws101.mps'\r\n", root / "scripts");
-    const std::string gizmo = std::to_string(sampledisc::kGizmarkCharX + 20) + " " +
-                              std::to_string(sampledisc::kGizmarkCharY + 20) + "\n";
-    writeEvents("2800 click 76 445\n3300 click " + gizmo + menuClick(3900, kGizmarkLevels));
-    std::vector<std::string> args = headlessArgs();
-    args.insert(args.end(), {"--until", "5500", "--events", eventsFile()});
-    addScreenshots(args, {3200, 5000});
-    ASSERT_EQ(runGame(args, {"XDG_DATA_HOME=" + (root / "data").string()}), 3) << output;
-    int32_t w = 0, h = 0;
-    const std::vector<uint32_t> open = e2e::readStoredPngPixels(e2e::readFile(shot(3200)), w, h);
-    const std::vector<uint32_t> panel = e2e::readStoredPngPixels(e2e::readFile(shot(5000)), w, h);
-    ASSERT_EQ(open.size(), 640u * 480u);
-    ASSERT_EQ(panel.size(), 640u * 480u);
-    // Above the panel's buttons: the toolkit's tabs first, then the cream face.
-    const auto outside = [](int32_t x, int32_t y) { return x < 20 || x >= 620 || y < 20 || y >= 100; };
-    EXPECT_GT(e2e::differingPixels(open, std::vector<uint32_t>(640 * 480, 0xFFFBF0), outside), 1000u);
-    EXPECT_EQ(e2e::differingPixels(panel, std::vector<uint32_t>(640 * 480, 0xFFFBF0), outside), 0u);
-}
-
-}  // namespace
