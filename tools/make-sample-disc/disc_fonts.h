@@ -6,6 +6,8 @@
 //   CaslTMS_.ttf   "CaslonTwoMediumSSK", the number tables and the stone
 //                  guy's equation: Liberation Sans Narrow, so that three
 //                  digits fit a table cell of 20 pixels
+//   Oldsss__.ttf   "OldStyleSeven", the beetle areas' message: Liberation
+//                  Serif
 // The other faces the disc names ("Arial") are the machine's own.
 #pragma once
 
@@ -28,6 +30,7 @@ inline constexpr const char* kDebianFonts = "/usr/share/fonts/truetype/liberatio
 inline constexpr DiscFont kDiscFonts[] = {
     {"Dado____.ttf", "Dado", "LiberationSans-Regular.ttf"},
     {"CaslTMS_.ttf", "CaslonTwoMediumSSK", "LiberationSansNarrow-Regular.ttf"},
+    {"Oldsss__.ttf", "OldStyleSeven", "LiberationSerif-Regular.ttf"},
 };
 
 // The font file of `font` for the disc; empty with a message in *error when
