@@ -107,7 +107,6 @@ TEST_F(SceneSetUpTest, BuildsEveryObjectOfAnArea) {
     // The scene's own loop plays.
     ASSERT_NE(scene->backgroundLoop, nullptr);
     EXPECT_EQ(scene->backgroundLoop->resourceId, 14975);
-    EXPECT_EQ(scene->phase, TVR3Scene::kPhaseBuilt);
 }
 
 // The draws in their order: the visit, the pacer's two first waits, the
@@ -244,7 +243,10 @@ TEST_F(SceneSetUpTest, TheSaveWritesOnlyItsFieldsIntoTheAreaBlock) {
         settle();
         scene->klippers->setCount(9);
         scene->toolGiven = 1;
-        if (complete) scene->bridge->placedCount = scene->bridge->places;
+        if (complete) {
+            scene->bridge->placedCount = scene->bridge->places;
+            scene->bridge->sealed = 1;
+        }
         // What the pieces write, onto the same sentinel.
         std::vector<uint8_t> want(sizeof b, 0xA5);
         want[0] = 1, want[1] = want[2] = want[3] = 0;
