@@ -154,6 +154,27 @@ TEST_F(BeetleSceneRunTest, ANewPlayerPlaysAreaOneToItsStairsAndClimbsOut) {
     EXPECT_NE(board[rail], rgb(disc::kWoodDark)) << "rolled up at first";
 }
 
+TEST_F(BeetleSceneRunTest, TheRadioBringsTheHelpSpeakersWhileTheToolWaits) {
+    makeDiscFrom();
+    const std::string events = "9500 text ana\n10000 key 13\n" +
+                               click(14000, sampledisc::kBeetleSignX + 24, sampledisc::kBeetleSignY + 12) +
+                               click(27000, 614, 410);
+    ASSERT_EQ(run(events, 40000, {25000, 30500}), 3) << output;
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    // The tool offered (phase 1): the help's first answer, by speaker B.
+    EXPECT_TRUE(e2e::heardInOrder(log, {13545, 13546, 10321, 13727, 13728, 10323})) << log;
+    // The speakers show in the colours of their slots.
+    const std::vector<uint32_t> before = pixels(25000), during = pixels(30500);
+    ASSERT_EQ(during.size(), 640u * 480u);
+    ASSERT_EQ(before.size(), 640u * 480u);
+    int shown = 0;
+    for (int y = 330; y < 420; ++y)
+        for (int x = 470; x < 600; ++x)
+            shown += during[size_t(y * 640 + x)] != before[size_t(y * 640 + x)] &&
+                     (during[size_t(y * 640 + x)] == rgb(22) || during[size_t(y * 640 + x)] == rgb(26));
+    EXPECT_GT(shown, 1000) << log;
+}
+
 TEST_F(BeetleSceneRunTest, WhilePractisingTheMapsBeetleIconLeadsToAnAreaAndItsButtonBack) {
     makeDiscFrom();
     int32_t x = 0, y = 0;
