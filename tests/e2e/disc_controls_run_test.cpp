@@ -89,8 +89,9 @@ TEST_F(DiscControlsRunTest, TheGizmarksButtonsTheCreditPagesAndTheMapsIconsCarry
 TEST_F(DiscControlsRunTest, TheEndingsChoicesCarryTheirWords) {
     ASSERT_EQ(run(click(7000, 510, 30), 10500, {10000}), 3) << output;
     for (int32_t x : {sampledisc::kEndQuitX, sampledisc::kEndGoOnX})
-        EXPECT_GT(inked(10000, kWhite, x + 4, sampledisc::kEndPicY + 4, sampledisc::kEndPicW - 8, sampledisc::kEndPicH - 8),
-                  30)
+        EXPECT_GT(
+            inked(10000, kWhite, x + 4, sampledisc::kEndPicY + 4, sampledisc::kEndPicW - 8, sampledisc::kEndPicH - 8),
+            30)
             << x;
 }
 
@@ -116,7 +117,8 @@ TEST_F(MeadowControlsRunTest, ThePouchesShowTheirToolsAndAFullPanelCoversThem) {
     std::vector<std::vector<uint32_t>> cards;
     for (int32_t pouch = 0; pouch < 4; ++pouch) {
         const int32_t l = art.x + fixgen::kToolkitArtW - 6 + 1;
-        const int32_t t = art.y + 24 + pouch * (fixgen::kToolkitTabH + 4) + (fixgen::kToolkitTabH - fixgen::kToolArtH) / 2;
+        const int32_t t =
+            art.y + 24 + pouch * (fixgen::kToolkitTabH + 4) + (fixgen::kToolkitTabH - fixgen::kToolArtH) / 2;
         std::vector<uint32_t> card;
         int onCard = 0, tool = 0;
         for (int32_t y = t; y < t + fixgen::kToolArtH; ++y)
