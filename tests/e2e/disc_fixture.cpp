@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "e2e/process.h"
+#include "e2e/stored_png.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
@@ -166,6 +167,18 @@ int DiscTest::runGame(const std::vector<std::string>& args, const std::vector<st
     EXPECT_TRUE(p.wait(waitMs, &code)) << p.output();
     output = p.output();
     return code;
+}
+
+std::vector<uint32_t> DiscTest::shotPixels(uint32_t t) const { return readStoredPngPixels(readFile(shot(t))); }
+
+int DiscTest::runEvents(const std::string& events, uint32_t until, const std::vector<uint32_t>& times, uint32_t seed,
+                        int waitMs) {
+    writeEvents(events);
+    std::vector<std::string> args = headlessArgs();
+    args.insert(args.end(),
+                {"--until", std::to_string(until), "--seed", std::to_string(seed), "--events", eventsFile()});
+    addScreenshots(args, times);
+    return runGame(args, {"XDG_DATA_HOME=" + (root / "data").string()}, waitMs);
 }
 
 }  // namespace e2e

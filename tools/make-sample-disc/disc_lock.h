@@ -74,7 +74,7 @@ inline constexpr int32_t kMovieW = 320, kMovieH = 240, kMovieFrames = 6;
 
 // ---- the scene --------------------------------------------------------------------
 
-inline Bytes background() {
+inline Bytes backgroundCel() {
     eq::Picture p(640, 480);
     p.rect(0, 0, 640, 340, eq::kStoneDark);
     for (int32_t y = 0; y < 340; y += 24)
@@ -87,13 +87,17 @@ inline Bytes background() {
     p.rect(kLock.x, kLock.y, kLock.x + kLock.w, kLock.y + kLock.h, eq::kStoneLight);
     p.rect(kLock.x + 3, kLock.y + 3, kLock.x + kLock.w - 3, kLock.y + kLock.h - 3, eq::kYellow);
     const int32_t cx = kLock.x + kLock.w / 2, cy = kLock.y + kLock.h / 2;
-    p.disc(cx, cy - 8, 8, eq::kInk);
-    p.rect(cx - 3, cy - 8, cx + 3, cy + 16, eq::kInk);
+    p.disc(cx, cy - 8, 8, eq::kScorch);
+    p.rect(cx - 3, cy - 8, cx + 3, cy + 16, eq::kScorch);
     // The ledge under the key's place.
     p.rect(kKey.x - 20, kKey.y + kKey.h + 4, kKey.x + kKey.w + 20, kKey.y + kKey.h + 14, eq::kStoneLight);
+    return p.cel();
+}
+
+inline Bytes background() {
     fixgen::AseqSpec layout;
     layout.sequences.push_back(fixgen::pictureSequence(1));
-    layout.cels.push_back(fixgen::celFromCanvas(&p.canvas, eq::kClear));
+    layout.cels.push_back(backgroundCel());
     return fixgen::aseq(layout);
 }
 
@@ -122,12 +126,14 @@ inline Bytes halfArt(int k) {
                          at.y);
 }
 
-inline Bytes keyArt() {
+inline Bytes keyCel() {
     eq::Picture p(kKey.w, kKey.h);
     drawHalf(p, 0, 0);
     drawHalf(p, 1, 40);
-    return eq::animation({p.cel()}, {eq::picture(0), eq::kLoop}, 10, kKey.x, kKey.y);
+    return p.cel();
 }
+
+inline Bytes keyArt() { return eq::animation({keyCel()}, {eq::picture(0), eq::kLoop}, 10, kKey.x, kKey.y); }
 
 // The lock plate turning, then the door swinging open over the lock.
 inline Bytes openingArt() {
@@ -135,12 +141,12 @@ inline Bytes openingArt() {
     for (int32_t step = 0; step < 5; ++step) {
         eq::Picture p(kDoor.w, kDoor.h);
         const int32_t open = step * kDoor.w / 5;
-        p.rect(0, 0, kDoor.w, kDoor.h, eq::kInk);
+        p.rect(0, 0, kDoor.w, kDoor.h, eq::kScorch);
         p.rect(open, 0, kDoor.w, kDoor.h, eq::kWood);
         if (step == 0) {
             const int32_t lx = kLock.x - kDoor.x, ly = kLock.y - kDoor.y;
             p.rect(lx, ly, lx + kLock.w, ly + kLock.h, eq::kStoneLight);
-            p.rect(lx + 20, ly + 30, lx + kLock.w - 20, ly + 40, eq::kInk);
+            p.rect(lx + 20, ly + 30, lx + kLock.w - 20, ly + 40, eq::kScorch);
         }
         cels.push_back(p.cel());
     }

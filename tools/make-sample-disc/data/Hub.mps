@@ -11,7 +11,8 @@
 # the sign with the beetle beside it to the first area of the beetle-path
 # game, the plank sign left of them, from the word-bridge group file, to
 # the first area of the word bridge, the sign with a stone figure further
-# on to the figure-parts puzzle.
+# on to the figure-parts puzzle, the sign with the padlock on the far hill
+# to the lock scene.
 # Where the tools of the number game are found: the tool of stage 1 is the
 # prize of the puzzle of the meadow behind the signpost; the tool of each
 # later stage lies on the far bank that the bridge of the stage before
@@ -104,6 +105,10 @@ figures= RCHotSpot 240 398 288 462 0
 set figures zOrder 40
 set figures cursor 1926
 set figures hit toFigures
+lockSign= RCHotSpot 500 250 548 314 0
+set lockSign zOrder 40
+set lockSign cursor 1926
+set lockSign hit toLock
 UseResourceGroupFile TVR3.grp
 bridgeSign= RAnimation 14949 -1 -1 35
 play bridgeSign show
@@ -145,6 +150,10 @@ relay 'TVR2-1.mps'
 procedure toFigures
 [
 relay 'KY1.MPS'
+]
+procedure toLock
+[
+relay 'KY3.mps'
 ]
 procedure toWords
 [
