@@ -51,15 +51,7 @@ protected:
     std::string log;
 };
 
-// Events that drag from (x, y) to (tx, ty) in four moves, from `at` on.
-std::string drag(uint32_t at, int32_t x, int32_t y, int32_t tx, int32_t ty) {
-    std::string e = std::to_string(at) + " down " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    for (int i = 1; i <= 4; ++i)
-        e += std::to_string(at + 100 * uint32_t(i)) + " move " + std::to_string(x + (tx - x) * i / 4) + " " +
-             std::to_string(y + (ty - y) * i / 4) + "\n";
-    e += std::to_string(at + 500) + " up " + std::to_string(tx) + " " + std::to_string(ty) + "\n";
-    return e;
-}
+using e2e::drag;
 
 TEST_F(LockRunTest, TheHalvesJoinAndTheKeyOpensTheLock) {
     makeDiscWithFirst("players= PData\r\nplay players SetPlayer 'Ana'\r\nrelay 'Hub.mps'\r\n", root / "scripts");
