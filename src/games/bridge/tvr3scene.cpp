@@ -146,7 +146,7 @@ TVR3Scene::~TVR3Scene() {
     dataSetLabel = nullptr;
     delete fidgets;
     fidgets = nullptr;
-    if (lookingChar) lookingChar = nullptr;
+    lookingChar = nullptr;
     for (RCharacter** c : {&toolkitChar, &radioChar, &gizmarkChar, &lastAreaChar}) {
         delete *c;
         *c = nullptr;
@@ -182,6 +182,8 @@ TVR3Scene::~TVR3Scene() {
     delete dataSet;
     dataSet = nullptr;
     ResourceRegistry::unloadGroup(kSealedGroup + area);
+    // A completion cut short leaves its animation's group loaded.
+    if (area < 4) ResourceRegistry::unloadGroup(kCompletionGroup + area);
     ResourceRegistry::unloadGroup(kSceneNumber + area);
     ResourceRegistry::closeGroupFile(kGroupFile);
 }
