@@ -48,6 +48,9 @@ inline constexpr int32_t kBeetleSignX = 170, kBeetleSignY = 398;
 inline constexpr int32_t kFigureSignX = 240, kFigureSignY = 398, kFigureSignW = 48, kFigureSignH = 64;
 // On the far hill the sign to the lock scene: a padlock on the board.
 inline constexpr int32_t kLockSignX = 500, kLockSignY = 250, kLockSignW = 48, kLockSignH = 64;
+// Past the ball the sign to the shape-stones puzzle: a board with a gold
+// star on a post.
+inline constexpr int32_t kShapeSignX = 340, kShapeSignY = 398, kShapeSignW = 48, kShapeSignH = 64;
 
 // The hub's signs painted by paintHubSigns (the hotspots of "Hub.mps" cover
 // each whole): the talking character's balloon "OI!" over the far hill (to
@@ -92,8 +95,8 @@ inline void paintHubSigns(std::vector<uint8_t>& px) {
 
 // The dusk picture as palette indices, row-major, 640 x 480: the title's
 // two hills, the sun half set behind the first, a few stars, the number
-// game's, the beetle game's, the figure-parts puzzle's and the lock scene's
-// signs and the signs of paintHubSigns.
+// game's, the beetle game's, the figure-parts and shape-stones puzzles',
+// the lock scene's signs and the signs of paintHubSigns.
 inline std::vector<uint8_t> duskPixels() {
     std::vector<uint8_t> px(static_cast<size_t>(kDuskWidth) * kDuskHeight);
     for (int32_t y = 0; y < kDuskHeight; ++y)
@@ -150,6 +153,19 @@ inline std::vector<uint8_t> duskPixels() {
     fill(kc + 4, kt + 6, kc + 7, kt + 11, kDuskSun);
     fill(kc - 10, kt + 11, kc + 10, kt + 23, kDuskSun);
     fill(kc - 1, kt + 14, kc + 1, kt + 20, kDuskHill);
+    constexpr int32_t sl = kShapeSignX, st = kShapeSignY, sc = sl + kShapeSignW / 2;
+    fill(sc - 3, st + 20, sc + 3, st + kShapeSignH, kDuskHill);
+    fill(sl, st, sl + kShapeSignW, st + 26, kDuskHill);
+    for (int32_t y = st + 2; y < st + 25; ++y)
+        for (int32_t x = sl + 10; x < sl + kShapeSignW - 10; ++x) {
+            // A five-pointed star: inside when the radius is below the
+            // star's edge at that angle.
+            const double dx = x + 0.5 - sc, dy = y + 0.5 - (st + 14);
+            const double a = std::atan2(dy, dx) + 1.5707963, r = std::sqrt(dx * dx + dy * dy);
+            const double k = std::fmod(a * 5 / 6.2831853 + 10.0, 1.0);
+            const double edge = 4.5 + 6.5 * std::fabs(1 - 2 * k);
+            if (r <= edge) px[static_cast<size_t>(y) * kDuskWidth + x] = kDuskSun;
+        }
     paintHubSigns(px);
     return px;
 }

@@ -37,6 +37,10 @@
 //                                  <out>/cd/Movies/MVKY3x.smk, MV501a.smk;
 //                                  its background tune, WAVE 1908 at the top
 //                                  of wscommon.grp (disc_lock.h)
+//   <out>/cd/Assets/KY2P.grp, KY2.grp  the shape-stones puzzle's art,
+//                                  sounds and data sets; its leave movie
+//                                  <out>/cd/Movies/MVKY2.smk
+//                                  (disc_shape_stones.h)
 //   <out>/cd/Assets/TVR3.grp       the word-bridge pieces, art, speeches and
 //                                  data sets (disc_bridge.h); the previews
 //                                  TVR3-1.mps .. TVR3-5.mps (data/) show them
@@ -95,6 +99,7 @@
 #include "make-sample-disc/disc_equations.h"
 #include "make-sample-disc/disc_figure_parts.h"
 #include "make-sample-disc/disc_lock.h"
+#include "make-sample-disc/disc_shape_stones.h"
 
 namespace sampledisc {
 
@@ -377,6 +382,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Assets" / lock::kGroupFile, lock::groupFile()},
         {root / "cd" / "Movies" / lock::kJoinMovie, lock::joinMovie()},
         {root / "cd" / "Movies" / lock::kOpenMovie, lock::openMovie()},
+        {root / "cd" / "Movies" / shapestones::kMovieName, shapestones::leaveMovie()},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
         {root / "install" / "fonts" / "font.dll", discFontLibrary()},
     };
@@ -404,6 +410,11 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         return false;
     }
     for (const auto& [name, bytes] : figureparts::assetFiles()) {
+        if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
+        if (error) *error = "cannot write " + name;
+        return false;
+    }
+    for (const auto& [name, bytes] : shapestones::assetFiles()) {
         if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
         if (error) *error = "cannot write " + name;
         return false;

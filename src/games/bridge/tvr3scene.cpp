@@ -242,6 +242,9 @@ void TVR3Scene::saveState() {
     auto* bytes = reinterpret_cast<uint8_t*>(&block);
     record.tvr3Visited = 1;
     block.TVR3BridgeInProgress = 1;
+    // The scene ended before the seal began: saved as sealed, or the full
+    // bridge would come back with no place left to finish it.
+    if (bridge->complete()) bridge->sealed = 1;
     bridge->saveState(bytes);
     tray->saveState(bytes);
     spitContainer->saveState(bytes);

@@ -166,12 +166,12 @@ TEST_F(BeetleStateTest, ALevelChangeRedealsWhenTheGizmarkCloses) {
     const std::vector<TVR2Cell> before = scene->tiles->cells;
     const int red = scene->placeOf(scene->activeBeetle);
     scene.reset();
+    setLevel(3);
+    // The first introduction re-deals nothing before it ends.
+    playerDB->current.tvr2Introduced = 0;
     build(1, 3);
     EXPECT_EQ(scene->level, 2) << "the saved game keeps its level";
-    ASSERT_TRUE(settle());
-    // The level chosen in the gadget (the introductions re-deal a level
-    // chosen before the entry at once).
-    setLevel(3);
+    turns(2);
     startLog();
     scene->gizmarkClosed();
     EXPECT_EQ(scene->level, 3);
@@ -364,6 +364,28 @@ TEST_F(BeetleStateTest, DeletingTheSceneWhileTheCascadeRuns) {
     scene.reset();
     turns(5);
     EXPECT_EQ(areaBlock(0).wallInProgress, 1) << "saved all the same";
+}
+
+TEST_F(BeetleStateTest, TheRuleChangeEndsAWalkBeforeItReplacesTheBeetles) {
+    build(1, 1);
+    ASSERT_TRUE(settle());
+    flipAll();
+    deal();
+    ASSERT_TRUE(skip());
+    TVR2Beetle* red = beetleOf(2);
+    scene->moveBeetle(red, 6, 11);
+    ASSERT_TRUE(skip());
+    scene->moveBeetle(red, 6, 10);
+    turns(2);
+    ASSERT_NE(scene->action, nullptr) << "the step is under way";
+    setLevel(2);
+    scene->gizmarkClosed();
+    EXPECT_EQ(scene->level, 2);
+    ASSERT_NE(scene->activeBeetle, nullptr);
+    EXPECT_NE(scene->activeBeetle, red) << "a new beetle of the new data set";
+    EXPECT_EQ(std::vector<int>({scene->activeBeetle->column, scene->activeBeetle->row}), std::vector<int>({6, 10}));
+    ASSERT_TRUE(settle());
+    turns(20);
 }
 
 }  // namespace

@@ -243,7 +243,10 @@ TEST_F(SceneSetUpTest, TheSaveWritesOnlyItsFieldsIntoTheAreaBlock) {
         settle();
         scene->klippers->setCount(9);
         scene->toolGiven = 1;
-        if (complete) scene->bridge->placedCount = scene->bridge->places;
+        if (complete) {
+            scene->bridge->placedCount = scene->bridge->places;
+            scene->bridge->sealed = 1;
+        }
         // What the pieces write, onto the same sentinel.
         std::vector<uint8_t> want(sizeof b, 0xA5);
         want[0] = 1, want[1] = want[2] = want[3] = 0;

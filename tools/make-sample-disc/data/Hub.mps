@@ -11,8 +11,9 @@
 # the sign with the beetle beside it to the first area of the beetle-path
 # game, the plank sign left of them, from the word-bridge group file, to
 # the first area of the word bridge, the sign with a stone figure further
-# on to the figure-parts puzzle, the sign with the padlock on the far hill
-# to the lock scene.
+# on to the figure-parts puzzle, the sign with a gold star past the ball
+# to the shape-stones puzzle, the sign with the padlock on the far hill to
+# the lock scene.
 # The beetle tools are found here, see below.
 # Where the tools of the number game are found: the tool of stage 1 is the
 # prize of the puzzle of the meadow behind the signpost; the tool of each
@@ -110,6 +111,10 @@ lockSign= RCHotSpot 500 250 548 314 0
 set lockSign zOrder 40
 set lockSign cursor 1926
 set lockSign hit toLock
+shapes= RCHotSpot 340 398 388 462 0
+set shapes zOrder 40
+set shapes cursor 1926
+set shapes hit toShapes
 UseResourceGroupFile TVR3.grp
 bridgeSign= RAnimation 14949 -1 -1 35
 play bridgeSign show
@@ -184,6 +189,10 @@ relay 'KY1.MPS'
 procedure toLock
 [
 relay 'KY3.mps'
+]
+procedure toShapes
+[
+relay 'KY2.mps'
 ]
 procedure toWords
 [
