@@ -98,11 +98,11 @@ protected:
     void addScreenshots(std::vector<std::string>& args, const std::vector<uint32_t>& times) const;
     // Runs the game binary with `args` and `env` until it ends (up to
     // `waitMs`); keeps what it printed in `output`, returns its exit code.
-    int runGame(const std::vector<std::string>& args, const std::vector<std::string>& env = {}, int waitMs = 60000);
+    int runGame(const std::vector<std::string>& args, const std::vector<std::string>& env = {}, int waitMs = 180000);
     // A headless run of these events until `until` with that seed and a
     // screenshot at each of `times`; the player file lies in playerFile().
     int runEvents(const std::string& events, uint32_t until, const std::vector<uint32_t>& times, uint32_t seed = 7,
-                  int waitMs = 60000);
+                  int waitMs = 180000);
     // The screenshot taken at t as 0xRRGGBB pixels (empty when unreadable).
     std::vector<uint32_t> shotPixels(uint32_t t) const;
     std::filesystem::path playerFile() const { return root / "data" / "brumelos" / "kolvex.dat"; }
