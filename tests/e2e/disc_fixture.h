@@ -31,7 +31,8 @@ std::string withoutSoundLines(const std::string& log);
 // Headless events that drag a word board of the meadow's puzzle from its
 // home to a basket, starting at `at`.
 std::string boardDrag(int32_t at, int32_t piece, int32_t basket);
-// A drag from (x0, y0) to (x1, y1) in four moves 50 ms apart, from t on.
+// Headless events that drag from (x0, y0) to (x1, y1): a press at t, four
+// moves 50 ms apart, the release.
 std::string drag(uint32_t t, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // A new player's way to stage 1: the sign-in as "ana", the hub's signpost,
 // the meadow's puzzle solved (the two orders of its data sets), its prize
