@@ -3,7 +3,8 @@
 // tool offer, drags the beetle tool out of the toolkit, drags a beetle onto
 // the bottom of the flower's path and clicks it up to the flower; the
 // stairs come down, the top strip climbs out through the first
-// intermission movie to area 2, and the area's block is saved. While
+// intermission movie to area 2, and the area's block is saved; from area 2
+// the way back down leads to area 1 solved, where the characters return. While
 // practising, the map's beetle icon and its stage menu lead to an area
 // whose practice-map button leads back.
 #include <gtest/gtest.h>
@@ -94,10 +95,14 @@ TEST_F(BeetleSceneRunTest, ANewPlayerPlaysAreaOneToItsStairsAndClimbsOut) {
             midWalkStep = k;
         }
     }
-    const uint32_t stairsDown = t + 12000, climb = stairsDown + 1000, until = climb + 16000;
+    const uint32_t stairsDown = t + 12000, climb = stairsDown + 1000;
     events += click(climb, 150, 55);  // the top strip, beside the clouds and the Plindo
+    // From area 2 the bottom strip leads back down: area 1 comes back solved,
+    // its characters return.
+    const uint32_t down = climb + 16000, returned = down + 9000, until = returned + 1000;
+    events += click(down, 150, 470);
     ASSERT_NE(midWalk, 0u);
-    ASSERT_EQ(run(events, until, {20000, midWalk, stairsDown}), 3) << output;
+    ASSERT_EQ(run(events, until, {20000, midWalk, stairsDown, returned}), 3) << output;
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     EXPECT_EQ(output.find("QXTTFont"), std::string::npos) << output;
 
@@ -111,7 +116,10 @@ TEST_F(BeetleSceneRunTest, ANewPlayerPlaysAreaOneToItsStairsAndClimbsOut) {
     EXPECT_TRUE(e2e::heardInOrder(log, {13610, 13654, 13438, 13661, 13704, 13699})) << log;
     const size_t movie = log.find("movie MVInt01.smk\n");
     ASSERT_NE(movie, std::string::npos) << log;
-    EXPECT_NE(soundAt(13709, movie), std::string::npos) << "area 2's short introduction\n" << log;
+    const size_t areaTwo = soundAt(13709, movie);
+    EXPECT_NE(areaTwo, std::string::npos) << "area 2's short introduction\n" << log;
+    EXPECT_NE(soundAt(13445, areaTwo), std::string::npos) << "the characters' return to area 1\n" << log;
+    EXPECT_EQ(log.find("movie MVInt02.smk\n"), std::string::npos) << log;
 
     const PlayerRecord r = record();
     ASSERT_STREQ(r.name, "Ana");
@@ -152,6 +160,14 @@ TEST_F(BeetleSceneRunTest, ANewPlayerPlaysAreaOneToItsStairsAndClimbsOut) {
     const size_t rail = size_t((52 + 30) * 640 + disc::kStairsX + 3);
     EXPECT_EQ(lowered[rail], rgb(disc::kWoodDark));
     EXPECT_NE(board[rail], rgb(disc::kWoodDark)) << "rolled up at first";
+    // Back in area 1: the stairs still down, the toolkit character back in
+    // its place (its shirt), the Gizmark character too.
+    const std::vector<uint32_t> back = pixels(returned);
+    ASSERT_EQ(back.size(), 640u * 480u);
+    EXPECT_EQ(back[rail], rgb(disc::kWoodDark));
+    EXPECT_EQ(back[size_t((disc::kToolkitBox.y + 60) * 640 + disc::kToolkitBox.x + 24)], rgb(disc::kToolkitShirt));
+    EXPECT_EQ(back[size_t((disc::kGizmarkBox.y + 39) * 640 + disc::kGizmarkBox.x + 40)], rgb(disc::kGizmarkFur))
+        << "the Gizmark character, the last to return";
 }
 
 TEST_F(BeetleSceneRunTest, TheRadioBringsTheHelpSpeakersWhileTheToolWaits) {
