@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,10 +26,13 @@
 #include "make-sample-disc/disc_gizmark.h"
 #include "make-sample-disc/disc_practice.h"
 #include "make-sample-disc/disc_toolkit.h"
+#include "scenes/gizmark.h"
+#include "scenes/map.h"
 
 namespace {
 
 namespace disc = sampledisc::beetles;
+namespace fs = std::filesystem;
 
 using e2e::drag;
 
@@ -189,6 +193,34 @@ TEST_F(BeetleSceneRunTest, TheRadioBringsTheHelpSpeakersWhileTheToolWaits) {
             shown += during[size_t(y * 640 + x)] != before[size_t(y * 640 + x)] &&
                      (during[size_t(y * 640 + x)] == rgb(22) || during[size_t(y * 640 + x)] == rgb(26));
     EXPECT_GT(shown, 1000) << log;
+}
+
+TEST_F(BeetleSceneRunTest, TheMapsBeetleIconLeadsToTheAreaAfterTheSolvedOnes) {
+    makeDiscWithFirst("players= PData\r\nplay players SetPlayer 'Ana'\r\nrelay 'Hub.mps'\r\n", root / "scripts");
+    ASSERT_EQ(run("", 3000, {}), 3) << output;
+    const fs::path file = root / "data" / "brumelos" / "kolvex.dat";
+    ASSERT_EQ(std::string(MapLocationTable[23].script), "TVR2-1.mps");
+    int32_t x = 0, y = 0;
+    sampledisc::mapIconPlace(23, x, y);
+    const int slot = sampledisc::menuSlot(kGizmarkMap);
+    const std::string events =
+        click(5000, sampledisc::kGizmarkCharX + 20, sampledisc::kGizmarkCharY + 20) +
+        click(5600, 190 + (slot % 3) * 90 + 35, 130 + (slot / 3) * 55 + 18) + click(6500, x + 18, y + 14);
+    // Area 1 solved: the icon opens area 2 (the greeting of areas 2 and 3);
+    // none solved: area 1.
+    for (const bool solved : {true, false}) {
+        PlayerRecord start = e2e::firstPlayerRecord(file);
+        start.scriptInts[103] = 1;  // the beetle game was visited
+        start.tvr2Introduced = 1;
+        start.beetleAreas[0] = BeetleAreaBlock{};
+        start.beetleAreas[0].armsDown = solved ? 1 : 0;
+        start.beetleAreas[0].everSolved = solved ? 1 : 0;
+        ASSERT_TRUE(e2e::writeFirstPlayerRecord(file, start));
+        ASSERT_EQ(run(events, 16000, {}), 3) << output;
+        EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+        EXPECT_NE(soundAt(solved ? 13583 : 13566), std::string::npos) << solved << "\n" << log;
+        EXPECT_EQ(soundAt(solved ? 13566 : 13583), std::string::npos) << solved << "\n" << log;
+    }
 }
 
 TEST_F(BeetleSceneRunTest, WhilePractisingTheMapsBeetleIconLeadsToAnAreaAndItsButtonBack) {
