@@ -151,7 +151,8 @@ std::string runIn(bool runOn, const std::string& script) {
 // general way differs (15-digit rounding, the text rule of conditions,
 // number texts, texts naming numbers or classes used as keys).
 const char* const kReals[] = {"0.5", "2.5", "1/3", "0.1", "-0.25", "1e-05", "0.000001", "3.14159", "0", "7",
-                              "1/7*1000000", "123456.789012345", "0.1+0.2", "2/3-1", "1e+20", "-0.0000001"};
+                              "1/7*1000000", "123456.789012345", "0.1+0.2", "2/3-1", "1e+20", "-0.0000001",
+                              "1e-12", "0.00000000037", "1/3/1000000000000", "2.5e-200"};
 const char* const kRealNames[] = {"x", "y", "d", "g"};
 const char* const kRealOps[] = {"+", "-", "*", "/", "<", ">", "="};
 const char* const kKeys[] = {"'red'", "'blue'", "'gold'", "w.i", "w.k", "k+'x'", "'007'", "3", "'TestThing'",
@@ -175,7 +176,7 @@ std::string realStatement(std::mt19937& rng, int depth) {
     switch (rng() % (depth > 2 ? 9 : 13)) {
         case 0: case 1: return PICK(kRealNames) + std::string("= ") + realExpression(rng) + "\n";
         case 2: return PICK(kRealNames) + std::string("= ") + PICK(kRealNames) + "\n";  // a copy
-        case 3: return "x= x*0.999+0.25\ny= (y+2/x)/2\n";
+        case 3: return rng() % 2 ? "x= x*0.999+0.25\ny= (y+2/x)/2\n" : "d= d*x/7\ng= g+d\n";  // a series
         case 4: return "call f " + realExpression(rng) + " " + realExpression(rng) + " " + PICK(kKeys) + "\n";
         case 5: return "k= " + std::string(PICK(kKeys)) + "\n";
         case 6: return "h.k= " + realExpression(rng) + "\n";
