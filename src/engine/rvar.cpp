@@ -1138,6 +1138,19 @@ int32_t YVariable::elementIndex(bool create) {
   return index;
 }
 
+YVariable* YVariable::keyedElement() {
+  // elementIndex's way for a text key, where it finds what it knows.
+  if (type_ != kYElement || size_ != 1 || indexCount_ < 1 || !elements_ || DepthGuard::depth >= 400) return nullptr;
+  const char* t;
+  int32_t n;
+  if (!keyText(theHeap.at(indices_[0]), &t, &n)) return nullptr;
+  if (keyAt_ && theHeap.isTextElement(elements_, keyAt_, t, n)) return theHeap.at(keyAt_);
+  const int32_t known = theHeap.textElement(elements_, t, n);
+  if (!known) return nullptr;
+  keyAt_ = known;
+  return theHeap.at(known);
+}
+
 bool YVariable::keyText(const YVariable* part, const char** text, int32_t* length) {
   if (!part || part->type_ != kYName || part->mode_ == kYAlias || part->valueType_ != kYText || part->lazyText_ ||
       !part->text_ || part->textLength_ <= 0 || !isPlainText(part->text_, part->textLength_))

@@ -247,6 +247,12 @@ class YVariable {
   inline YVariable* existingElement();
   // That element variable when the table holds it, else null.
   inline YVariable* tabledElement() const;
+  // For one key that is a name holding a plain text: the element variable
+  // the base's table of text keys already knows (elementIndex's answer,
+  // nothing made), else null.
+  YVariable* keyedElement();
+  // runElement's copy of an element holding a plain text (false: nothing done).
+  static inline bool copyPlainText(YVariable* target, YVariable* source);
   // The table's record of that element when it has one, else null.
   inline YElementSlot* tabledSlot() const;
   // True with the number when that element is a lazily kept integer, as
@@ -889,11 +895,13 @@ inline bool YVariable::tabledInteger(int32_t* out) const {
 
 inline YVariable* YVariable::elementVariable() {
   if (YVariable* e = tabledElement()) return e;
+  if (YVariable* e = keyedElement()) return e;
   return theHeap.at(elementIndex());
 }
 
 inline YVariable* YVariable::existingElement() {
   if (YVariable* e = tabledElement()) return e;
+  if (YVariable* e = keyedElement()) return e;
   const int32_t i = elementIndex(false);
   return i > 0 ? theHeap.at(i) : nullptr;
 }

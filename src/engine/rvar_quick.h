@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/qxscriptable.h"
 #include "engine/rvar.h"
 #include "engine/rvar_internal.h"
 
@@ -92,6 +93,7 @@ inline bool YVariable::runElement(const YQuickElement& q) {
     t->storeIntegerText(s->integer);
     return true;
   }
+  if (e->valueType_ == kYText && e->type_ == kYName) return copyPlainText(t, e);
   if ((e->type_ != kYName) | (e->mode_ == kYAlias) | !e->textExact_ |
       ((e->valueType_ != kYInteger) & (e->valueType_ != kYDouble)))
     return false;
@@ -106,6 +108,16 @@ inline bool YVariable::runElement(const YQuickElement& q) {
   } else {
     return false;
   }
+  return true;
+}
+
+inline bool YVariable::copyPlainText(YVariable* target, YVariable* source) {
+  // plainAssignment's copy of a plain text that names no class.
+  const char* t;
+  int32_t n;
+  if (!source->plainText(&t, &n) || std::memchr(t, 0, static_cast<size_t>(n)) || QXSR::exists(t, static_cast<size_t>(n)))
+    return false;
+  if (target != source) target->setText(t, n);
   return true;
 }
 

@@ -181,7 +181,10 @@ std::string realStatement(std::mt19937& rng, int depth) {
         case 5: return "k= " + std::string(PICK(kKeys)) + "\n";
         case 6: return "h.k= " + realExpression(rng) + "\n";
         case 7: return rng() % 2 ? "nx.k= " + std::string(PICK(kKeys)) + "\n" : "z= nx.k\nt= t+z\n";
-        case 8: return "t= 'v'+" + realTerm(rng) + "\ns= s+~t\n";
+        case 8:
+            if (rng() % 2)  // a word copied out of the list, then a key
+                return "i= " + std::to_string(1 + rng() % 8) + "\nk= w.i\nt= t+k\ng= g+h.k\n";
+            return "t= 'v'+" + realTerm(rng) + "\ns= s+~t\n";
         case 9: {
             std::string s = "if " + realExpression(rng) + "\n[\n" + realStatement(rng, depth + 1) + "]\n";
             if (rng() % 2) s += "else\n[\n" + realStatement(rng, depth + 1) + "]\n";
@@ -203,7 +206,7 @@ std::string realStatement(std::mt19937& rng, int depth) {
 }
 
 std::string realProgram(std::mt19937& rng) {
-    std::string text = "w=[ red green blue gold 007 red\nk= 'red'\nt= 'x'\ns= 0\n";
+    std::string text = "w=[ red green blue gold 007 red TestThing\nk= 'red'\nt= 'x'\ns= 0\n";
     for (const char* word : {"red", "green", "blue", "gold"}) text += "k= '" + std::string(word) + "'\nnx.k= w.2\n";
     for (const char* name : kRealNames)
         if (rng() % 4) text += std::string(name) + "= " + PICK(kReals) + "\n";
