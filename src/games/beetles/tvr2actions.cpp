@@ -96,6 +96,8 @@ int16_t SpitBeetlesAction::animationFor(int32_t beetles) {
     return beetles >= 1 && beetles <= 5 ? kSpitAnims[beetles - 1] : int16_t(0);
 }
 
+const uint8_t* SpitBeetlesAction::remapFor(int32_t area) { return kSpitRemaps[area >= 0 && area < 5 ? area : 0]; }
+
 SpitBeetlesAction::~SpitBeetlesAction() {
     EventQ::cancelLinksTo(this);
     delete spit;
@@ -109,10 +111,8 @@ void SpitBeetlesAction::start() {
         complete();
         return;
     }
-    int32_t area = scene->areaIndex();
-    if (area < 0 || area > 4) area = 0;
     spit = new AnimAction(animationFor(c), 11111, 11111, z, int16_t(0));
-    spit->setColorRemap(2, kSpitRemaps[area], 0);
+    spit->setColorRemap(2, remapFor(scene->areaIndex()), 0);
     const QXLinkToObj<SpitBeetlesAction> step(this, &SpitBeetlesAction::spitStep);
     spit->setSpecialLink(&step);
     const QXLinkToObj<SpitBeetlesAction> done(this, &SpitBeetlesAction::spitDone);

@@ -77,6 +77,8 @@ public:
 class SpitBeetlesAction : public Action {
 public:
     static int16_t animationFor(int32_t beetles);
+    // The two {from, to} pairs recolouring the spit pictures of an area.
+    static const uint8_t* remapFor(int32_t area);
 
     explicit SpitBeetlesAction(TVR2Owner* scene, int32_t z = 14) : scene(scene), z(z) {}
     ~SpitBeetlesAction() override;

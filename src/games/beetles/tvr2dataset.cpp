@@ -62,6 +62,12 @@ TVR2DataSet::TVR2DataSet(int32_t area, int32_t visit)
     report();
 }
 
+TVR2DataSet::TVR2DataSet(int32_t area, int32_t visit, AtLevel level)
+    : area(area), number(resourceNumber(area, level.level, visit)) {
+    parse();
+    report();
+}
+
 TVR2DataSet::TVR2DataSet(int32_t area, int32_t visit, const char* text, size_t length)
     : area(area), number(resourceNumber(area, tvr2::level(), visit)) {
     parseText(text, length);

@@ -57,6 +57,11 @@ public:
     // current player's. A missing resource gives one script error and the
     // empty data set (no beetles, every value allowed).
     TVR2DataSet(int32_t area, int32_t visit);
+    // The same at a given level (1 to 4) instead of the player's.
+    struct AtLevel {
+        int32_t level;
+    };
+    TVR2DataSet(int32_t area, int32_t visit, AtLevel level);
     // Reads the given text instead.
     TVR2DataSet(int32_t area, int32_t visit, const char* text, size_t length);
     TVR2DataSet(const TVR2DataSet&) = delete;

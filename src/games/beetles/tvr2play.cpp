@@ -126,28 +126,73 @@ void saveGame(const SavedGame& game, BeetleAreaBlock& block) {
     block.wallInProgress = 1;
 }
 
-SavedGame restoreGame(const BeetleAreaBlock& block, int32_t beetleCount, int32_t flowerCount) {
+SavedGame restoreGame(const BeetleAreaBlock& block, int32_t beetleCount, int32_t flowerCount, int32_t currentLevel,
+                      const TVR2Tiles* board, std::vector<std::string>* problems) {
+    const auto problem = [problems](const char* format, int a, int b = 0, int c = 0) {
+        if (!problems) return;
+        char text[128];
+        std::snprintf(text, sizeof text, format, a, b, c);
+        problems->push_back(text);
+    };
     SavedGame game;
     game.beetleCount = std::clamp(beetleCount, 0, kMaxBeetles);
     game.flowerCount = std::clamp(flowerCount, 0, 3);
+
+    bool seen[kMaxBeetles] = {};
+    bool permutation = true;
     for (int32_t i = 0; i < game.beetleCount; ++i) {
-        // An order byte outside the deal (a foreign block) keeps its place.
         const int8_t o = block.order[i];
-        game.order[i] = uint8_t(o >= 0 && o < game.beetleCount ? o : i);
+        if (o < 0 || o >= game.beetleCount || seen[o]) permutation = false;
+        else seen[o] = true;
+    }
+    for (int32_t i = 0; i < game.beetleCount; ++i) game.order[i] = uint8_t(permutation ? block.order[i] : i);
+    if (!permutation) problem("the order of places is not one of %d places; places in turn", int(game.beetleCount));
+
+    int32_t onBoard = -1;
+    for (int32_t i = 0; i < game.beetleCount; ++i) {
         const BeetleAreaBlock::Beetle& in = block.beetles[i];
+        if (in.column == -2 && in.row == -2) continue;
+        const bool waiting = in.column == -1 && in.row == -1;
+        bool good = in.number >= 0 && in.number <= 4 && in.colour >= 0 && in.colour <= 4;
+        if (good && !waiting) {
+            good = in.column >= 0 && in.row >= 0 &&
+                   (!board || (board->onBoard(in.column, in.row) && board->cell(in.column, in.row).number >= 0));
+            if (good && onBoard >= 0) {
+                problem("place %d: a second beetle on the board; left empty", int(i));
+                continue;
+            }
+        }
+        if (!good) {
+            problem("place %d: beetle entry %d %d is not a beetle; left empty", int(i), int(in.column), int(in.row));
+            continue;
+        }
         SavedBeetle& b = game.beetles[i];
-        if (in.column == -2) continue;
         b.present = 1;
-        b.column = in.column < 0 ? -1 : in.column;
-        b.row = in.column < 0 ? -1 : in.row;
-        b.number = std::clamp<int32_t>(in.number, 0, 4);
-        b.colour = std::clamp<int32_t>(in.colour, 0, 4);
+        b.column = in.column;
+        b.row = in.row;
+        b.number = in.number;
+        b.colour = in.colour;
+        if (!waiting) onBoard = i;
     }
     game.previousColumn = block.previousColumn;
     game.previousRow = block.previousRow;
+    if (onBoard >= 0) {
+        const SavedBeetle& b = game.beetles[onBoard];
+        const bool entered = game.previousColumn == -1 && game.previousRow == -1;
+        if (!entered && !isNeighbour(b.column, b.row, game.previousColumn, game.previousRow)) {
+            problem("previous cell %d %d is not beside the beetle's; none", int(game.previousColumn),
+                    int(game.previousRow));
+            game.previousColumn = game.previousRow = -1;
+        }
+    }
     for (int32_t i = 0; i < game.flowerCount; ++i) game.flowerEaten[i] = block.flowerEaten[i];
     game.armsDown = block.armsDown;
-    game.level = block.puzzleLevel >= 1 && block.puzzleLevel <= 4 ? block.puzzleLevel : 1;
+    if (block.puzzleLevel >= 1 && block.puzzleLevel <= 4) {
+        game.level = block.puzzleLevel;
+    } else {
+        game.level = currentLevel;
+        problem("level %d is not 1 to 4; level %d", int(block.puzzleLevel), int(currentLevel));
+    }
     return game;
 }
 

@@ -86,7 +86,16 @@ struct SavedGame {
 // previous cell, the eaten flowers (only the area's), armsDown (solved set
 // with it), the level and inProgress 1.
 void saveGame(const SavedGame& game, BeetleAreaBlock& block);
-// Reads what saveGame wrote; counts outside their ranges are clamped.
-SavedGame restoreGame(const BeetleAreaBlock& block, int32_t beetleCount, int32_t flowerCount);
+// Reads what saveGame wrote; counts outside their ranges are clamped. A
+// corrupt or foreign block is kept in range: the order must be a
+// permutation of the deal (else 0, 1, 2, ...); a place holds an empty
+// entry (-2, -2), a waiting beetle (-1, -1) or one on a cell that is not a
+// hole of the board (when given), number and colour 0 to 4, and at most one
+// beetle is on the board; the previous cell of a beetle on the board is
+// -1, -1 or a neighbour of its cell; a level outside 1 to 4 reads as
+// currentLevel. What is left out or reset is named in `problems`.
+SavedGame restoreGame(const BeetleAreaBlock& block, int32_t beetleCount, int32_t flowerCount,
+                      int32_t currentLevel = 1, const TVR2Tiles* board = nullptr,
+                      std::vector<std::string>* problems = nullptr);
 
 }  // namespace tvr2play
