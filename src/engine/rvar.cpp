@@ -1201,6 +1201,14 @@ bool YVariable::prepareStore(YVariable* word, YVariable* value, YQuickElement* o
   return true;
 }
 
+bool YVariable::prepareCopy(YVariable* word, YVariable* value, YQuickElement* out) {
+  if (!word || !value || word->type_ != kYName || value->type_ != kYName) return false;
+  out->target = word;
+  out->element = value;
+  out->index = nullptr;
+  return true;
+}
+
 bool YVariable::prepareElement(YVariable* word, YVariable* value, YQuickElement* out) {
   if (!word || !value || word->type_ != kYName || value->type_ != kYElement || value->size_ != 1 ||
       value->indexCount_ < 1)

@@ -418,6 +418,13 @@ class YVariable {
   // their checks still hold.
   template <bool settled = false>
   static inline bool runElement(const YQuickElement& q);
+  // True when word= value is a name given a name (the YQuickElement's
+  // target and element; no index).
+  static bool prepareCopy(YVariable* word, YVariable* value, YQuickElement* out);
+  // Runs a prepared copy as plainAssignment would when the target is an
+  // owner-mode name holding no object and the value a number or a plain
+  // text naming no class; false (nothing changed) otherwise.
+  static inline bool runCopy(const YQuickElement& q);
   // True when word= value is a name given a quoted plain text (no NUL):
   // out's target, its literal as expression and the text as literal.
   static bool prepareText(YVariable* word, YVariable* value, YQuickAssign* out);

@@ -121,6 +121,16 @@ inline bool YVariable::copyPlainText(YVariable* target, YVariable* source) {
   return true;
 }
 
+inline bool YVariable::runCopy(const YQuickElement& q) {
+  YVariable* const t = q.target;
+  YVariable* const v = q.element;
+  if ((t->type_ != kYName) | (t->mode_ != kYOwner) | (v->mode_ == kYAlias) || t->heldObject()) return false;
+  if (v->valueType_ == kYText) return copyPlainText(t, v);
+  if ((v->valueType_ != kYInteger) & (v->valueType_ != kYDouble)) return false;
+  if (t != v && !t->copyNumberQuick(v)) t->setTextOf(v);
+  return true;
+}
+
 inline bool YVariable::runStore(const YQuickElement& q, const YQuickAssign& value) {
   YElementSlot* const s = q.target->tabledSlot();
   if (!s || s->variable || q.target->mode_ == kYAlias) return false;

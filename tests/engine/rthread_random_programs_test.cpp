@@ -178,7 +178,7 @@ std::string realStatement(std::mt19937& rng, int depth) {
         case 2: return PICK(kRealNames) + std::string("= ") + PICK(kRealNames) + "\n";  // a copy
         case 3: return rng() % 2 ? "x= x*0.999+0.25\ny= (y+2/x)/2\n" : "d= d*x/7\ng= g+d\n";  // a series
         case 4: return "call f " + realExpression(rng) + " " + realExpression(rng) + " " + PICK(kKeys) + "\n";
-        case 5: return "k= " + std::string(PICK(kKeys)) + "\n";
+        case 5: return "k= " + std::string(PICK(kKeys)) + (rng() % 2 ? "\nz= k\nt= z\n" : "\n");  // and copies
         case 6: return "h.k= " + realExpression(rng) + "\n";
         case 7: return rng() % 2 ? "nx.k= " + std::string(PICK(kKeys)) + "\n" : "z= nx.k\nt= t+z\n";
         case 8:
