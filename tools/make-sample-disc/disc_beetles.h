@@ -14,9 +14,26 @@
 //                  13796, 13445, 13797, 13446, 13447 (one special code per
 //                  beetle), the flowers 13727-13737 and their eating 13738,
 //                  the decorations 13769-13771, the stairs 13772-13781, the
-//                  sounds 13410-13449, the Plindo's greeting 13600 of the
-//                  previews, and the "M2DS" data sets of every area, level
-//                  and visit
+//                  sounds 13410-13449, and the "M2DS" data sets of every
+//                  area, level and visit
+//                  The scene's characters (each picture the character's
+//                  whole box, stored at its corner: kToolkitBox,
+//                  kRadioBox, kGizmarkBox): toolkit 13413 (head 13419,
+//                  arms 13427, the satchel under the toolkit hotspot),
+//                  radio 13414 (head 13418, arms 13426, the radio under
+//                  the radio hotspot), Gizmark 13416 (head 13795); their
+//                  named actions, played once: walk-offs 13430-13432,
+//                  returns 13479-13481, climbs 13482-13484 (to the
+//                  stairs), fidgets 13436-13440, 13793, 13794, the
+//                  Gizmark's, radio's and toolkit light's 13433-13435;
+//                  ambients 13411 (clouds) and 13412 (a butterfly); the
+//                  practice-map button 13805 ("MAPA", two pictures); the
+//                  landing dust 13478 (y kSpitDustY, x from the scene);
+//                  the win's sparkles 13782 over the stairs; WAVE 13451
+//                  (the toolkit's light); every speech 13500-13729 as
+//                  WAVE/LIPS/LIP3 (two or three syllables of disc_talk.h's
+//                  voice, under a second); groups 13441-13445, 13450,
+//                  13460, 13470 holding a short sound each
 //
 // Every one-shot ends on a pause entry before its last picture, so its
 // pause link runs and the last cel is the picture that stays. The art of
@@ -29,7 +46,26 @@
 // flower's column (around the holes) that beetle k may walk at that level
 // (its colour, or at level 3 neither its colour nor its number); the
 // other cells are drawn at random from a band that excludes one colour and
-// one number, or (at level 4) an include band on the left half.
+// one number, or (at level 4) an include band on the left half. In area 1
+// every beetle has the colour of the path, so any of them can walk it at
+// levels 1, 2 and 4.
+//
+// Where the pictures a player (and a test) presses or drags stand:
+//   the beetle tool of area a (tool a + 4) in the open toolkit: slot
+//     a - 1 of pouch 1 (Toolkit's slot table: tool 5 at toolkit x + 58,
+//     y + 34; the toolkit at discToolkitArt()'s x, y), a card of
+//     fixgen::kToolArtW x kToolArtH
+//   the waiting beetles: x 296 and 359 (two beetles), 236 + 63k (four),
+//     198 + 63k (five), y 445 (TVR2Beetle::kWaitingY), kBeetleW x kBeetleH
+//   cell (c, r) of area a: x left + 36c, y top + 29r (tvr2Geometry(a)),
+//     32 x 25; the path of flower k (flowerPath(a, kFlowerColumns[a][k]),
+//     bottom row first) is walked by clicking its cells in turn
+//   the toolkit character kToolkitBox (the toolkit hotspot (48, 436) to
+//     (97, 479) on its satchel), the radio character kRadioBox (the radio
+//     hotspot (598, 386) to (631, 438) on its radio), the Gizmark character
+//     kGizmarkBox; the Plindo (kPlindoX, kPlindoY) kPlindoW x kPlindoH; the
+//     stairs kStairsX, 2 to 52 + 70, kStairsW wide; the top strip is
+//     (0, 0) to (640, 70), the bottom strip (0, 445) to (640, 480)
 #pragma once
 
 #include <algorithm>
@@ -43,6 +79,7 @@
 
 #include "disc_ending.h"
 #include "disc_hub_life.h"
+#include "disc_labels.h"
 #include "disc_talk.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
@@ -56,7 +93,7 @@ using fixgen::AseqEntry;
 inline constexpr int16_t kFirstGroup = 13400, kFirstBackground = 13406;
 inline constexpr int16_t kPlindo = 13417, kPlindoHead = 13425, kEyesOpening = 13442, kEyesFollowing = 13786,
                          kEyesClosing = 13787, kFirstFlower = 13727, kEating = 13738, kFirstDecoration = 13769,
-                         kFirstStairs = 13772, kGreeting = 13600;
+                         kFirstStairs = 13772;
 inline constexpr int16_t kSpits[5] = {13796, 13445, 13797, 13446, 13447};
 inline constexpr int kFlowerCount[5] = {1, 2, 2, 3, 3};
 inline constexpr int kFlowerColumns[5][3] = {{6}, {2, 8}, {3, 9}, {2, 7, 12}, {2, 8, 14}};
@@ -82,6 +119,10 @@ inline constexpr uint8_t kClear = 0, kSky = 11, kSkyLow = 12, kGrass = 13, kGras
                          kWood = 17, kWoodDark = 18, kInk = 19, kWhite = 42, kBody = 40, kBodyDark = 41, kMouth = 44,
                          kStem = 45, kText = 39, kBee = 46;
 inline constexpr uint8_t kGoldLight = 65, kGoldMid = 61, kGoldDark = 67;
+inline constexpr uint8_t kSkin = 120, kSkinDark = 121, kHair = 122, kShoe = 123, kToolkitShirt = 124, kToolkitTrim = 125,
+                         kRadioShirt = 126, kRadioTrim = 127, kGizmarkFur = 128, kGizmarkDark = 129, kSatchel = 130,
+                         kSatchelLid = 131, kGlow = 132, kRadioCase = 133, kRadioDial = 134, kSpark = 135, kLabel = 136,
+                         kButton = 137;
 
 inline std::vector<std::array<uint16_t, 3>> palette(int area) {
     std::vector<std::array<uint16_t, 3>> p(256, {0, 0, 0});
@@ -113,6 +154,15 @@ inline std::vector<std::array<uint16_t, 3>> palette(int area) {
     // The spit's shades and what they become by area.
     set(104, 90, 160, 140), set(100, 230, 120, 110), set(101, 240, 210, 100);
     set(107, 150, 40, 40), set(108, 160, 120, 30), set(110, 40, 110, 40);
+    // The radio help's speakers (slots 20 to 29).
+    set(20, 50, 50, 60), set(22, 210, 130, 70), set(24, 100, 100, 120), set(26, 90, 150, 210);
+    set(28, 245, 205, 170), set(29, 225, 170, 140);
+    // The three characters.
+    set(kSkin, 240, 195, 150), set(kSkinDark, 200, 145, 105), set(kHair, 90, 55, 25), set(kShoe, 45, 35, 30);
+    set(kToolkitShirt, 60, 120, 200), set(kToolkitTrim, 30, 60, 120), set(kRadioShirt, 220, 90, 60);
+    set(kRadioTrim, 120, 40, 30), set(kGizmarkFur, 170, 110, 200), set(kGizmarkDark, 100, 50, 130);
+    set(kSatchel, 130, 60, 40), set(kSatchelLid, 90, 110, 40), set(kGlow, 255, 240, 130), set(kRadioCase, 60, 60, 70);
+    set(kRadioDial, 180, 220, 200), set(kSpark, 255, 255, 210), set(kLabel, 250, 245, 225), set(kButton, 110, 75, 40);
     return p;
 }
 
@@ -526,6 +576,349 @@ inline Bytes stairsPartB() {
     return oneShot(cels, offsets, 10, -1, kStairsX, 52);
 }
 
+// ---- the scene's characters --------------------------------------------------------------------
+
+// Ids of the beetle scene's characters and what goes with them.
+inline constexpr int16_t kToolkitChar = 13413, kRadioChar = 13414, kGizmarkChar = 13416;
+inline constexpr int16_t kToolkitHead = 13419, kRadioHead = 13418, kGizmarkHead = 13795;
+inline constexpr int16_t kToolkitArms = 13427, kRadioArms = 13426;
+inline constexpr int16_t kGizmarkAction = 13433, kRadioAction = 13434, kToolkitLight = 13435;
+inline constexpr int16_t kAmbientClouds = 13411, kAmbientButterfly = 13412;
+inline constexpr int16_t kPracticeButton = 13805, kSpitDust = 13478, kWinSparkles = 13782;
+inline constexpr int16_t kFirstSpeech = 13500, kLastSpeech = 13729;
+
+// Where the characters stand: each picture of a character (settled pose,
+// head, arms, named actions) is its whole box, stored at the box's corner.
+// The toolkit character stands left of the satchel that the toolkit
+// hotspot (48, 436)-(97, 479) covers, the radio character left of the
+// radio under the radio hotspot (598, 386)-(631, 438), the Gizmark
+// character in the top right corner.
+struct CharBox {
+    int32_t x, y, w, h;
+};
+inline constexpr CharBox kToolkitBox{0, 370, 100, 110}, kRadioBox{548, 370, 92, 110}, kGizmarkBox{584, 2, 52, 64};
+
+enum class Who { toolkit, radio, gizmark };
+
+inline const CharBox& boxOf(Who who) {
+    return who == Who::toolkit ? kToolkitBox : who == Who::radio ? kRadioBox : kGizmarkBox;
+}
+
+// What of a figure to draw: the parts, the mouth (0 to 5, -1 the still
+// face), the arms (0 down, 1 raised), a lift and the prop's glow.
+struct Pose {
+    bool head = true, body = true, arms = true;
+    int mouth = -1, arm = 0, lift = 0, glow = 0;
+};
+
+inline void drawPerson(Canvas& c, Who who, const Pose& p) {
+    const int32_t cx = 24, up = p.lift;
+    const uint8_t shirt = who == Who::toolkit ? kToolkitShirt : kRadioShirt;
+    const uint8_t trim = who == Who::toolkit ? kToolkitTrim : kRadioTrim;
+    if (p.body) {
+        // The prop: the satchel at the toolkit hotspot, the radio on its stool.
+        if (who == Who::toolkit) {
+            if (p.glow) c.rect(48, 64, 98, 110, kGlow);
+            c.rect(52, 72, 94, 106, kSatchel);
+            c.rect(56, 68, 90, 80, kSatchelLid);
+            c.rect(68, 78, 78, 86, p.glow ? kWhite : kBee);
+        } else {
+            c.rect(58, 66, 80, 108, kWoodDark);
+            c.rect(50, 16, 84, 68, kRadioCase);
+            c.rect(54, 22, 80, 36, p.glow ? kGlow : kRadioDial);
+            c.ellipse(67, 52, 9, 9, p.glow ? kWhite : kInk);
+            c.rect(76, 2, 78, 16, kInk);
+        }
+        c.rect(cx - 10, 80 - up, cx - 2, 104, trim);
+        c.rect(cx + 2, 80 - up, cx + 10, 104, trim);
+        c.rect(cx - 13, 102, cx - 1, 108, kShoe);
+        c.rect(cx + 1, 102, cx + 13, 108, kShoe);
+        c.rect(cx - 13, 36 - up, cx + 13, 82 - up, shirt);
+        c.rect(cx - 13, 36 - up, cx - 10, 82 - up, trim);
+    }
+    if (p.head) {
+        const int32_t hy = 20 - up;
+        c.ellipse(cx, hy, 14, 15, kSkin);
+        c.ellipse(cx, hy - 10, 14, 6, kHair);
+        c.ellipse(cx - 14, hy + 1, 2, 4, kSkinDark);
+        c.ellipse(cx + 14, hy + 1, 2, 4, kSkinDark);
+        c.rect(cx - 7, hy - 2, cx - 3, hy + 2, kInk);
+        c.rect(cx + 3, hy - 2, cx + 7, hy + 2, kInk);
+        const int32_t my = hy + 8;
+        if (p.mouth < 0) c.rect(cx - 4, my, cx + 5, my + 1, kMouth);
+        else c.ellipse(cx, my + 1, 3 + p.mouth / 2.0, 0.6 + 0.9 * p.mouth, kMouth);
+    }
+    if (p.arms) {
+        const int32_t sy = 40 - up;
+        // Left arm down; the right arm down or raised towards the prop.
+        c.rect(cx - 19, sy, cx - 13, sy + 34, shirt);
+        c.ellipse(cx - 16, sy + 37, 4, 4, kSkin);
+        if (p.arm == 0) {
+            c.rect(cx + 13, sy, cx + 19, sy + 34, shirt);
+            c.ellipse(cx + 16, sy + 37, 4, 4, kSkin);
+        } else {
+            c.rect(cx + 13, sy - 18, cx + 19, sy + 4, shirt);
+            c.ellipse(cx + 16, sy - 21, 4, 4, kSkin);
+        }
+    }
+}
+
+// The Gizmark character: a round furry creature with antennae.
+inline void drawCreature(Canvas& c, const Pose& p) {
+    const int32_t up = p.lift;
+    if (p.body) {
+        c.ellipse(26, 40 - up, 22, 20, kGizmarkDark);
+        c.ellipse(26, 39 - up, 20, 18, kGizmarkFur);
+        c.rect(14, 56, 22, 63, kShoe);
+        c.rect(30, 56, 38, 63, kShoe);
+        c.rect(15, 6 - up, 17, 22 - up, kInk);
+        c.rect(35, 6 - up, 37, 22 - up, kInk);
+        c.ellipse(16, 5 - up, 3, 3, p.glow ? kGlow : kBee);
+        c.ellipse(36, 5 - up, 3, 3, p.glow ? kGlow : kBee);
+    }
+    if (p.head) {
+        c.ellipse(18, 33 - up, 6, 7, kWhite);
+        c.ellipse(34, 33 - up, 6, 7, kWhite);
+        c.ellipse(19, 35 - up, 3, 3, kInk);
+        c.ellipse(33, 35 - up, 3, 3, kInk);
+        if (p.mouth < 0) c.rect(20, 47 - up, 33, 49 - up, kMouth);
+        else c.ellipse(26, 48 - up, 5 + p.mouth / 2.0, 1 + p.mouth, kMouth);
+    }
+}
+
+inline Bytes figureCel(Who who, const Pose& p) {
+    const CharBox& b = boxOf(who);
+    Canvas c(b.w, b.h);
+    if (who == Who::gizmark) drawCreature(c, p);
+    else drawPerson(c, who, p);
+    return c.cel();
+}
+
+inline fixgen::AseqEntry still(int16_t cel) { return picAt(cel); }
+
+// The settled pose: breathing, a pause at the end of each breath.
+inline Bytes settledArt(Who who) {
+    Pose in;
+    in.lift = 1;
+    const CharBox& b = boxOf(who);
+    return animation({figureCel(who, Pose{}), figureCel(who, in)},
+                     {still(0), still(0), still(1), still(1), still(0), kPause, kLoopEntry}, 4, b.x, b.y);
+}
+
+// The head: entry 0 the still face, entry k + 1 mouth k; each picture is the
+// figure without its arms (a speech shows head and arms in place of the
+// settled pose, so the two together are the whole figure).
+inline Bytes headArt(Who who) {
+    std::vector<Bytes> cels;
+    std::vector<AseqEntry> e{still(0)};
+    for (int k = 0; k < 6; ++k) {
+        Pose p;
+        p.arms = who == Who::gizmark;
+        p.mouth = k;
+        e.push_back(still(int16_t(cels.size())));
+        cels.push_back(figureCel(who, p));
+    }
+    const CharBox& b = boxOf(who);
+    return animation(cels, e, 9, b.x, b.y);
+}
+
+// The arms: entries 0 and 1 down, entry 2 raised.
+inline Bytes armsArt(Who who) {
+    Pose down, up;
+    down.head = down.body = up.head = up.body = false;
+    up.arm = 1;
+    const CharBox& b = boxOf(who);
+    return animation({figureCel(who, down), figureCel(who, up)}, {still(0), still(0), still(1)}, 9, b.x, b.y);
+}
+
+// A named action played once: the figure at each offset in turn, a pause
+// before the last; lifts and glows by step.
+inline Bytes actionArt(Who who, const std::vector<std::array<int16_t, 2>>& offsets, int lift = 0, bool glow = false,
+                       int8_t rate = 10) {
+    std::vector<Bytes> cels;
+    Pose rest, high;
+    high.lift = lift;
+    high.arm = 1;
+    high.glow = glow ? 1 : 0;
+    cels.push_back(figureCel(who, rest));
+    cels.push_back(figureCel(who, high));
+    std::vector<AseqEntry> e;
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        if (i + 1 == offsets.size()) e.push_back(kPause);
+        e.push_back(picAt(int16_t(i + 1 == offsets.size() ? 0 : i % 2), offsets[i][0], offsets[i][1]));
+    }
+    const CharBox& b = boxOf(who);
+    return animation(cels, e, rate, b.x, b.y);
+}
+
+// In place: a hop, a wave, the prop's light.
+inline Bytes fidgetArt(Who who, int kind) {
+    if (kind == 0) return actionArt(who, {{0, 0}, {0, -4}, {0, -8}, {0, -4}, {0, 0}, {0, 0}}, 2);
+    return actionArt(who, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}, 0);
+}
+inline Bytes lightArt(Who who) { return actionArt(who, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}, 0, true, 6); }
+
+// Walking off downwards, out of the window.
+inline Bytes walkOffArt(Who who) {
+    std::vector<std::array<int16_t, 2>> o;
+    for (int k = 0; k <= 8; ++k) o.push_back({0, int16_t(16 * k)});
+    o.push_back({0, int16_t(boxOf(who).h + 480)});
+    return actionArt(who, o, 2);
+}
+
+// Coming back from above to the box, in 24 pictures: the scene starts the
+// radio character's return at the toolkit character's picture 3 and the
+// Gizmark character's at picture 17.
+inline Bytes returnArt(Who who) {
+    std::vector<std::array<int16_t, 2>> o;
+    for (int k = 22; k >= 0; --k) o.push_back({0, int16_t(-6 * k)});
+    o.push_back({0, 0});
+    return actionArt(who, o, 2);
+}
+
+// Climbing the lowered stairs, up out of the window.
+inline Bytes climbArt(Who who) {
+    const CharBox& b = boxOf(who);
+    const int32_t toX = kStairsX - b.x, toY = -b.y - b.h;
+    std::vector<std::array<int16_t, 2>> o;
+    for (int k = 0; k <= 10; ++k) o.push_back({int16_t(toX * k / 10), int16_t(toY * k / 10)});
+    o.push_back({int16_t(toX), int16_t(toY - 40)});
+    return actionArt(who, o, 2);
+}
+
+// The ambients: clouds drifting in the sky, a butterfly over the grass on
+// the left.
+inline Bytes cloudsArt() {
+    std::vector<Bytes> cels;
+    std::vector<AseqEntry> e;
+    for (int k = 0; k < 4; ++k) {
+        Canvas c(150, 30);
+        c.ellipse(30 + 6 * k, 16, 18, 9, kWhite);
+        c.ellipse(50 + 6 * k, 12, 22, 11, kWhite);
+        c.ellipse(72 + 6 * k, 17, 16, 8, kWhite);
+        e.push_back(picAt(int16_t(k)));
+        cels.push_back(c.cel());
+    }
+    e.push_back(kLoopEntry);
+    return animation(cels, e, 2, 20, 6);
+}
+
+inline Bytes butterflyArt() {
+    std::vector<Bytes> cels;
+    for (int wing = 0; wing < 2; ++wing) {
+        Canvas c(14, 10);
+        c.rect(6, 2, 8, 9, kInk);
+        c.ellipse(3.5, 4, 3.5, 3 - 1.5 * wing, kMouth);
+        c.ellipse(10.5, 4, 3.5, 3 - 1.5 * wing, kMouth);
+        cels.push_back(c.cel());
+    }
+    return animation(cels, {picAt(0), picAt(1, 3, -2), picAt(0, 6, -1), picAt(1, 3, 1), kLoopEntry}, 5, 16, 330);
+}
+
+// The practice-map button at the place the scene gives it (10, 10): a
+// board labelled "MAPA", lit when pressed.
+inline Bytes practiceButtonArt() {
+    std::vector<Bytes> cels;
+    for (uint8_t fill : {kButton, kWood}) {
+        std::vector<uint8_t> px(size_t(56 * 30), kInk);
+        for (int32_t y = 2; y < 28; ++y)
+            for (int32_t x = 2; x < 54; ++x) px[size_t(y * 56 + x)] = fill;
+        drawLabel(px, 56, 30, "MAPA", 28, 15, kLabel, 13);
+        cels.push_back(celOfPixels(px, 56, 30));
+    }
+    return animation(cels, {picAt(0), kPause, picAt(1), kPause}, 10);
+}
+
+// Dust along the waiting row as the beetles land (drawn in 104 and 111,
+// recoloured by area), placed by the scene at the spit's x.
+inline constexpr int32_t kSpitDustY = 440;
+inline Bytes spitDustArt() {
+    std::vector<Bytes> cels;
+    std::vector<AseqEntry> e;
+    for (int k = 0; k < 6; ++k) {
+        Canvas c(400, 30);
+        for (int i = 0; i < 5; ++i) {
+            c.ellipse(71 + 63 * i - 4 * k, 18, 6 + 2 * k, 4 + k / 2.0, 104);
+            c.ellipse(71 + 63 * i + 4 * k, 20, 4 + k, 3, 111);
+        }
+        e.push_back(picAt(int16_t(k)));
+        cels.push_back(c.cel());
+    }
+    e.push_back(kPause);
+    e.push_back(picAt(int16_t(5)));
+    return animation(cels, e, 10, 0, kSpitDustY);
+}
+
+// Sparkles over the lowered stairs when the area is won.
+inline Bytes winSparklesArt() {
+    std::vector<Bytes> cels;
+    std::vector<AseqEntry> e;
+    for (int k = 0; k < 6; ++k) {
+        Canvas c(120, 110);
+        for (int i = 0; i < 8; ++i) {
+            const double a = 6.2832 * i / 8 + 0.4 * k;
+            const double r = 12 + 7 * k;
+            c.ellipse(60 + r * std::cos(a), 55 + r * std::sin(a), 3, 3, kSpark);
+        }
+        e.push_back(picAt(int16_t(k)));
+        cels.push_back(c.cel());
+    }
+    e.push_back(kPause);
+    e.push_back(picAt(int16_t(5)));
+    return animation(cels, e, 8, kStairsX + kStairsW / 2 - 60, 10);
+}
+
+// Every speech of the scene: two or three short syllables, under a second.
+inline std::vector<fixgen::GroupResource> speechResources() {
+    std::vector<fixgen::GroupResource> r;
+    for (int id = kFirstSpeech; id <= kLastSpeech; ++id)
+        for (fixgen::GroupResource& line : talk::lineResources(int16_t(id), talk::shortLine(id))) r.push_back(std::move(line));
+    return r;
+}
+
+// The groups the scene loads around its sequences (the spit of c beetles
+// 13440 + c, the return 13450, the climb 13460, the walk-off 13470), each
+// holding one short sound.
+inline constexpr uint32_t kSceneGroups[] = {13441, 13442, 13443, 13444, 13445, 13450, 13460, 13470};
+
+inline std::vector<fixgen::GroupResource> characterResources() {
+    std::vector<fixgen::GroupResource> r;
+    auto add = [&](int id, Bytes b) { r.push_back({"ASEQ", uint32_t(id), std::move(b)}); };
+    const Who people[3] = {Who::toolkit, Who::radio, Who::gizmark};
+    const int16_t bodies[3] = {kToolkitChar, kRadioChar, kGizmarkChar}, heads[3] = {kToolkitHead, kRadioHead, kGizmarkHead};
+    for (int i = 0; i < 3; ++i) {
+        add(bodies[i], settledArt(people[i]));
+        add(heads[i], headArt(people[i]));
+        add(13430 + i, walkOffArt(people[i]));
+        add(13479 + i, returnArt(people[i]));
+        add(13482 + i, climbArt(people[i]));
+    }
+    add(kToolkitArms, armsArt(Who::toolkit));
+    add(kRadioArms, armsArt(Who::radio));
+    // Fidgets: toolkit 13436, 13437, 13793; radio 13438, 13439, 13794; Gizmark 13440.
+    add(13436, fidgetArt(Who::toolkit, 0));
+    add(13437, fidgetArt(Who::toolkit, 1));
+    add(13793, fidgetArt(Who::toolkit, 0));
+    add(13438, fidgetArt(Who::radio, 0));
+    add(13439, fidgetArt(Who::radio, 1));
+    add(13794, fidgetArt(Who::radio, 0));
+    add(13440, fidgetArt(Who::gizmark, 0));
+    add(kGizmarkAction, lightArt(Who::gizmark));
+    add(kRadioAction, lightArt(Who::radio));
+    add(kToolkitLight, lightArt(Who::toolkit));
+    add(kAmbientClouds, cloudsArt());
+    add(kAmbientButterfly, butterflyArt());
+    add(kPracticeButton, practiceButtonArt());
+    add(kSpitDust, spitDustArt());
+    add(kWinSparkles, winSparklesArt());
+    r.push_back({"WAVE", 13451, tune({{700, 80}, {900, 120}})});
+    for (size_t k = 0; k < sizeof kSceneGroups / sizeof kSceneGroups[0]; ++k) {
+        const std::vector<fixgen::GroupResource> inside{{"WAVE", uint32_t(13900 + k), tune({{400 + 20 * int(k), 50}})}};
+        r.push_back({"RGrp", kSceneGroups[k], fixgen::groupImage(inside)});
+    }
+    return r;
+}
+
 // ---- sounds ----------------------------------------------------------------------------------
 
 inline Bytes soundOf(int id) {
@@ -584,7 +977,8 @@ inline std::string dataSetText(int area, int level, int visit) {
                     std::to_string(visit) + ".\r\n; Beetle k walks the fixed tiles up to flower k.\r\nbeetles\r\n";
     int colour[5], number[5];
     for (int k = 0; k < n; ++k) {
-        colour[k] = (visit + 2 * k + area) % 5;
+        // In area 1, the first a child plays, every beetle has the path's colour.
+        colour[k] = (visit + 2 * (area == 0 ? 0 : k) + area) % 5;
         number[k] = (visit + level + k) % 5;
         t += k % 2 ? std::to_string(number[k] + 1) + " " + colours[colour[k]] : std::string(colours[colour[k]]) + " " + std::to_string(number[k] + 1);
         t += "\r\n";
@@ -634,7 +1028,7 @@ inline Bytes areaGroupFile(int area) {
     return fixgen::groupImage({{"RGrp", uint32_t(kFirstGroup + area), fixgen::groupImage(art)}});
 }
 
-inline std::vector<fixgen::GroupResource> commonResources() {
+inline std::vector<fixgen::GroupResource> makeCommonResources() {
     std::vector<fixgen::GroupResource> r;
     for (int s = 0; s < 6; ++s)
         for (int n = 0; n < 5; ++n) {
@@ -667,8 +1061,8 @@ inline std::vector<fixgen::GroupResource> commonResources() {
         r.push_back({"ASEQ", uint32_t(kFirstStairs + 2 * a + 1), stairsPartB()});
     }
     for (int id = 13410; id <= 13449; ++id) r.push_back({"WAVE", uint32_t(id), soundOf(id)});
-    const std::vector<fixgen::GroupResource> greeting = talk::lineResources(kGreeting, talk::greetingLine());
-    r.insert(r.end(), greeting.begin(), greeting.end());
+    for (fixgen::GroupResource& g : characterResources()) r.push_back(std::move(g));
+    for (fixgen::GroupResource& g : speechResources()) r.push_back(std::move(g));
     for (int a = 0; a < 5; ++a)
         for (int l = 1; l <= 4; ++l)
             for (int v = 1; v <= 5; ++v) {
@@ -676,6 +1070,12 @@ inline std::vector<fixgen::GroupResource> commonResources() {
                 r.push_back({"M2DS", uint32_t((a + 1) * 100 + l * 10 + v), Bytes(text.begin(), text.end())});
             }
     return r;
+}
+
+// Made once per program (the voices take a while to synthesise).
+inline const std::vector<fixgen::GroupResource>& commonResources() {
+    static const std::vector<fixgen::GroupResource> made = makeCommonResources();
+    return made;
 }
 
 inline Bytes commonFile(const std::vector<fixgen::GroupResource>& extra = {}) {

@@ -327,13 +327,7 @@ inline Bytes bankBackground() {
 
 // ---- speeches ---------------------------------------------------------------------------
 
-inline std::vector<talk::Syllable> speechLine(int id) {
-    const talk::Syllable vowels[] = {talk::kA, talk::kE, talk::kI, talk::kO, talk::kU};
-    std::vector<talk::Syllable> line;
-    const int count = 2 + id % 2;
-    for (int k = 0; k < count; ++k) line.push_back(talk::syl(vowels[(id + 2 * k) % 5], 120 + 10 * (id % 3), 30));
-    return line;
-}
+inline std::vector<talk::Syllable> speechLine(int id) { return talk::shortLine(id); }
 
 // ---- the files ----------------------------------------------------------------------------
 

@@ -327,6 +327,15 @@ inline std::vector<Syllable> answerLine() {
             syl(kA, 320, 150)};
 }
 
+// A short line for speech `id`: two or three syllables, about half a second.
+inline std::vector<Syllable> shortLine(int id) {
+    const Syllable vowels[] = {kA, kE, kI, kO, kU};
+    std::vector<Syllable> line;
+    const int count = 2 + id % 2;
+    for (int k = 0; k < count; ++k) line.push_back(syl(vowels[(id + 2 * k) % 5], 120 + 10 * (id % 3), 30));
+    return line;
+}
+
 // Vowel-like tones: harmonics of a falling pitch weighted by the vowel's
 // formants, under a rising and falling envelope per syllable.
 inline Bytes voiceSamples(const std::vector<Syllable>& line) {

@@ -279,6 +279,15 @@ void TVR2Scene::flowerSoundDone() {
 }
 
 void TVR2Scene::afterFlowerEaten() {
+    // A flower whose eating picture outlasts the beetle's meal is counted
+    // now, so the praise and the win see it; its picture plays on.
+    for (TVR2Flower* f : flowers) {
+        if (!f || !f->eaten || !f->doneLink) continue;
+        QXLink* counted = f->doneLink;
+        f->doneLink = nullptr;
+        QXLink::fire(counted);
+        delete counted;
+    }
     bool won = false;
     const std::vector<int32_t> speech = tvr2play::afterFlowerSpeech(area, flowersLeft, won);
     auto* queue = new ActionQueue(1);

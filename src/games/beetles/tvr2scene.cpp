@@ -417,12 +417,15 @@ void TVR2Scene::gizmarkClosed() {
 }
 
 void TVR2Scene::announceRuleChange() {
-    if (tvr2::level() == level) return;
-    // The running action may move a beetle the re-deal replaces: it goes
-    // first, and when it refuses the next closing deals again.
-    if (!interruptAction()) return;
     const int32_t old = level;
-    if (!redealForPuzzleLevel()) return;
+    if (tvr2::level() == old) return;
+    // The running action may move a beetle the re-deal replaces: it goes
+    // first, and when it refuses the next closing deals again. A flow it
+    // cuts short may re-deal on its way (the tool offer does); the words
+    // follow either way.
+    if (!interruptAction()) return;
+    redealForPuzzleLevel();
+    if (level == old || phase == kSolvedNow || phase == kSolvedBefore) return;
     const int32_t set = artSet();
     if (level == 3 && old != 3)
         runQueue({eyes(), says(nullptr, 13662), says(nullptr, 13663), says(nullptr, 13664),

@@ -146,7 +146,7 @@ TVR3Scene::~TVR3Scene() {
     dataSetLabel = nullptr;
     delete fidgets;
     fidgets = nullptr;
-    if (lookingChar) lookingChar = nullptr;
+    lookingChar = nullptr;
     for (RCharacter** c : {&toolkitChar, &radioChar, &gizmarkChar, &lastAreaChar}) {
         delete *c;
         *c = nullptr;
@@ -182,6 +182,8 @@ TVR3Scene::~TVR3Scene() {
     delete dataSet;
     dataSet = nullptr;
     ResourceRegistry::unloadGroup(kSealedGroup + area);
+    // A completion cut short leaves its animation's group loaded.
+    if (area < 4) ResourceRegistry::unloadGroup(kCompletionGroup + area);
     ResourceRegistry::unloadGroup(kSceneNumber + area);
     ResourceRegistry::closeGroupFile(kGroupFile);
 }
@@ -240,6 +242,9 @@ void TVR3Scene::saveState() {
     auto* bytes = reinterpret_cast<uint8_t*>(&block);
     record.tvr3Visited = 1;
     block.TVR3BridgeInProgress = 1;
+    // The scene ended before the seal began: saved as sealed, or the full
+    // bridge would come back with no place left to finish it.
+    if (bridge->complete()) bridge->sealed = 1;
     bridge->saveState(bytes);
     tray->saveState(bytes);
     spitContainer->saveState(bytes);

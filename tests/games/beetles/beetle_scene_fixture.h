@@ -4,7 +4,8 @@
 // art of every art set, the three characters, the scene's animations and
 // groups, a short WAVE for every speech and sound, and the data sets:
 //   every area, level and visit: beetles "red 3", "blue 2" (visit 3 at level
-//   3: "green 4", "gold 1"), message "Muito bem"; visit 5 at level 3: four
+//   3: "green 4", "gold 1"), message "Muito bem"; visit 5 at level 3: four;
+//   visit 4 at level 4: three ("red 3", "blue 2", "gold 5"), at level 2: one
 //   13413, 13414, 13416  characters, 20 x 30 at (40, 420), (590, 380), (500, 420)
 //   13419/13427, 13418/13426, 13795   their heads (and arms) at the same places
 //   13430-13432, 13479-13484          their named actions: p0 p1 pause p1 end
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "framework/media/qxnfnt.h"
 #include "games/beetles/beetles_fixture.h"
 #include "games/beetles/tvr2beetle.h"
+#include "games/beetles/tvr2board.h"
 #include "games/beetles/tvr2scene.h"
 #include "games/beetles/tvr2tiles.h"
 #include "platform/files.h"
@@ -48,8 +51,33 @@ inline std::string crlfLines(const std::vector<std::string>& lines) {
 inline std::string sceneSet(int level, int visit) {
     if (level == 3 && visit == 5)
         return crlfLines({"beetles", "green 4", "gold 1", "purple 5", "blue 3", "message \"Muito bem\""});
+    if (level == 4 && visit == 4) return crlfLines({"beetles", "red 3", "blue 2", "gold 5", "message \"Muito bem\""});
+    if (level == 2 && visit == 4) return crlfLines({"beetles", "purple 1", "message \"Muito bem\""});
     if (level == 3 && visit == 3) return crlfLines({"beetles", "green 4", "gold 1", "message \"Muito bem\""});
     return crlfLines({"beetles", "red 3", "blue 2", "message \"Muito bem\""});
+}
+
+// A saved game written by hand: every open cell a green 2 (face down or
+// up), red 3 waiting in place 0 and blue 2 in place 1 (order 1, 0), no
+// previous cell, level 1, inProgress set.
+inline BeetleAreaBlock savedBlock(int area, bool faceDown) {
+    BeetleAreaBlock b;
+    std::memset(&b, 0, sizeof b);
+    const std::vector<TVR2Cell> board = tvr2EmptyBoard(area);
+    for (size_t i = 0; i < board.size(); ++i) {
+        TVR2Cell c = board[i];
+        if (c.number != TVR2Cell::kHole) c = TVR2Cell{1, 1, faceDown ? 1 : 0};
+        b.board[i] = tvr2CellByte(c);
+    }
+    b.wallInProgress = 1;
+    b.beetles[0] = {-1, -1, 2, 2};
+    b.beetles[1] = {-1, -1, 1, 3};
+    for (int i = 2; i < 5; ++i) b.beetles[i] = {-2, -2, 0, 0};
+    b.order[0] = 1;
+    b.order[1] = 0;
+    b.previousColumn = b.previousRow = -1;
+    b.puzzleLevel = 1;
+    return b;
 }
 
 class BeetleSceneTest : public BeetleFixture {

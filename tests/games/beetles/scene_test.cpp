@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -7,6 +8,13 @@
 
 #include "games/beetles/beetle_scene_fixture.h"
 #include "games/beetles/tvr2actions.h"
+#include "games/beetles/tvr2board.h"
+#include "actions/actionqueue.h"
+#include "actions/charactions.h"
+#include "actions/compositeaction.h"
+#include "actions/test_actions.h"
+#include "platform/dialog.h"
+#include "scenes/radiohelpscene.h"
 #include "games/beetles/tvr2plindo.h"
 #include "games/beetles/tvr2play.h"
 #include "objects/rchotspot.h"
@@ -69,6 +77,15 @@ TEST_F(BeetleSceneTest, TheCreationWordPicksTheArea) {
     }
 }
 
+// A key-down of the game window with that framework key code.
+void key(uint8_t code) {
+    platform::Message m;
+    m.message = platform::kMsgKeyDown;
+    m.wParam = code;
+    setCurrentEvent(m);
+    gameWindow->onKeyDown();
+}
+
 // A scene of area 0 after the cascade with the two beetles dealt (red 3 and
 // blue 2 of visit 1), every tile face down.
 class BeetlePlayTest : public BeetleSceneTest {
@@ -87,6 +104,16 @@ protected:
         for (TVR2Beetle* b : scene->beetles)
             if (b && b->colour == colour) return b;
         return nullptr;
+    }
+    // The beetle of that colour entered on a bottom-row column and set on a
+    // cell below the top row, as if it had walked there.
+    TVR2Beetle* placed(int colour, int entryColumn, int column, int row) {
+        TVR2Beetle* b = beetleOf(colour);
+        scene->moveBeetle(b, entryColumn, scene->tiles->rows - 1);
+        EXPECT_TRUE(skip());
+        b->placeOnCell(column, row);
+        scene->previousCol = scene->previousRow = -1;
+        return b;
     }
     // The red 3 beetle entered on (6, 11) (face down, legal at every
     // level), which then shows a blue 3 tile.
@@ -186,7 +213,8 @@ TEST_F(BeetlePlayTest, LostBeetlesSpeakByCountAndTheRunWideSpeechOnce) {
     startLog();
     scene->moveBeetle(blue, 8, 11);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(speeches(), std::vector<int>({13625, 13626}));
+    // The last beetle gone: the tool is offered again (none left in the kit).
+    EXPECT_EQ(speeches(), std::vector<int>({13625, 13626, 13526, 13527, 13547, 13548, 13549, 13608}));
     EXPECT_EQ(scene->lostCount, 2);
     EXPECT_EQ(scene->beetlesLeft, 0);
 }
@@ -246,13 +274,270 @@ TEST_F(BeetlePlayTest, NoLegalStepAfterAnEntryWaitsAndLeaves) {
         ASSERT_TRUE(turnsUntil([&] { return !speeches().empty(); }, 1000));
         EXPECT_GE(platform::milliseconds() - start, 3000u);
         ASSERT_TRUE(settle());
-        const std::vector<int> closing = left == 1 ? std::vector<int>{13641, 13644} : std::vector<int>{13641, 13642, 13643};
+        // With one beetle left, the tool is offered again after it.
+        const std::vector<int> closing = left == 1 ? std::vector<int>{13641, 13644, 13526, 13527, 13547, 13548, 13549, 13608}
+                                                   : std::vector<int>{13641, 13642, 13643};
         EXPECT_EQ(speeches(), closing);
         EXPECT_EQ(scene->activeBeetle, nullptr);
         EXPECT_EQ(scene->noMoveSpeechIndex, 1);
         scene.reset();
         closeGameLog();
     }
+}
+
+int queued(const NoninterruptibleAction* walk) {
+    const auto* queue = dynamic_cast<const ActionQueue*>(walk->inner);
+    return queue ? (queue->current ? 1 : 0) + int(queue->waiting.count) : -1;
+}
+
+TEST_F(BeetlePlayTest, ABeetleOnTheTopRowWalksToItsFlowerAndEatsIt) {
+    dealt(4, 1);
+    TVR2Beetle* red = placed(2, 2, 13, 1);
+    startLog();
+    platform::queueRandom(2);  // the comment: radio 13564
+    scene->moveBeetle(red, 13, 0);
+    ASSERT_TRUE(turnsUntil([&] { return dynamic_cast<NoninterruptibleAction*>(scene->action) != nullptr; }, 500));
+    auto* walk = dynamic_cast<NoninterruptibleAction*>(scene->action);
+    EXPECT_EQ(queued(walk), 4) << "comment, up, along to column 12, eat";
+    EXPECT_EQ(scene->interruptAction(), 0);
+    scene->tileClicked(12, 3);  // refused
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(scene->flowers[2]->eaten);
+    EXPECT_FALSE(scene->flowers[0]->eaten);
+    EXPECT_FALSE(scene->flowers[1]->eaten);
+    EXPECT_EQ(scene->flowersLeft, 2);
+    EXPECT_EQ(scene->flowerAnims[2], nullptr) << "the last decoration goes";
+    EXPECT_NE(scene->flowerAnims[1], nullptr);
+    EXPECT_EQ(scene->activeBeetle, nullptr);
+    EXPECT_EQ(scene->beetlesLeft, 1);
+    const std::vector<int> said = speeches();
+    EXPECT_EQ(said, std::vector<int>({13564, 13655, 13658}));
+    const std::vector<int> sounds = loggedSounds();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), 13432), sounds.end()) << "the sound of three flowers left";
+    // Under the eaten flower play goes on.
+    turns(30);
+    flipAll(*scene->tiles);
+    TVR2Beetle* blue = placed(3, 2, 13, 1);
+    scene->moveBeetle(blue, 13, 0);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(scene->activeBeetle, blue) << "under an eaten flower the beetle stays";
+    ASSERT_EQ(blue->row, 0);
+    turns(30);
+    flipAll(*scene->tiles);
+    blue->placeOnCell(12, 1);
+    scene->previousCol = scene->previousRow = -1;
+    scene->moveBeetle(blue, 12, 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(scene->activeBeetle, blue) << "flower 2 is eaten: column 12 leads there too";
+}
+
+TEST_F(BeetlePlayTest, TheWalkFromColumnTwelveGoesStraightUp) {
+    dealt(4, 1);
+    TVR2Beetle* red = placed(2, 2, 12, 1);
+    scene->moveBeetle(red, 12, 0);
+    ASSERT_TRUE(turnsUntil([&] { return dynamic_cast<NoninterruptibleAction*>(scene->action) != nullptr; }, 500));
+    EXPECT_EQ(queued(dynamic_cast<NoninterruptibleAction*>(scene->action)), 3);
+    // Leaving in the middle of the walk.
+    turns(4);
+    scene.reset();
+    turns(10);
+}
+
+TEST_F(BeetlePlayTest, TheLastFlowerWinsTheArea) {
+    // Flower 0 eaten, the board face down, the two beetles waiting.
+    areaBlock(1) = savedBlock(1, true);
+    areaBlock(1).flowerEaten[0] = 1;
+    build(2, 1);
+    ASSERT_TRUE(skip());
+    EXPECT_EQ(scene->flowersLeft, 1);
+    EXPECT_TRUE(scene->flowers[0]->eaten);
+    scene->phase = TVR2Scene::kPlaying;
+    TVR2Beetle* red = placed(2, 1, 8, 1);
+    startLog();
+    scene->moveBeetle(red, 8, 0);
+    ASSERT_TRUE(settle());
+    const std::vector<int> said = speeches();
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_EQ(said[1], 13657) << "after the walk's comment";
+    EXPECT_FALSE(scene->tiles->touchy) << "the board takes no more presses";
+    EXPECT_TRUE(scene->stairs->lowered);
+    EXPECT_EQ(scene->beetlesLeft, 0) << "the waiting beetle left with the win";
+    const std::vector<int> sounds = loggedSounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 13427), 1) << "one leave sound";
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 13438), 1) << "the solved picture's sound";
+    EXPECT_EQ(scene->phase, TVR2Scene::kSolvedNow);
+    EXPECT_EQ(scene->stairsPending(), 0);
+    scene.reset();
+    EXPECT_EQ(areaBlock(1).armsDown, 1);
+    EXPECT_EQ(areaBlock(1).everSolved, 1);
+    EXPECT_EQ(areaBlock(1).wallInProgress, 1);
+}
+
+TEST_F(BeetlePlayTest, APracticeWinSaysItsLineAndClimbsOut) {
+    playerDB->practice = 1;
+    dealt(1, 1);
+    TVR2Beetle* red = placed(2, 6, 6, 1);
+    startLog();
+    scene->moveBeetle(red, 6, 0);
+    ASSERT_TRUE(settle());
+    const std::vector<int> said = speeches();
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[1], 13654);
+    EXPECT_EQ(said[2], 13726);
+    EXPECT_EQ(scene->phase, TVR2Scene::kSolvedNow);
+    const std::vector<int> sounds = loggedSounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 13438), 0) << "no solved picture in practice";
+}
+
+TEST_F(BeetlePlayTest, TheToolAnswers) {
+    const struct {
+        const char* what;
+        int phase;
+        bool dealtFirst;
+        int tool;
+        int speech;
+    } cases[] = {
+        {"solved now", TVR2Scene::kSolvedNow, false, 5, 13562},
+        {"solved before", TVR2Scene::kSolvedBefore, false, 5, 13562},
+        {"beetles left", TVR2Scene::kPlaying, true, 5, 13504},
+        {"another area's beetle tool", TVR2Scene::kToolOffered, false, 7, 13503},
+        {"not a beetle tool", TVR2Scene::kToolOffered, false, 12, 13729},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(&areaBlock(0), 0, sizeof(BeetleAreaBlock));
+        build(1, 1);
+        ASSERT_TRUE(settle());
+        if (c.dealtFirst) deal();
+        scene->phase = c.phase;
+        startLog();
+        EXPECT_EQ(scene->acceptTool(c.tool, QXRect{600, 0, 610, 10}), 0);
+        ASSERT_TRUE(settle());
+        const std::vector<int> sounds = loggedSounds();
+        ASSERT_EQ(sounds.size(), 2u);
+        EXPECT_EQ(sounds[0], 13419);
+        EXPECT_EQ(sounds[1], c.speech);
+        EXPECT_EQ(scene->phase, c.phase);
+        scene.reset();
+        closeGameLog();
+    }
+}
+
+TEST_F(BeetlePlayTest, TheRightToolDealsAndTheSpitEndsInTheRuleExplanationOnce) {
+    build(1, 1);
+    ASSERT_TRUE(settle());
+    scene->phase = TVR2Scene::kToolOffered;
+    platform::queueRandom(0);  // the shuffle: 0 % 2 exchanges the two places
+    ASSERT_EQ(scene->acceptTool(5, QXRect{600, 0, 610, 10}), 1);
+    EXPECT_EQ(scene->phase, TVR2Scene::kPlaying);
+    EXPECT_EQ(std::vector<int>(scene->order, scene->order + 2), std::vector<int>({1, 0}));
+    EXPECT_EQ(scene->beetlesLeft, 2);
+    ASSERT_NE(scene->beetles[1], nullptr);
+    EXPECT_EQ(scene->beetles[1]->colour, 2) << "the data set's first beetle, red, in place 1";
+    EXPECT_EQ(scene->beetles[1]->picture->rect.left, 359);
+    EXPECT_EQ(scene->beetles[0]->picture->rect.left, 296);
+    EXPECT_TRUE(scene->waitingRowCover->visible);
+    EXPECT_EQ(scene->explainRulesPending, 0);
+    EXPECT_FALSE(scene->beetles[0]->picture->isMovable()) << "not before the spit ends";
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(scene->beetles[0]->picture->isMovable());
+    EXPECT_TRUE(scene->beetles[1]->picture->isMovable());
+}
+
+TEST_F(BeetlePlayTest, BoardClicksOutsidePlaySpeakAndInPlayMoveTheBeetle) {
+    build(1, 1);
+    ASSERT_TRUE(settle());
+    startLog();
+    scene->phase = TVR2Scene::kToolOffered;
+    scene->tileClicked(6, 5);
+    ASSERT_TRUE(settle());
+    scene->tileClicked(6, 5);
+    ASSERT_TRUE(settle());
+    scene->phase = TVR2Scene::kToolMissing;
+    scene->tileClicked(6, 5);
+    ASSERT_TRUE(settle());
+    scene->tileClicked(6, 5);
+    ASSERT_TRUE(settle());
+    scene->phase = TVR2Scene::kSolvedNow;
+    scene->tileClicked(6, 5);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(speeches(), std::vector<int>({13552, 13512, 13553, 13716}));
+    std::memset(&areaBlock(0), 0, sizeof(BeetleAreaBlock));
+    scene.reset();
+    closeGameLog();
+    dealt(1, 1);
+    TVR2Beetle* red = beetleOf(2);
+    scene->moveBeetle(red, 6, 11);
+    ASSERT_TRUE(skip());
+    scene->tileClicked(6, 10);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(red->row, 10);
+    EXPECT_EQ(scene->stairsPending(), 1);
+}
+
+TEST_F(BeetlePlayTest, CtrlQIsPassedOnOnlyAfterAnAcceptedInterruption) {
+    build(1, 1);
+    ASSERT_NE(scene->action, nullptr);  // the cascade refuses
+    key(0x11);
+    EXPECT_TRUE(platform::dialog::log().empty());
+    ASSERT_TRUE(settle());
+    platform::dialog::queueAnswer(146, 2);
+    key(0x11);
+    EXPECT_EQ(platform::dialog::log().size(), 1u);
+}
+
+struct Leaving {
+    int forward = 0, back = 0, practice = 0;
+    void forwardFired() { ++forward; }
+    void backFired() { ++back; }
+    void practiceFired() { ++practice; }
+};
+
+TEST_F(BeetlePlayTest, TheExitsSetThePriorSceneAndFireTheirEvents) {
+    Leaving fired;
+    const QXLinkToObj<Leaving> forward(&fired, &Leaving::forwardFired), back(&fired, &Leaving::backFired),
+        practice(&fired, &Leaving::practiceFired);
+    build(3, 1);
+    ASSERT_TRUE(settle());
+    QXScriptableObject::setClass(scene.get(), "TVR2Scene");
+    scene->bindEvent("goForward", &forward, nullptr);
+    scene->bindEvent("goBack", &back, nullptr);
+    scene->bindEvent("gotoPracticeMap", &practice, nullptr);
+    scene->exitBack();
+    EXPECT_EQ(gWorldMem->priorScene, 13402);
+    EXPECT_EQ(fired.back, 1);
+    EXPECT_EQ(gameWindow->updateEnabled, 1);
+    scene->exitForward();
+    EXPECT_EQ(fired.forward, 1);
+    EXPECT_EQ(gameWindow->updateEnabled, 0) << "the black picture stays";
+    scene->practising = 1;
+    scene->exitForward();
+    EXPECT_EQ(fired.practice, 1);
+    EXPECT_EQ(fired.forward, 1);
+    gameWindow->updateEnabled = 1;
+    // The destructor's interruption fires no exit.
+    scene->practising = 0;
+    scene->runWith(new actiontest::TestAction("later", actiontest::TestAction::kLater, 1), &TVR2Scene::exitForward);
+    scene.reset();
+    EXPECT_EQ(fired.forward, 1);
+}
+
+TEST_F(BeetlePlayTest, DeletingTheSceneDuringANoninterruptibleClimb) {
+    dealt(1, 1);
+    scene->moveBeetle(beetleOf(2), 6, 11);
+    turns(2);
+    // A climb of the three characters that may not be cut short, as the
+    // exits run it, with a beetle walking.
+    auto* together = new CompositeAction(1);
+    together->add(new CharacterAnimAction(scene->toolkitCharacter, 13482));
+    together->add(new CharacterAnimAction(scene->radioCharacter, 13483));
+    together->add(new BugMoveAction(scene->activeBeetle, 6, 10));
+    ASSERT_TRUE(scene->interruptAction());
+    scene->runWith(new NoninterruptibleAction(together), &TVR2Scene::exitForward);
+    turns(3);
+    EXPECT_EQ(scene->interruptAction(), 0);
+    scene.reset();
+    turns(10);
 }
 
 }  // namespace

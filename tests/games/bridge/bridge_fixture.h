@@ -96,6 +96,29 @@ inline std::vector<GroupResource> bridgeResources() {
     return all;
 }
 
+// Mouse events of the game window at a point.
+inline void press(int32_t x, int32_t y) {
+    QXPoint p{x, y};
+    gameWindow->mouseDown(p);
+}
+inline void dragTo(int32_t x, int32_t y) {
+    QXPoint p{x, y};
+    gameWindow->mouseDrag(p);
+}
+inline void release(int32_t x, int32_t y) {
+    QXPoint p{x, y};
+    gameWindow->mouseUp(p);
+}
+inline void doubleClick(int32_t x, int32_t y) {
+    QXPoint p{x, y};
+    gameWindow->doubleClick(p);
+}
+inline void hover(int32_t x, int32_t y) {
+    QXPoint p{x, y};
+    gameWindow->mouseHover(p);
+}
+
+
 class BridgeFixture : public ObjectFixture {
 protected:
     QXRect gameWindowRect() const override { return QXRect{0, 0, 640, 480}; }
@@ -137,27 +160,6 @@ protected:
         auto* c = new T(args...);
         containers.emplace_back(c);
         return c;
-    }
-
-    static void press(int32_t x, int32_t y) {
-        QXPoint p{x, y};
-        gameWindow->mouseDown(p);
-    }
-    static void dragTo(int32_t x, int32_t y) {
-        QXPoint p{x, y};
-        gameWindow->mouseDrag(p);
-    }
-    static void release(int32_t x, int32_t y) {
-        QXPoint p{x, y};
-        gameWindow->mouseUp(p);
-    }
-    static void doubleClick(int32_t x, int32_t y) {
-        QXPoint p{x, y};
-        gameWindow->doubleClick(p);
-    }
-    static void hover(int32_t x, int32_t y) {
-        QXPoint p{x, y};
-        gameWindow->mouseHover(p);
     }
 
     // The tile's centre lands at (x, y): moved so and released.

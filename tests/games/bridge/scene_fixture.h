@@ -7,7 +7,8 @@
 //                      p0 p1 pause p1 end at (300, 200)
 //   14981 / 14982 / 14984 / 14985   companions, 30 x 50 at (40, 330) / (60, 420) /
 //                      (590, 380) / (600, 200); heads 14987 / 14986 / 14988 / 14989
-//   15045 / 15046      look poses of 14981 / 14982: nine sequences of one picture
+//   15045 / 15046      look poses of 14981 / 14982: nine pictures, the n-th held
+//                      by setHeldAnimSequence(n)
 //   fidgets 15000-15006, 15062, Gizmark action 14996, hotspot art 14997-14999,
 //   practice button 15061, and the pieces' art (bridge_fixture.h, pieces_fixture.h)
 //   M3DS a*100 + l*10 + v: every area, level and visit (kSceneSet)
@@ -37,6 +38,7 @@
 #include "actions/resactions.h"
 #include "actions/soundaction.h"
 #include "fixgen/bridge_writer.h"
+#include "fixgen/smk_writer.h"
 #include "fixgen/toolkit_writer.h"
 #include "games/bridge/bridge_fixture.h"
 #include "games/bridge/pieces_fixture.h"
@@ -94,6 +96,20 @@ inline fixgen::M3dsSet sceneSet(int level) {
 }
 
 inline constexpr int kCharW = 30, kCharH = 50;
+
+// The scene's leaving events in order.
+struct Leaving {
+    std::vector<std::string> events;
+    void back() { events.push_back("goBack"); }
+    void forward() { events.push_back("goForward"); }
+    void practice() { events.push_back("gotoPracticeMap"); }
+    void bind(TVR3Scene* scene) {
+        const QXLinkToObj<Leaving> b(this, &Leaving::back), f(this, &Leaving::forward), p(this, &Leaving::practice);
+        scene->bindEvent("goBack", &b, nullptr);
+        scene->bindEvent("goForward", &f, nullptr);
+        scene->bindEvent("gotoPracticeMap", &p, nullptr);
+    }
+};
 
 class BridgeSceneTest : public PiecesFixture {
 protected:
@@ -163,18 +179,18 @@ protected:
             art.push_back({"ASEQ", uint32_t(c.id), body(uint8_t(140 + c.id % 10), c.x, c.y)});
             art.push_back({"ASEQ", uint32_t(c.headId), head(uint8_t(150 + c.headId % 10), c.x + 10, c.y)});
         }
-        // The look poses: sequence k shows colour 200 + k.
+        // The look poses: picture n (from 1) is the pose held at "sequence"
+        // n, colour 200 + n.
         for (const auto& look : {std::make_pair(15045, 0), std::make_pair(15046, 1)}) {
-            fixgen::AseqSpec spec;
-            spec.frameRate = 10;
+            std::vector<AseqEntry> entries;
+            std::vector<Bytes> cels;
             for (int k = 0; k < 9; ++k) {
-                fixgen::AseqSequence seq;
-                seq.entries = {pic(int16_t(k)), kPause, pic(int16_t(k)), kEnd};
-                seq.registration = fixgen::regRecord(companions[look.second].x, companions[look.second].y, 0);
-                spec.sequences.push_back(seq);
-                spec.cels.push_back(block(kCharW, kCharH, uint8_t(200 + k)));
+                entries.push_back(pic(int16_t(k)));
+                cels.push_back(block(kCharW, kCharH, uint8_t(201 + k)));
             }
-            art.push_back({"ASEQ", uint32_t(look.first), fixgen::aseq(spec)});
+            entries.insert(entries.end(), {kPause, pic(8), kEnd});
+            art.push_back({"ASEQ", uint32_t(look.first),
+                           artOf(entries, cels, companions[look.second].x, companions[look.second].y)});
         }
         for (int16_t id : {15000, 15001, 15002, 15003, 15004, 15005, 15006, 15062, 14996})
             art.push_back({"ASEQ", uint32_t(id), once(170, 590, 380)});
@@ -253,7 +269,12 @@ protected:
             return out;
         };
         if (auto* q = dynamic_cast<ActionQueue*>(a)) return "queue(" + list(q->waiting, describe(q->current)) + ")";
-        if (auto* c = dynamic_cast<CompositeAction*>(a)) return "together(" + list(c->children, "") + ")";
+        if (auto* c = dynamic_cast<CompositeAction*>(a)) {
+            // Children in the order they were added (the list holds the newest first).
+            std::string out;
+            for (auto* e = c->children.tail; e; e = e->prev) out += (out.empty() ? "" : " ") + describe(e->item);
+            return "together(" + out + ")";
+        }
         if (auto* s = dynamic_cast<SpeechAction*>(a)) return who(s->character.get()) + std::to_string(s->speechId);
         if (auto* s = dynamic_cast<SoundAction*>(a)) return "sound " + std::to_string(s->waveId);
         if (dynamic_cast<TVR3SnapBackAction*>(a)) return "snap";
@@ -329,6 +350,18 @@ protected:
         const bool vertical = !freePlace(false, c, r);
         ASSERT_TRUE(freePlace(vertical, c, r));
         dropOnCell(nextFitting(vertical), c, r);
+    }
+
+    // "MV600.smk" of n frames on the disc.
+    void writeFinalMovie(int n) {
+        fixgen::SmkOptions options;
+        options.width = 16;
+        options.height = 16;
+        std::vector<fixgen::SmkFrame> frames;
+        frames.resize(size_t(n));
+        for (auto& f : frames) f.pixels = Bytes(256, 7);
+        frames[0].palette = fixgen::smkUniformPalette(10, 20, 30);
+        write("MV600.smk", fixgen::smackerMovie(options, frames));
     }
 
     // ---- the player file ------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "games/bridge/tvr3pacer.h"
 #include "games/bridge/tvr3scepter.h"
 #include "objects/fidgmgr.h"
+#include "objects/ralarm.h"
 #include "objects/rchotspot.h"
 #include "objects/rsound.h"
 #include "objects/rtext.h"
@@ -26,18 +27,6 @@ bool groupLoaded(int32_t id) {
     return false;
 }
 
-struct Leaving {
-    std::vector<std::string> events;
-    void back() { events.push_back("goBack"); }
-    void forward() { events.push_back("goForward"); }
-    void practice() { events.push_back("gotoPracticeMap"); }
-    void bind(TVR3Scene* scene) {
-        const QXLinkToObj<Leaving> b(this, &Leaving::back), f(this, &Leaving::forward), p(this, &Leaving::practice);
-        scene->bindEvent("goBack", &b, nullptr);
-        scene->bindEvent("goForward", &f, nullptr);
-        scene->bindEvent("gotoPracticeMap", &p, nullptr);
-    }
-};
 
 using SceneSetUpTest = BridgeSceneTest;
 
@@ -118,7 +107,35 @@ TEST_F(SceneSetUpTest, BuildsEveryObjectOfAnArea) {
     // The scene's own loop plays.
     ASSERT_NE(scene->backgroundLoop, nullptr);
     EXPECT_EQ(scene->backgroundLoop->resourceId, 14975);
-    EXPECT_EQ(scene->phase, TVR3Scene::kPhaseBuilt);
+}
+
+// The draws in their order: the visit, the pacer's two first waits, the
+// looking character of a pick, the spat tile.
+TEST_F(SceneSetUpTest, TheRandomDrawsComeInTheirOrder) {
+    for (int v : {7, 4, 6, 1, 5}) platform::queueRandom(v);
+    build(1);
+    EXPECT_EQ(scene->visit, 3);
+    ASSERT_NE(scene->pacer->trackA, nullptr);
+    EXPECT_EQ(scene->pacer->trackA->alarm->seconds, 5);
+    if (scene->pacer->trackB) {
+        EXPECT_EQ(scene->pacer->trackB->alarm->seconds, 7);
+    } else {
+        platform::nextRandom();
+    }
+    settle();
+    scene->klippers->setCount(3);
+    tile(0)->show();
+    scene->tilePicked(tile(0));
+    EXPECT_EQ(scene->lookingChar, scene->toolkitChar);
+    scene->stopLookingAtTile();
+    tile(0)->hide();
+    std::vector<TVR3Tile*> hidden;
+    for (TVR3Tile* t : scene->dataSet->tiles)
+        if (!t->visible) hidden.push_back(t);
+    ASSERT_EQ(hidden.size(), 24u);  // the ends are shown
+    scene->runAction(new TVR3SpitTileAction(scene->dataSet, scene->vuk, scene->spitContainer), nullptr);
+    settle();
+    EXPECT_EQ(scene->spitContainer->tile, hidden[5]);
 }
 
 TEST_F(SceneSetUpTest, TheLastAreaHasItsFourthCompanionAndNoPacer) {
@@ -226,7 +243,10 @@ TEST_F(SceneSetUpTest, TheSaveWritesOnlyItsFieldsIntoTheAreaBlock) {
         settle();
         scene->klippers->setCount(9);
         scene->toolGiven = 1;
-        if (complete) scene->bridge->placedCount = scene->bridge->places;
+        if (complete) {
+            scene->bridge->placedCount = scene->bridge->places;
+            scene->bridge->sealed = 1;
+        }
         // What the pieces write, onto the same sentinel.
         std::vector<uint8_t> want(sizeof b, 0xA5);
         want[0] = 1, want[1] = want[2] = want[3] = 0;
@@ -342,6 +362,22 @@ TEST_F(SceneSetUpTest, ALevelChangeKeepsThePlacesWithTheNewWords) {
     EXPECT_EQ(scene->bridge->placedCount, 3);
     EXPECT_EQ(scene->klippers->count, 7);
     EXPECT_EQ(scene->phase, TVR3Scene::kPhasePlaying);
+}
+
+TEST_F(SceneSetUpTest, ALevelChangeReleasesTheLookingCharacter) {
+    setLevel(1);
+    build(1);
+    settle();
+    scene->klippers->setCount(3);
+    tile(0)->show();
+    platform::queueRandom(0);
+    scene->tilePicked(tile(0));
+    ASSERT_EQ(scene->lookingChar, scene->radioChar);
+    setLevel(2);
+    scene->gizmarkClosed();
+    EXPECT_EQ(scene->lookingChar, nullptr);
+    EXPECT_NE(scene->radioChar->state, RCharacter::kHolding);
+    EXPECT_EQ(tile(0)->firstWord(), "l2a0");
 }
 
 TEST_F(SceneSetUpTest, ALevelChangeWaitsWhileAFlowMayNotBeCut) {

@@ -12,6 +12,7 @@
 # game, the plank sign left of them, from the word-bridge group file, to
 # the first area of the word bridge, the sign with a stone figure further
 # on to the figure-parts puzzle.
+# The beetle tools are found here, see below.
 # Where the tools of the number game are found: the tool of stage 1 is the
 # prize of the puzzle of the meadow behind the signpost; the tool of each
 # later stage lies on the far bank that the bridge of the stage before
@@ -111,6 +112,35 @@ words= RCHotSpot 52 412 96 466 0
 set words zOrder 40
 set words cursor 1926
 set words hit toWords
+# The beetle tools 5 to 9, one for each area of the beetle-path game: a
+# new player finds one of each here, once: script integer 110 remembers
+# it. A player who has used up the tool of an area not yet solved finds
+# another here.
+get where intVariable 110 given
+if given=0
+[
+set where numTools 5 1
+set where numTools 6 1
+set where numTools 7 1
+set where numTools 8 1
+set where numTools 9 1
+set where intVariable 110 1
+]
+beetleArea= 5
+for beetleArea
+[
+beetleTool= beetleArea+4
+get where numTools beetleTool held
+get where armsDown beetleArea solved
+if held=0
+[
+if solved=0
+[
+set where numTools beetleTool 1
+]
+]
+beetleArea= beetleArea-1
+]
 wait
 procedure onDial
 [
