@@ -441,7 +441,11 @@ class YVariable {
   // number word, a name or an element) or an expression (prepared in
   // value, prepareExpression) of integers giving one; false (nothing
   // changed) otherwise.
-  static inline bool runStore(const YQuickElement& q, const YQuickAssign& value);
+  // (value's target is set to the element variable when it is one.)
+  static inline bool runStore(const YQuickElement& q, YQuickAssign& value);
+  // runStore's way when the element is a variable e (null: a text key's,
+  // keyedElement).
+  static inline bool runVariableStore(const YQuickElement& q, YQuickAssign& value, YVariable* e);
   // The integer of a prepared expression when every term and step stays
   // an exact integer (as numericResult would give it); false otherwise.
   static bool expressionInteger(const YQuickAssign& q, int64_t* out);

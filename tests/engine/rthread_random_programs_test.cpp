@@ -179,7 +179,9 @@ std::string realStatement(std::mt19937& rng, int depth) {
         case 3: return rng() % 2 ? "x= x*0.999+0.25\ny= (y+2/x)/2\n" : "d= d*x/7\ng= g+d\n";  // a series
         case 4: return "call f " + realExpression(rng) + " " + realExpression(rng) + " " + PICK(kKeys) + "\n";
         case 5: return "k= " + std::string(PICK(kKeys)) + (rng() % 2 ? "\nz= k\nt= z\n" : "\n");  // and copies
-        case 6: return "h.k= " + realExpression(rng) + "\n";
+        case 6:
+            if (rng() % 2) return "h.k= h.k+" + std::to_string(rng() % 5) + "*" + PICK(kRealNames) + "\n";  // a count
+            return "h.k= " + realExpression(rng) + "\n";
         case 7: return rng() % 2 ? "nx.k= " + std::string(PICK(kKeys)) + "\n" : "z= nx.k\nt= t+z\n";
         case 8:
             if (rng() % 2)  // a word copied out of the list, then a key
