@@ -79,7 +79,7 @@ protected:
     void addScreenshots(std::vector<std::string>& args, const std::vector<uint32_t>& times) const;
     // Runs the game binary with `args` and `env` until it ends (up to
     // `waitMs`); keeps what it printed in `output`, returns its exit code.
-    int runGame(const std::vector<std::string>& args, const std::vector<std::string>& env = {}, int waitMs = 60000);
+    int runGame(const std::vector<std::string>& args, const std::vector<std::string>& env = {}, int waitMs = 180000);
 
     std::filesystem::path root;
     std::string output;

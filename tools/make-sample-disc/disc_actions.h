@@ -46,6 +46,9 @@ inline constexpr int32_t kBeetleSignX = 170, kBeetleSignY = 398;
 // Further on the sign to the figure-parts puzzle: a board with a small stone
 // figure on a post.
 inline constexpr int32_t kFigureSignX = 240, kFigureSignY = 398, kFigureSignW = 48, kFigureSignH = 64;
+// Past the ball the sign to the shape-stones puzzle: a board with a gold
+// star on a post.
+inline constexpr int32_t kShapeSignX = 340, kShapeSignY = 398, kShapeSignW = 48, kShapeSignH = 64;
 
 // The hub's signs painted by paintHubSigns (the hotspots of "Hub.mps" cover
 // each whole): the talking character's balloon "OI!" over the far hill (to
@@ -90,7 +93,8 @@ inline void paintHubSigns(std::vector<uint8_t>& px) {
 
 // The dusk picture as palette indices, row-major, 640 x 480: the title's
 // two hills, the sun half set behind the first, a few stars, the number
-// game's, the beetle game's and the figure-parts puzzle's signs and the
+// game's, the beetle game's, the figure-parts and shape-stones puzzles'
+// signs and the
 // signs of paintHubSigns.
 inline std::vector<uint8_t> duskPixels() {
     std::vector<uint8_t> px(static_cast<size_t>(kDuskWidth) * kDuskHeight);
@@ -140,6 +144,19 @@ inline std::vector<uint8_t> duskPixels() {
     fill(fc - 5, ft + 18, fc - 2, ft + 23, kDuskSun);
     fill(fc + 2, ft + 18, fc + 5, ft + 23, kDuskSun);
     fill(fc + 8, ft + 4, fc + 10, ft + 23, kDuskStar);
+    constexpr int32_t sl = kShapeSignX, st = kShapeSignY, sc = sl + kShapeSignW / 2;
+    fill(sc - 3, st + 20, sc + 3, st + kShapeSignH, kDuskHill);
+    fill(sl, st, sl + kShapeSignW, st + 26, kDuskHill);
+    for (int32_t y = st + 2; y < st + 25; ++y)
+        for (int32_t x = sl + 10; x < sl + kShapeSignW - 10; ++x) {
+            // A five-pointed star: inside when the radius is below the
+            // star's edge at that angle.
+            const double dx = x + 0.5 - sc, dy = y + 0.5 - (st + 14);
+            const double a = std::atan2(dy, dx) + 1.5707963, r = std::sqrt(dx * dx + dy * dy);
+            const double k = std::fmod(a * 5 / 6.2831853 + 10.0, 1.0);
+            const double edge = 4.5 + 6.5 * std::fabs(1 - 2 * k);
+            if (r <= edge) px[static_cast<size_t>(y) * kDuskWidth + x] = kDuskSun;
+        }
     paintHubSigns(px);
     return px;
 }

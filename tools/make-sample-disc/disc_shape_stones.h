@@ -168,7 +168,7 @@ inline Bytes stoneCel(int index, uint8_t shapeColour) {
             if (insideShape(index, x + 0.5, y + 0.5)) p.dot(x, y, shapeColour);
     return p.cel();
 }
-inline Bytes openStoneCel(int index) { return stoneCel(index, eq::kInk); }
+inline Bytes openStoneCel(int index) { return stoneCel(index, eq::kScorch); }
 inline Bytes sealedStoneCel(int index) { return stoneCel(index, eq::kYellow); }
 
 inline Bytes openStoneArt(int index) {

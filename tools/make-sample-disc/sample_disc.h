@@ -32,6 +32,10 @@
 //                                  sounds and data sets; its leave movie
 //                                  <out>/cd/Movies/MVKY1.smk
 //                                  (disc_figure_parts.h)
+//   <out>/cd/Assets/KY2P.grp, KY2.grp  the shape-stones puzzle's art,
+//                                  sounds and data sets; its leave movie
+//                                  <out>/cd/Movies/MVKY2.smk
+//                                  (disc_shape_stones.h)
 //   <out>/cd/Assets/TVR3.grp       the word-bridge pieces, art, speeches and
 //                                  data sets (disc_bridge.h); the previews
 //                                  TVR3-1.mps .. TVR3-5.mps (data/) show them
@@ -89,6 +93,7 @@
 #include "make-sample-disc/disc_beetles.h"
 #include "make-sample-disc/disc_equations.h"
 #include "make-sample-disc/disc_figure_parts.h"
+#include "make-sample-disc/disc_shape_stones.h"
 
 namespace sampledisc {
 
@@ -367,6 +372,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
         {root / "cd" / "Movies" / figureparts::kMovieName, figureparts::leaveMovie()},
+        {root / "cd" / "Movies" / shapestones::kMovieName, shapestones::leaveMovie()},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
         {root / "install" / "fonts" / "font.dll", discFontLibrary()},
     };
@@ -394,6 +400,11 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         return false;
     }
     for (const auto& [name, bytes] : figureparts::assetFiles()) {
+        if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
+        if (error) *error = "cannot write " + name;
+        return false;
+    }
+    for (const auto& [name, bytes] : shapestones::assetFiles()) {
         if (writeBytes(root / "cd" / "Assets" / name, bytes)) continue;
         if (error) *error = "cannot write " + name;
         return false;

@@ -427,8 +427,13 @@ TEST_F(BeetlePlayTest, TheRightToolDealsAndTheSpitEndsInTheRuleExplanationOnce) 
     build(1, 1);
     ASSERT_TRUE(settle());
     scene->phase = TVR2Scene::kToolOffered;
+    const std::string options = "outputtvr2beetlescrambleorder D:\\order.txt\r\n";
+    applyDbgParms(options.data(), int64_t(options.size()));
     platform::queueRandom(0);  // the shuffle: 0 % 2 exchanges the two places
     ASSERT_EQ(scene->acceptTool(5, QXRect{600, 0, 610, 10}), 1);
+    std::ifstream order(host("order.txt"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(order)), {}), "1 blue 2\r\n0 red 3\r\n")
+        << "per place: the data-set position, colour and number";
     EXPECT_EQ(scene->phase, TVR2Scene::kPlaying);
     EXPECT_EQ(std::vector<int>(scene->order, scene->order + 2), std::vector<int>({1, 0}));
     EXPECT_EQ(scene->beetlesLeft, 2);
@@ -538,6 +543,49 @@ TEST_F(BeetlePlayTest, DeletingTheSceneDuringANoninterruptibleClimb) {
     EXPECT_EQ(scene->interruptAction(), 0);
     scene.reset();
     turns(10);
+}
+
+TEST_F(BeetlePlayTest, DeletingTheSceneDuringTheClimbOut) {
+    for (int area : {1, 5}) {
+        std::memset(&areaBlock(area - 1), 0, sizeof(BeetleAreaBlock));
+        build(int16_t(area), 1);
+        ASSERT_TRUE(skip());
+        scene->phase = TVR2Scene::kSolvedNow;
+        scene->topStripHit();
+        ASSERT_NE(scene->action, nullptr);
+        turns(3);
+        EXPECT_EQ(scene->interruptAction(), 0) << "the climb may not be cut short";
+        scene.reset();
+        turns(10);
+    }
+}
+
+TEST_F(BeetlePlayTest, TheFirstGrabOfAreaOneIsExplainedOncePerScene) {
+    for (int level : {1, 3}) {
+        SCOPED_TRACE(level);
+        setLevel(int16_t(level));
+        TVR2Scene::resetRunFlags();
+        dealt(1, 1);
+        startLog();
+        TVR2Beetle* red = beetleOf(2);
+        scene->moveBeetle(red, 6, 11);  // face down: legal, with legal neighbours
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(speeches(), std::vector<int>({13610, level == 3 ? 13612 : 13611}));
+        // Red lost on a tile it cannot take; then blue enters: an
+        // encouragement drawn before the landing sound.
+        setCell(5, 11, level == 3 ? 2 : 3, level == 3 ? 2 : 3);
+        scene->moveBeetle(red, 5, 11);
+        ASSERT_TRUE(skip());
+        ASSERT_EQ(scene->activeBeetle, nullptr);
+        closeGameLog();
+        startLog();
+        platform::queueRandom(1);
+        scene->moveBeetle(beetleOf(3), 7, 11);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(speeches(), std::vector<int>({13613}));
+        scene.reset();
+        closeGameLog();
+    }
 }
 
 }  // namespace

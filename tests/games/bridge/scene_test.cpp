@@ -321,6 +321,28 @@ TEST_F(SceneSetUpTest, ASealedBlockShowsTheCompleteBridgeWithoutPacer) {
     EXPECT_EQ(sealed, 1);
 }
 
+TEST_F(SceneSetUpTest, AGarbledBlockRestoresWhatIsValidAndSavesASaneOne) {
+    for (uint8_t fill : {0xA5, 0x7F, 0xFF}) {
+        SCOPED_TRACE(int(fill));
+        std::memset(&areaBlock(0), fill, sizeof(BridgeAreaBlock));
+        build(1);
+        EXPECT_GE(scene->klippers->count, 0);
+        EXPECT_LE(scene->klippers->count, 14);
+        EXPECT_LE(scene->tray->tileCount, 3);
+        scene.reset();
+        const BridgeAreaBlock& b = areaBlock(0);
+        const int32_t saved = b.TVR3BridgeInProgress;
+        const int16_t supply = b.tileSupply;
+        EXPECT_EQ(saved, 1);
+        EXPECT_GE(supply, 0);
+        EXPECT_LE(supply, 14);
+        // And it comes back as it was saved.
+        build(1);
+        EXPECT_EQ(scene->klippers->count, supply);
+        scene.reset();
+    }
+}
+
 TEST_F(SceneSetUpTest, APracticeSceneStartsFreshWhateverTheBlockHolds) {
     build(2);
     scene->klippers->setCount(8);

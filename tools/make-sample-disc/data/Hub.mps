@@ -11,7 +11,8 @@
 # the sign with the beetle beside it to the first area of the beetle-path
 # game, the plank sign left of them, from the word-bridge group file, to
 # the first area of the word bridge, the sign with a stone figure further
-# on to the figure-parts puzzle.
+# on to the figure-parts puzzle, the sign with a gold star past the ball
+# to the shape-stones puzzle.
 # The beetle tools are found here, see below.
 # Where the tools of the number game are found: the tool of stage 1 is the
 # prize of the puzzle of the meadow behind the signpost; the tool of each
@@ -105,6 +106,10 @@ figures= RCHotSpot 240 398 288 462 0
 set figures zOrder 40
 set figures cursor 1926
 set figures hit toFigures
+shapes= RCHotSpot 340 398 388 462 0
+set shapes zOrder 40
+set shapes cursor 1926
+set shapes hit toShapes
 UseResourceGroupFile TVR3.grp
 bridgeSign= RAnimation 14949 -1 -1 35
 play bridgeSign show
@@ -175,6 +180,10 @@ relay 'TVR2-1.mps'
 procedure toFigures
 [
 relay 'KY1.MPS'
+]
+procedure toShapes
+[
+relay 'KY2.mps'
 ]
 procedure toWords
 [
