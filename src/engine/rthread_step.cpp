@@ -710,7 +710,7 @@ bool YThread::prepareCall(QuickCell::Call& q, int32_t a) {
     return true;
 }
 
-inline bool YThread::quickCall(QuickCell::Call& q, int32_t a) {
+[[gnu::always_inline]] inline bool YThread::quickCall(QuickCell::Call& q, int32_t a) {
     // The cached target while the word holds the text it was taken from.
     int32_t length = 0;
     const char* t = q.kind == kQuickAssign ? q.word->procedureText(&length) : nullptr;

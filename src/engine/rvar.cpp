@@ -1201,6 +1201,36 @@ bool YVariable::prepareStore(YVariable* word, YVariable* value, YQuickElement* o
   return true;
 }
 
+bool YVariable::copyPlainText(YVariable* target, YVariable* source) {
+  // plainAssignment's copy of a plain text that names no class.
+  const char* t;
+  int32_t n;
+  if (!source->plainText(&t, &n) || std::memchr(t, 0, static_cast<size_t>(n)) || QXSR::exists(t, static_cast<size_t>(n)))
+    return false;
+  if (target != source) target->setText(t, n);
+  return true;
+}
+
+bool YVariable::runVariableStore(const YQuickElement& q, YQuickAssign& value, YVariable* e) {
+  // plainAssignment into an element that is a variable (the table's, or a
+  // text key's the base's table knows): a numeric expression run by the
+  // quick kinds of assignments with that variable as their target.
+  if (q.target->mode_ == kYAlias || q.element->type_ != kYExpression || !value.expression) return false;
+  const bool keyed = !e;
+  if (keyed) e = q.target->keyedElement();
+  if (!e || e->type_ != kYName || e->mode_ != kYOwner || e->valueType_ == kYObject) return false;
+  // Integers first for a text key: its terms are usually keyed elements too
+  // (expressionInteger takes them, runQuickPair's integers do not).
+  int64_t w;
+  if (keyed && expressionInteger(value, &w) && w >= -2000000000 && w <= 2000000000) {
+    scriptError = 0;
+    e->storeIntegerText(static_cast<int32_t>(w));
+    return true;
+  }
+  value.target = e;
+  return runQuick(value);
+}
+
 bool YVariable::prepareCopy(YVariable* word, YVariable* value, YQuickElement* out) {
   if (!word || !value || word->type_ != kYName || value->type_ != kYName) return false;
   out->target = word;

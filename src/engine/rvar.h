@@ -252,7 +252,7 @@ class YVariable {
   // nothing made), else null.
   YVariable* keyedElement();
   // runElement's copy of an element holding a plain text (false: nothing done).
-  static inline bool copyPlainText(YVariable* target, YVariable* source);
+  static bool copyPlainText(YVariable* target, YVariable* source);
   // The table's record of that element when it has one, else null.
   inline YElementSlot* tabledSlot() const;
   // True with the number when that element is a lazily kept integer, as
@@ -445,7 +445,7 @@ class YVariable {
   static inline bool runStore(const YQuickElement& q, YQuickAssign& value);
   // runStore's way when the element is a variable e (null: a text key's,
   // keyedElement).
-  static inline bool runVariableStore(const YQuickElement& q, YQuickAssign& value, YVariable* e);
+  static bool runVariableStore(const YQuickElement& q, YQuickAssign& value, YVariable* e);
   // The integer of a prepared expression when every term and step stays
   // an exact integer (as numericResult would give it); false otherwise.
   static bool expressionInteger(const YQuickAssign& q, int64_t* out);

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/qxscriptable.h"
 #include "engine/rvar.h"
 #include "engine/rvar_internal.h"
 
@@ -111,36 +110,6 @@ inline bool YVariable::runElement(const YQuickElement& q) {
   return true;
 }
 
-inline bool YVariable::copyPlainText(YVariable* target, YVariable* source) {
-  // plainAssignment's copy of a plain text that names no class.
-  const char* t;
-  int32_t n;
-  if (!source->plainText(&t, &n) || std::memchr(t, 0, static_cast<size_t>(n)) || QXSR::exists(t, static_cast<size_t>(n)))
-    return false;
-  if (target != source) target->setText(t, n);
-  return true;
-}
-
-inline bool YVariable::runVariableStore(const YQuickElement& q, YQuickAssign& value, YVariable* e) {
-  // plainAssignment into an element that is a variable (the table's, or a
-  // text key's the base's table knows): a numeric expression run by the
-  // quick kinds of assignments with that variable as their target.
-  if (q.target->mode_ == kYAlias || q.element->type_ != kYExpression || !value.expression) return false;
-  const bool keyed = !e;
-  if (keyed) e = q.target->keyedElement();
-  if (!e || e->type_ != kYName || e->mode_ != kYOwner || e->valueType_ == kYObject) return false;
-  // Integers first for a text key: its terms are usually keyed elements too
-  // (expressionInteger takes them, runQuickPair's integers do not).
-  int64_t w;
-  if (keyed && expressionInteger(value, &w) && w >= -2000000000 && w <= 2000000000) {
-    scriptError = 0;
-    e->storeIntegerText(static_cast<int32_t>(w));
-    return true;
-  }
-  value.target = e;
-  return runQuick(value);
-}
-
 inline bool YVariable::runCopy(const YQuickElement& q) {
   YVariable* const t = q.target;
   YVariable* const v = q.element;
@@ -151,7 +120,7 @@ inline bool YVariable::runCopy(const YQuickElement& q) {
   return true;
 }
 
-inline bool YVariable::runStore(const YQuickElement& q, YQuickAssign& value) {
+[[gnu::always_inline]] inline bool YVariable::runStore(const YQuickElement& q, YQuickAssign& value) {
   YElementSlot* const s = q.target->tabledSlot();
   if (!s || s->variable) return runVariableStore(q, value, s ? s->variable : nullptr);
   if (q.target->mode_ == kYAlias) return false;
