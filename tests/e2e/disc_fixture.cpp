@@ -117,6 +117,14 @@ bool writeFirstPlayerRecord(const fs::path& playerFile, const PlayerRecord& r) {
     return true;
 }
 
+std::string drag(uint32_t t, int x0, int y0, int x1, int y1) {
+    std::string out = std::to_string(t) + " down " + std::to_string(x0) + " " + std::to_string(y0) + "\n";
+    for (int k = 1; k <= 4; ++k)
+        out += std::to_string(t + 50 * k) + " move " + std::to_string(x0 + (x1 - x0) * k / 4) + " " +
+               std::to_string(y0 + (y1 - y0) * k / 4) + "\n";
+    return out + std::to_string(t + 250) + " up " + std::to_string(x1) + " " + std::to_string(y1) + "\n";
+}
+
 std::vector<int> loggedSoundIds(const std::string& log) {
     std::vector<int> out;
     std::istringstream in(log);

@@ -31,6 +31,9 @@ std::string withoutSoundLines(const std::string& log);
 // Headless events that drag a word board of the meadow's puzzle from its
 // home to a basket, starting at `at`.
 std::string boardDrag(int32_t at, int32_t piece, int32_t basket);
+// Headless events that drag from (x0, y0) to (x1, y1) in five steps,
+// starting at t.
+std::string drag(uint32_t t, int x0, int y0, int x1, int y1);
 // Writes `text` as the first script ("WS401.mps") of the scripts in `dir`.
 void writeFirstScript(const std::filesystem::path& dir, const std::string& text);
 // Writes the sample disc below root/"disc" with the scripts of `scripts`.

@@ -58,14 +58,7 @@ std::string clickOnNumber(uint32_t t, int n) {
            std::to_string(95 + (n - 1) / 10 * 20 + 10) + "\n";
 }
 
-// A drag from (x0, y0) to (x1, y1) in five steps, starting at t.
-std::string drag(uint32_t t, int x0, int y0, int x1, int y1) {
-    std::string out = std::to_string(t) + " down " + std::to_string(x0) + " " + std::to_string(y0) + "\n";
-    for (int k = 1; k <= 4; ++k)
-        out += std::to_string(t + 50 * k) + " move " + std::to_string(x0 + (x1 - x0) * k / 4) + " " +
-               std::to_string(y0 + (y1 - y0) * k / 4) + "\n";
-    return out + std::to_string(t + 250) + " up " + std::to_string(x1) + " " + std::to_string(y1) + "\n";
-}
+using e2e::drag;
 
 // Sign-in, the hub's signpost, the meadow's puzzle solved (the two orders
 // of its data sets), its prize dragged onto the satchel, back to the hub,

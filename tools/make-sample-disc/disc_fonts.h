@@ -8,6 +8,8 @@
 //                  condensed (kCondensedFigures), so that three digits at
 //                  the table's size 14 stand apart inside a cell of 20
 //                  pixels; the signs keep their width
+//   Oldsss__.ttf   "OldStyleSeven", the beetle areas' message: Liberation
+//                  Serif
 // The other faces the disc names ("Arial") are the machine's own.
 #pragma once
 
@@ -32,6 +34,7 @@ inline constexpr const char* kDebianFonts = "/usr/share/fonts/truetype/liberatio
 inline const DiscFont kDiscFonts[] = {
     {"Dado____.ttf", "Dado", "LiberationSans-Regular.ttf", {}},
     {"CaslTMS_.ttf", "CaslonTwoMediumSSK", "LiberationSansNarrow-Regular.ttf", kCondensedFigures},
+    {"Oldsss__.ttf", "OldStyleSeven", "LiberationSerif-Regular.ttf", {}},
 };
 
 // The font file of `font` for the disc; empty with a message in *error when
