@@ -3,12 +3,14 @@
 // tool offer, drags the beetle tool out of the toolkit, drags a beetle onto
 // the bottom of the flower's path and clicks it up to the flower; the
 // stairs come down, the top strip climbs out through the first
-// intermission movie to area 2, and the area's block is saved. While
+// intermission movie to area 2, and the area's block is saved; from area 2
+// the way back down leads to area 1 solved, where the characters return. While
 // practising, the map's beetle icon and its stage menu lead to an area
 // whose practice-map button leads back.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,10 +26,13 @@
 #include "make-sample-disc/disc_gizmark.h"
 #include "make-sample-disc/disc_practice.h"
 #include "make-sample-disc/disc_toolkit.h"
+#include "scenes/gizmark.h"
+#include "scenes/map.h"
 
 namespace {
 
 namespace disc = sampledisc::beetles;
+namespace fs = std::filesystem;
 
 using e2e::drag;
 
@@ -94,10 +99,14 @@ TEST_F(BeetleSceneRunTest, ANewPlayerPlaysAreaOneToItsStairsAndClimbsOut) {
             midWalkStep = k;
         }
     }
-    const uint32_t stairsDown = t + 12000, climb = stairsDown + 1000, until = climb + 16000;
+    const uint32_t stairsDown = t + 12000, climb = stairsDown + 1000;
     events += click(climb, 150, 55);  // the top strip, beside the clouds and the Plindo
+    // From area 2 the bottom strip leads back down: area 1 comes back solved,
+    // its characters return.
+    const uint32_t down = climb + 16000, returned = down + 9000, until = returned + 1000;
+    events += click(down, 150, 470);
     ASSERT_NE(midWalk, 0u);
-    ASSERT_EQ(run(events, until, {20000, midWalk, stairsDown}), 3) << output;
+    ASSERT_EQ(run(events, until, {20000, midWalk, stairsDown, returned}), 3) << output;
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     EXPECT_EQ(output.find("QXTTFont"), std::string::npos) << output;
 
@@ -111,7 +120,10 @@ TEST_F(BeetleSceneRunTest, ANewPlayerPlaysAreaOneToItsStairsAndClimbsOut) {
     EXPECT_TRUE(e2e::heardInOrder(log, {13610, 13654, 13438, 13661, 13704, 13699})) << log;
     const size_t movie = log.find("movie MVInt01.smk\n");
     ASSERT_NE(movie, std::string::npos) << log;
-    EXPECT_NE(soundAt(13709, movie), std::string::npos) << "area 2's short introduction\n" << log;
+    const size_t areaTwo = soundAt(13709, movie);
+    EXPECT_NE(areaTwo, std::string::npos) << "area 2's short introduction\n" << log;
+    EXPECT_NE(soundAt(13445, areaTwo), std::string::npos) << "the characters' return to area 1\n" << log;
+    EXPECT_EQ(log.find("movie MVInt02.smk\n"), std::string::npos) << log;
 
     const PlayerRecord r = record();
     ASSERT_STREQ(r.name, "Ana");
@@ -152,6 +164,63 @@ TEST_F(BeetleSceneRunTest, ANewPlayerPlaysAreaOneToItsStairsAndClimbsOut) {
     const size_t rail = size_t((52 + 30) * 640 + disc::kStairsX + 3);
     EXPECT_EQ(lowered[rail], rgb(disc::kWoodDark));
     EXPECT_NE(board[rail], rgb(disc::kWoodDark)) << "rolled up at first";
+    // Back in area 1: the stairs still down, the toolkit character back in
+    // its place (its shirt), the Gizmark character too.
+    const std::vector<uint32_t> back = pixels(returned);
+    ASSERT_EQ(back.size(), 640u * 480u);
+    EXPECT_EQ(back[rail], rgb(disc::kWoodDark));
+    EXPECT_EQ(back[size_t((disc::kToolkitBox.y + 60) * 640 + disc::kToolkitBox.x + 24)], rgb(disc::kToolkitShirt));
+    EXPECT_EQ(back[size_t((disc::kGizmarkBox.y + 39) * 640 + disc::kGizmarkBox.x + 40)], rgb(disc::kGizmarkFur))
+        << "the Gizmark character, the last to return";
+}
+
+TEST_F(BeetleSceneRunTest, TheRadioBringsTheHelpSpeakersWhileTheToolWaits) {
+    makeDiscFrom();
+    const std::string events = "9500 text ana\n10000 key 13\n" +
+                               click(14000, sampledisc::kBeetleSignX + 24, sampledisc::kBeetleSignY + 12) +
+                               click(27000, 614, 410);
+    ASSERT_EQ(run(events, 40000, {25000, 30500}), 3) << output;
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    // The tool offered (phase 1): the help's first answer, by speaker B.
+    EXPECT_TRUE(e2e::heardInOrder(log, {13545, 13546, 10321, 13727, 13728, 10323})) << log;
+    // The speakers show in the colours of their slots.
+    const std::vector<uint32_t> before = pixels(25000), during = pixels(30500);
+    ASSERT_EQ(during.size(), 640u * 480u);
+    ASSERT_EQ(before.size(), 640u * 480u);
+    int shown = 0;
+    for (int y = 330; y < 420; ++y)
+        for (int x = 470; x < 600; ++x)
+            shown += during[size_t(y * 640 + x)] != before[size_t(y * 640 + x)] &&
+                     (during[size_t(y * 640 + x)] == rgb(22) || during[size_t(y * 640 + x)] == rgb(26));
+    EXPECT_GT(shown, 1000) << log;
+}
+
+TEST_F(BeetleSceneRunTest, TheMapsBeetleIconLeadsToTheAreaAfterTheSolvedOnes) {
+    makeDiscWithFirst("players= PData\r\nplay players SetPlayer 'Ana'\r\nrelay 'Hub.mps'\r\n", root / "scripts");
+    ASSERT_EQ(run("", 3000, {}), 3) << output;
+    const fs::path file = root / "data" / "brumelos" / "kolvex.dat";
+    ASSERT_EQ(std::string(MapLocationTable[23].script), "TVR2-1.mps");
+    int32_t x = 0, y = 0;
+    sampledisc::mapIconPlace(23, x, y);
+    const int slot = sampledisc::menuSlot(kGizmarkMap);
+    const std::string events =
+        click(5000, sampledisc::kGizmarkCharX + 20, sampledisc::kGizmarkCharY + 20) +
+        click(5600, 190 + (slot % 3) * 90 + 35, 130 + (slot / 3) * 55 + 18) + click(6500, x + 18, y + 14);
+    // Area 1 solved: the icon opens area 2 (the greeting of areas 2 and 3);
+    // none solved: area 1.
+    for (const bool solved : {true, false}) {
+        PlayerRecord start = e2e::firstPlayerRecord(file);
+        start.scriptInts[103] = 1;  // the beetle game was visited
+        start.tvr2Introduced = 1;
+        start.beetleAreas[0] = BeetleAreaBlock{};
+        start.beetleAreas[0].armsDown = solved ? 1 : 0;
+        start.beetleAreas[0].everSolved = solved ? 1 : 0;
+        ASSERT_TRUE(e2e::writeFirstPlayerRecord(file, start));
+        ASSERT_EQ(run(events, 16000, {}), 3) << output;
+        EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+        EXPECT_NE(soundAt(solved ? 13583 : 13566), std::string::npos) << solved << "\n" << log;
+        EXPECT_EQ(soundAt(solved ? 13566 : 13583), std::string::npos) << solved << "\n" << log;
+    }
 }
 
 TEST_F(BeetleSceneRunTest, WhilePractisingTheMapsBeetleIconLeadsToAnAreaAndItsButtonBack) {

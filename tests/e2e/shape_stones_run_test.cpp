@@ -143,7 +143,7 @@ TEST_F(ShapeStonesRunTest, TheHubsSignLeadsToThePuzzleAndItsTreasureBackToTheHub
 }
 
 // Once the puzzle has been seen, the Gizmark map's icon of the place leads
-// there from the hub.
+// there from the hub; its bottom strip leads back to beetle area 5.
 TEST_F(ShapeStonesRunTest, TheMapsIconLeadsThereOnceSeen) {
     makeDiscWithFirst("players= PData\r\nplay players SetPlayer 'Ana'\r\nrelay 'Hub.mps'\r\n", root / "scripts");
     ASSERT_EQ(run("", 3000, {}), 3) << output;
@@ -163,12 +163,16 @@ TEST_F(ShapeStonesRunTest, TheMapsIconLeadsThereOnceSeen) {
     events += "5600 click " + std::to_string(190 + (slot % 3) * 90 + 35) + " " + std::to_string(130 + (slot / 3) * 55 + 18) +
               "\n";
     events += "6500 click " + std::to_string(x + 18) + " " + std::to_string(y + 14) + "\n";
-    ASSERT_EQ(run(events, 12000, {11500}), 3) << output;
+    // Then the bottom strip: characterA's farewell, back to beetle area 5.
+    events += "12000 click 625 470\n";
+    ASSERT_EQ(run(events, 20000, {11500}), 3) << output;
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     EXPECT_TRUE(heardInOrder({13010, 13040})) << log;
     // Visit 2's clue box and the stones stand on the screen.
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(differingFromCel(11500, ss::openStoneCel(i), ss::kStones[i].x, ss::kStones[i].y), 16) << i;
+    // Area 5's background loop after the farewell.
+    EXPECT_TRUE(heardInOrder({13010, 13042, 13410})) << log;
 }
 
 // Ctrl-Q while the pool drains: the run ends with the five stones kept, and

@@ -12,7 +12,8 @@
 # game, the plank sign left of them, from the word-bridge group file, to
 # the first area of the word bridge, the sign with a stone figure further
 # on to the figure-parts puzzle, the sign with a gold star past the ball
-# to the shape-stones puzzle.
+# to the shape-stones puzzle, the sign with the padlock on the far hill to
+# the lock scene.
 # The beetle tools are found here, see below.
 # Where the tools of the number game are found: the tool of stage 1 is the
 # prize of the puzzle of the meadow behind the signpost; the tool of each
@@ -106,6 +107,10 @@ figures= RCHotSpot 240 398 288 462 0
 set figures zOrder 40
 set figures cursor 1926
 set figures hit toFigures
+lockSign= RCHotSpot 500 250 548 314 0
+set lockSign zOrder 40
+set lockSign cursor 1926
+set lockSign hit toLock
 shapes= RCHotSpot 340 398 388 462 0
 set shapes zOrder 40
 set shapes cursor 1926
@@ -180,6 +185,10 @@ relay 'TVR2-1.mps'
 procedure toFigures
 [
 relay 'KY1.MPS'
+]
+procedure toLock
+[
+relay 'KY3.mps'
 ]
 procedure toShapes
 [

@@ -13,10 +13,10 @@ procedure back
 [
 relay 'TVR2-4.mps'
 ]
-# The stairs of the last area lead back to the hub.
+# The stairs of the last area lead on to the shape-stones puzzle.
 procedure forward
 [
-relay 'Hub.mps'
+relay 'KY2.mps'
 ]
 procedure practice
 [
