@@ -1198,15 +1198,9 @@ bool YThread::plainAssignment(int32_t a) {
     YElementSlot* record = nullptr;
     YVariable* target = word;
     if (word->type() == kYElement) {
-        // A text key the base's table knows: the variable resolved finds.
-        YVariable* keyed = word->mode() == kYAlias ? nullptr : word->keyedElement();
-        if (keyed && keyed->type() != kYElement) {
-            target = keyed;
-        } else {
-            YElementSlot* s = word->elementSlot();
-            if (s && !s->variable) record = s;
-            else target = s ? s->variable : word->resolved();
-        }
+        YElementSlot* s = word->elementSlot();
+        if (s && !s->variable) record = s;
+        else target = s ? s->variable : word->resolved();
     }
     auto keep = [&](int32_t i) {
         // The value the general way stores as a lazily kept integer. The
