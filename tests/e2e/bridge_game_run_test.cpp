@@ -318,6 +318,11 @@ TEST_F(BridgeGameRunTest, ANewPlayerBuildsTheFirstBridgeAndTheLastOneFinishesThe
         level.look = best == 0 ? 90 : 0;
         EXPECT_FALSE(shows(px, 0, br::companionCel(br::kRadioChar, level), br::kRadioChar.x, br::kRadioChar.y));
     }
+    // The first three fitting tiles of the program run get their speeches,
+    // the later ones only the spit.
+    EXPECT_TRUE(e2e::heardInOrder(log, {15113, 15253, 15254, 15114, 15255, 15256, 15257})) << log;
+    EXPECT_EQ(heard(15113), 1);
+    EXPECT_EQ(heard(15257), 1);
     // One tile stored in the tray, one that did not fit.
     EXPECT_GE(heard(14984), 1) << "stored in the tray";
     EXPECT_GE(heard(15084), 1) << "the mismatch";
