@@ -1,7 +1,8 @@
 // Every control of the sample disc shows a picture or a label, seen as a
 // player sees it, headless: the Gizmark's buttons, the credit pages, the
 // map's icons, the toolkit's pouches and the ending's two choices each hold
-// pixels of their ink beside their plain face.
+// pixels of their ink beside their plain face; the Gizmark's full panels
+// cover what lies below them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The system entries as the screen shows them, and the ending's white.
-constexpr uint32_t kNavy = 0x000080, kCream = 0xFFFBF0;
+constexpr uint32_t kNavy = 0x000080, kCream = 0xFFFBF0, kDarkGrey = 0x808080;
 const uint32_t kWhite = e2e::expectedSceneRgb(sampledisc::plainPalette({}), {sampledisc::kPlainWhite})[0];
 
 class DiscControlsRunTest : public e2e::DiscTest {
@@ -84,17 +85,57 @@ TEST_F(DiscControlsRunTest, TheGizmarksButtonsTheCreditPagesAndTheMapsIconsCarry
     }
 }
 
-TEST_F(DiscControlsRunTest, ThePouchesShowTheirToolsAndTheEndingsChoicesTheirWords) {
-    // The meadow's satchel opens the toolkit; the hub's board "FIM" leads
-    // to the ending.
-    const std::string events = click(4500, 48, 330) + click(7000, sampledisc::kKitX + 30, sampledisc::kKitY + 30) +
-                               click(10000, sampledisc::kKitX + 30, sampledisc::kKitY + 30) +
-                               click(12500, 90, 320) + click(15500, 510, 30);
-    ASSERT_EQ(run(events, 19000, {9000, 18500}), 3) << output;
+// The hub's board "FIM" leads to the ending.
+TEST_F(DiscControlsRunTest, TheEndingsChoicesCarryTheirWords) {
+    ASSERT_EQ(run(click(7000, 510, 30), 10500, {10000}), 3) << output;
     for (int32_t x : {sampledisc::kEndQuitX, sampledisc::kEndGoOnX})
-        EXPECT_GT(inked(18500, kWhite, x + 4, sampledisc::kEndPicY + 4, sampledisc::kEndPicW - 8, sampledisc::kEndPicH - 8),
-                  30)
+        EXPECT_GT(
+            inked(10000, kWhite, x + 4, sampledisc::kEndPicY + 4, sampledisc::kEndPicW - 8, sampledisc::kEndPicH - 8),
+            30)
             << x;
+}
+
+// In the meadow: the satchel opens the toolkit, whose four pouch tabs each
+// show their first tool on a card; the Gizmark, opened at the hub's height,
+// covers the open toolkit, tabs and all, with its full level panel.
+class MeadowControlsRunTest : public e2e::DiscTest {};
+
+TEST_F(MeadowControlsRunTest, ThePouchesShowTheirToolsAndAFullPanelCoversThem) {
+    makeDiscWithFirst("players= PData\r\nplay players SetPlayer 'Ana'\r\nrelay 'ws101.mps'\r\n", root / "scripts");
+    writeEvents(click(2800, sampledisc::kKitX + 30, sampledisc::kKitY + 30) + gizmo(3300) + menu(3900, kGizmarkLevels));
+    std::vector<std::string> args = headlessArgs();
+    args.insert(args.end(), {"--until", "5500", "--events", eventsFile()});
+    addScreenshots(args, {3200, 5000});
+    ASSERT_EQ(runGame(args, {"XDG_DATA_HOME=" + (root / "data").string()}), 3) << output;
+    ASSERT_EQ(runLog().find("alert"), std::string::npos) << runLog();
+    int32_t w = 0, h = 0;
+    const std::vector<uint32_t> open = e2e::readStoredPngPixels(e2e::readFile(shot(3200)), w, h);
+    const std::vector<uint32_t> panel = e2e::readStoredPngPixels(e2e::readFile(shot(5000)), w, h);
+    ASSERT_EQ(open.size(), 640u * 480u);
+    ASSERT_EQ(panel.size(), 640u * 480u);
+    const fixgen::ToolkitArt art = sampledisc::discToolkitArt();
+    std::vector<std::vector<uint32_t>> cards;
+    for (int32_t pouch = 0; pouch < 4; ++pouch) {
+        const int32_t l = art.x + fixgen::kToolkitArtW - 6 + 1;
+        const int32_t t =
+            art.y + 24 + pouch * (fixgen::kToolkitTabH + 4) + (fixgen::kToolkitTabH - fixgen::kToolArtH) / 2;
+        std::vector<uint32_t> card;
+        int onCard = 0, tool = 0;
+        for (int32_t y = t; y < t + fixgen::kToolArtH; ++y)
+            for (int32_t x = l; x < l + fixgen::kToolArtW; ++x) {
+                const uint32_t c = open[size_t(y) * 640 + size_t(x)] & 0xFFFFFF;
+                card.push_back(c);
+                onCard += c == kCream;
+                tool += c != kCream && c != kDarkGrey;  // the card's frame
+            }
+        EXPECT_GT(onCard, 200) << "pouch " << pouch;
+        EXPECT_GT(tool, 30) << "pouch " << pouch;
+        for (const std::vector<uint32_t>& other : cards) EXPECT_NE(card, other) << "pouch " << pouch;
+        cards.push_back(card);
+    }
+    // Above the panel's buttons: the cream face alone.
+    const auto outside = [](int32_t x, int32_t y) { return x < 20 || x >= 620 || y < 20 || y >= 100; };
+    EXPECT_EQ(e2e::differingPixels(panel, std::vector<uint32_t>(640 * 480, kCream), outside), 0u);
 }
 
 }  // namespace

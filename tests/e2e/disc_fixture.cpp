@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "e2e/process.h"
+#include "e2e/stored_png.h"
 #include "make-sample-disc/sample_disc.h"
 #include "platform/backend.h"
 
@@ -47,6 +48,51 @@ std::string boardDrag(int32_t at, int32_t piece, int32_t basket) {
         << at + 200 << " move " << toX << " 190\n"
         << at + 300 << " up " << toX << " 190\n";
     return out.str();
+}
+
+std::string drag(uint32_t t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    std::string out = std::to_string(t) + " down " + std::to_string(x0) + " " + std::to_string(y0) + "\n";
+    for (int k = 1; k <= 4; ++k)
+        out += std::to_string(t + 50 * uint32_t(k)) + " move " + std::to_string(x0 + (x1 - x0) * k / 4) + " " +
+               std::to_string(y0 + (y1 - y0) * k / 4) + "\n";
+    return out + std::to_string(t + 250) + " up " + std::to_string(x1) + " " + std::to_string(y1) + "\n";
+}
+
+std::string newPlayerToStageOne() {
+    std::string events = "9500 text ana\n10000 key 13\n12000 click 48 330\n";
+    for (int32_t k = 0; k < 3; ++k) events += boardDrag(14000 + 500 * uint32_t(k), k + 1, (k + 1) % 3 + 1);
+    for (int32_t k = 0; k < 3; ++k) events += boardDrag(15600 + 500 * uint32_t(k), k + 1, (k + 2) % 3 + 1);
+    events += drag(17500, sampledisc::kKeyX + 5, sampledisc::kKeyY + 5, sampledisc::kKitX + 38, sampledisc::kKitY + 28);
+    events += "21000 click 90 320\n";
+    events += "24000 click " + std::to_string(sampledisc::kNumberSignX + 20) + " " +
+              std::to_string(sampledisc::kNumberSignY + 10) + "\n";
+    return events;
+}
+
+std::string clickOnTableNumber(uint32_t t, int stage, int n) {
+    const int k = n - (stage - 1) * 100 - 1;
+    return std::to_string(t) + " click " + std::to_string(105 + k % 10 * 20 + 10) + " " +
+           std::to_string(95 + k / 10 * 20 + 10) + "\n";
+}
+
+std::vector<Problem> problemsOf(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<Problem> out;
+    int part = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == ';') continue;
+        if (line == ".") {
+            ++part;
+            continue;
+        }
+        if (part != 2) continue;
+        std::istringstream words(line);
+        Problem p{};
+        words >> p.a >> p.b >> p.c;
+        out.push_back(p);
+    }
+    return out;
 }
 
 fs::path sampleScripts() {
@@ -136,6 +182,11 @@ bool heardInOrder(const std::string& log, const std::vector<int>& ids) {
     return true;
 }
 
+int timesHeard(const std::string& log, int id) {
+    const std::vector<int> all = loggedSoundIds(log);
+    return int(std::count(all.begin(), all.end(), id));
+}
+
 void DiscTest::makeDiscFrom(const fs::path& scripts) {
     std::string error;
     ASSERT_TRUE(writeDisc(root, scripts, &error)) << error;
@@ -166,6 +217,18 @@ int DiscTest::runGame(const std::vector<std::string>& args, const std::vector<st
     EXPECT_TRUE(p.wait(waitMs, &code)) << p.output();
     output = p.output();
     return code;
+}
+
+std::vector<uint32_t> DiscTest::shotPixels(uint32_t t) const { return readStoredPngPixels(readFile(shot(t))); }
+
+int DiscTest::runEvents(const std::string& events, uint32_t until, const std::vector<uint32_t>& times, uint32_t seed,
+                        int waitMs) {
+    writeEvents(events);
+    std::vector<std::string> args = headlessArgs();
+    args.insert(args.end(),
+                {"--until", std::to_string(until), "--seed", std::to_string(seed), "--events", eventsFile()});
+    addScreenshots(args, times);
+    return runGame(args, {"XDG_DATA_HOME=" + (root / "data").string()}, waitMs);
 }
 
 }  // namespace e2e

@@ -31,6 +31,26 @@ std::string withoutSoundLines(const std::string& log);
 // Headless events that drag a word board of the meadow's puzzle from its
 // home to a basket, starting at `at`.
 std::string boardDrag(int32_t at, int32_t piece, int32_t basket);
+// Headless events that drag from (x0, y0) to (x1, y1): a press at t, four
+// moves 50 ms apart, the release.
+std::string drag(uint32_t t, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// A new player's way to stage 1: the sign-in as "ana", the hub's signpost,
+// the meadow's puzzle solved (the two orders of its data sets), its prize
+// dragged onto the satchel, back to the hub, the number game's sign; stage 1
+// from about 24500 on.
+std::string newPlayerToStageOne();
+
+// A click at t on number n of stage s's table (cells of 20 from (105, 95),
+// the stage's hundred counted from (s - 1) x 100 + 1).
+std::string clickOnTableNumber(uint32_t t, int stage, int n);
+
+// One problem of an "M1DS" data set: a op b = c.
+struct Problem {
+    int a, b, c;
+};
+// The problems of a data set's text, in order.
+std::vector<Problem> problemsOf(const std::string& text);
+
 // Writes `text` as the first script ("WS401.mps") of the scripts in `dir`.
 void writeFirstScript(const std::filesystem::path& dir, const std::string& text);
 // Writes the sample disc below root/"disc" with the scripts of `scripts`.
@@ -51,6 +71,8 @@ bool writeFirstPlayerRecord(const std::filesystem::path& playerFile, const Playe
 // are among them in this order (others between them).
 std::vector<int> loggedSoundIds(const std::string& log);
 bool heardInOrder(const std::string& log, const std::vector<int>& ids);
+// How often the run log has "sound N".
+int timesHeard(const std::string& log, int id);
 
 // A first script that loads the dusk scene's group and goes to the sign-in
 // at once (the title's background load takes its own time).
@@ -79,7 +101,14 @@ protected:
     void addScreenshots(std::vector<std::string>& args, const std::vector<uint32_t>& times) const;
     // Runs the game binary with `args` and `env` until it ends (up to
     // `waitMs`); keeps what it printed in `output`, returns its exit code.
-    int runGame(const std::vector<std::string>& args, const std::vector<std::string>& env = {}, int waitMs = 60000);
+    int runGame(const std::vector<std::string>& args, const std::vector<std::string>& env = {}, int waitMs = 180000);
+    // A headless run of these events until `until` with that seed and a
+    // screenshot at each of `times`; the player file lies in playerFile().
+    int runEvents(const std::string& events, uint32_t until, const std::vector<uint32_t>& times, uint32_t seed = 7,
+                  int waitMs = 180000);
+    // The screenshot taken at t as 0xRRGGBB pixels (empty when unreadable).
+    std::vector<uint32_t> shotPixels(uint32_t t) const;
+    std::filesystem::path playerFile() const { return root / "data" / "brumelos" / "kolvex.dat"; }
 
     std::filesystem::path root;
     std::string output;

@@ -30,17 +30,11 @@ namespace fp = sampledisc::figureparts;
 class FigurePartsRunTest : public e2e::DiscTest {
 protected:
     int run(const std::string& events, uint32_t until, const std::vector<uint32_t>& times) {
-        writeEvents(events);
-        std::vector<std::string> args = headlessArgs();
-        args.insert(args.end(), {"--until", std::to_string(until), "--seed", "7", "--events", eventsFile()});
-        addScreenshots(args, times);
-        const int code = runGame(args, {"XDG_DATA_HOME=" + (root / "data").string()});
+        const int code = runEvents(events, until, times);
         log = runLog();
         return code;
     }
-    std::vector<uint32_t> pixels(uint32_t t) const { return e2e::readStoredPngPixels(e2e::readFile(shot(t))); }
     static uint32_t rgb(uint8_t index) { return e2e::expectedSceneRgb(eq::palette(), {index})[0]; }
-    fs::path playerFile() const { return root / "data" / "brumelos" / "kolvex.dat"; }
     bool heardInOrder(const std::vector<int>& ids) const { return e2e::heardInOrder(log, ids); }
     static std::string clickPart(uint32_t t, int index) {
         const fp::PartPlace& p = fp::kParts[index];
@@ -51,7 +45,7 @@ protected:
     int differingFromCel(uint32_t t, const fixgen::Bytes& cel, int32_t x, int32_t y) const {
         fixgen::CelImage image;
         if (!fixgen::decodeCelSimple(cel, image)) return -1;
-        const std::vector<uint32_t> shotRgb = pixels(t);
+        const std::vector<uint32_t> shotRgb = shotPixels(t);
         if (shotRgb.size() != 640u * 480u) return -1;
         int n = 0;
         for (int32_t cy = 0; cy < image.height; ++cy)
@@ -92,7 +86,7 @@ TEST_F(FigurePartsRunTest, TheHubsSignLeadsToThePuzzleAndItsTreasureBackToTheHub
     EXPECT_FALSE(heardInOrder({9827})) << "no wrong pick\n" << log;
 
     // The clue box: over the background only the text colour.
-    const std::vector<uint32_t> box = pixels(9500);
+    const std::vector<uint32_t> box = shotPixels(9500);
     ASSERT_EQ(box.size(), 640u * 480u);
     int ink = 0, other = 0;
     for (int32_t y = 208; y < 208 + 60; ++y)
@@ -106,14 +100,14 @@ TEST_F(FigurePartsRunTest, TheHubsSignLeadsToThePuzzleAndItsTreasureBackToTheHub
     // The prize at its last picture, the clue box gone.
     EXPECT_EQ(differingFromCel(18500, fp::prizeCel(0, 4), fp::kPrizeX, fp::kPrizeY), 0);
     EXPECT_GT(differingFromCel(18500, fp::prizeCel(0, 3), fp::kPrizeX, fp::kPrizeY), 0);
-    const std::vector<uint32_t> prize = pixels(18500);
+    const std::vector<uint32_t> prize = shotPixels(18500);
     for (int32_t x = 140; x < fp::kPrizeX; ++x) EXPECT_NE(prize[size_t(215) * 640 + size_t(x)], rgb(59)) << x;
 
     // The movie, then the hub.
     const size_t movie = log.find("movie MVKY1.smk\n");
     ASSERT_NE(movie, std::string::npos) << log;
     EXPECT_NE(log.find("sound 4024", movie), std::string::npos) << "the hub's bird\n" << log;
-    EXPECT_EQ(pixels(29500)[5 * 640 + 5], e2e::expectedDuskRgb()[5 * 640 + 5]);
+    EXPECT_EQ(shotPixels(29500)[5 * 640 + 5], e2e::expectedDuskRgb()[5 * 640 + 5]);
 
     const PlayerRecord after = e2e::firstPlayerRecord(playerFile());
     EXPECT_EQ(int(after.ky1Wins), 1);

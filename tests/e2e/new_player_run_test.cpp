@@ -28,58 +28,12 @@ namespace fs = std::filesystem;
 namespace eq = sampledisc::equations;
 namespace es = sampledisc::equationscene;
 
-struct Problem {
-    int a, b, c;
-};
-// The problems of a data set's text, in order.
-std::vector<Problem> problemsOf(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<Problem> out;
-    int part = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == ';') continue;
-        if (line == ".") {
-            ++part;
-            continue;
-        }
-        if (part != 2) continue;
-        std::istringstream words(line);
-        Problem p{};
-        words >> p.a >> p.b >> p.c;
-        out.push_back(p);
-    }
-    return out;
-}
+std::string clickOnNumber(uint32_t t, int n) { return e2e::clickOnTableNumber(t, 1, n); }
 
-// Stage 1's table: cells of 20 from (105, 95), counting from 1.
-std::string clickOnNumber(uint32_t t, int n) {
-    return std::to_string(t) + " click " + std::to_string(105 + (n - 1) % 10 * 20 + 10) + " " +
-           std::to_string(95 + (n - 1) / 10 * 20 + 10) + "\n";
-}
+using e2e::drag;
+using e2e::Problem;
 
-// A drag from (x0, y0) to (x1, y1) in five steps, starting at t.
-std::string drag(uint32_t t, int x0, int y0, int x1, int y1) {
-    std::string out = std::to_string(t) + " down " + std::to_string(x0) + " " + std::to_string(y0) + "\n";
-    for (int k = 1; k <= 4; ++k)
-        out += std::to_string(t + 50 * k) + " move " + std::to_string(x0 + (x1 - x0) * k / 4) + " " +
-               std::to_string(y0 + (y1 - y0) * k / 4) + "\n";
-    return out + std::to_string(t + 250) + " up " + std::to_string(x1) + " " + std::to_string(y1) + "\n";
-}
-
-// Sign-in, the hub's signpost, the meadow's puzzle solved (the two orders
-// of its data sets), its prize dragged onto the satchel, back to the hub,
-// the number game's sign: stage 1 from about 24500 on.
-std::string toStageOne() {
-    std::string events = "9500 text ana\n10000 key 13\n12000 click 48 330\n";
-    for (int32_t k = 0; k < 3; ++k) events += e2e::boardDrag(14000 + 500 * k, k + 1, (k + 1) % 3 + 1);
-    for (int32_t k = 0; k < 3; ++k) events += e2e::boardDrag(15600 + 500 * k, k + 1, (k + 2) % 3 + 1);
-    events += drag(17500, sampledisc::kKeyX + 5, sampledisc::kKeyY + 5, sampledisc::kKitX + 38, sampledisc::kKitY + 28);
-    events += "21000 click 90 320\n";
-    events += "24000 click " + std::to_string(sampledisc::kNumberSignX + 20) + " " +
-              std::to_string(sampledisc::kNumberSignY + 10) + "\n";
-    return events;
-}
+std::string toStageOne() { return e2e::newPlayerToStageOne(); }
 
 class NewPlayerRunTest : public e2e::DiscTest {
 protected:
@@ -133,7 +87,7 @@ TEST_F(NewPlayerRunTest, FindsTheToolsOnTheWayAndPlaysStageOneToStageTwo) {
     ASSERT_STREQ(first.name, "Ana");
     EXPECT_EQ(int(first.numTools[0]), 1) << "the meadow's prize is stage 1's tool";
     ASSERT_NE(int(first.tvr1Visit), 0);
-    const std::vector<Problem> problems = problemsOf(eq::dataSetText(1, 1, (first.tvr1Visit - 1) % 5 + 1));
+    const std::vector<Problem> problems = e2e::problemsOf(eq::dataSetText(1, 1, (first.tvr1Visit - 1) % 5 + 1));
     ASSERT_GE(problems.size(), 3u);
 
     // The same from the start: on stage 1 the empty branch opens the

@@ -1,9 +1,12 @@
 // The number tables of the sample disc's equation stages, headless: every
-// number stands inside its cell, three-digit ones too (stage 1 shows 1 to
-// 100, stage 5 401 to 500), in the narrow face the disc's fonts give.
+// number stands inside its cell with its digits apart, three-digit ones too
+// (stage 1 shows 1 to 100, stage 5 401 to 500), in the condensed face the
+// disc's fonts give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,7 +22,9 @@ namespace eq = sampledisc::equations;
 class NumberTableRunTest : public e2e::DiscTest, public ::testing::WithParamInterface<int> {};
 
 // The table's grid: lines one pixel wide every 20 pixels from (104, 94);
-// the cells between them hold the numbers, in black.
+// the cells between them hold the numbers, in black, each digit in columns
+// of its own. A cell turned over (a tile of the welcome's example) holds a
+// letter instead.
 TEST_P(NumberTableRunTest, EveryNumbersInkLiesInsideItsCell) {
     const int stage = GetParam();
     makeDiscWithFirst("players= PData\r\nplay players SetPlayer 'Ana'\r\nrelay 'TVR1-" + std::to_string(stage) +
@@ -41,14 +46,31 @@ TEST_P(NumberTableRunTest, EveryNumbersInkLiesInsideItsCell) {
             onLines += black(left + d, top + 20 * k);
         }
     EXPECT_EQ(onLines, 0) << "ink on the grid of stage " << stage;
+    auto corner = [&](int cell) {
+        return px[size_t(top + cell / 10 * 20 + 3) * 640 + size_t(left + cell % 10 * 20 + 3)];
+    };
+    std::map<uint32_t, int> corners;
+    for (int cell = 0; cell < 100; ++cell) ++corners[corner(cell)];
+    const uint32_t plain =
+        std::max_element(corners.begin(), corners.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    ASSERT_GT(corners[plain], 90) << "the table's cells are not on view";
     for (int cell = 0; cell < 100; ++cell) {
-        int ink = 0;
-        for (int32_t y = 1; y < 20; ++y)
-            for (int32_t x = 1; x < 20; ++x) ink += black(left + cell % 10 * 20 + x, top + cell / 10 * 20 + y);
-        EXPECT_GT(ink, 4) << "stage " << stage << " number " << (stage - 1) * 100 + cell + 1;
+        const std::string number = std::to_string((stage - 1) * 100 + cell + 1);
+        int ink = 0, digits = 0;
+        bool inked = false;
+        for (int32_t x = 1; x < 20; ++x) {
+            const int before = ink;
+            for (int32_t y = 1; y < 20; ++y) ink += black(left + cell % 10 * 20 + x, top + cell / 10 * 20 + y);
+            digits += ink > before && !inked;
+            inked = ink > before;
+        }
+        EXPECT_GT(ink, 4) << "stage " << stage << " number " << number;
+        if (corner(cell) == plain) {
+            EXPECT_EQ(digits, int(number.size())) << "digits run together in " << number;
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FirstStage, NumberTableRunTest, ::testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(FirstAndLastStage, NumberTableRunTest, ::testing::Values(1, 5));
 
 }  // namespace

@@ -2,7 +2,8 @@
 // player reaches "KY2.mps" from the hub's sign, seals the documented answer
 // of data set 1, drags the treasure from the drained pool onto the toolkit
 // character, sees the leave movie and comes back to the hub with the win
-// recorded.
+// recorded, and the beetle game starts afresh; the map's icon leads there once the place is seen; a quit while
+// the pool drains keeps the solved stones for the next run.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -30,10 +31,12 @@ namespace ss = sampledisc::shapestones;
 
 class ShapeStonesRunTest : public e2e::DiscTest {
 protected:
-    int run(const std::string& events, uint32_t until, const std::vector<uint32_t>& times) {
+    int run(const std::string& events, uint32_t until, const std::vector<uint32_t>& times,
+            const std::vector<std::string>& extra = {}) {
         writeEvents(events);
         std::vector<std::string> args = headlessArgs();
         args.insert(args.end(), {"--until", std::to_string(until), "--seed", "7", "--events", eventsFile()});
+        args.insert(args.end(), extra.begin(), extra.end());
         addScreenshots(args, times);
         const int code = runGame(args, {"XDG_DATA_HOME=" + (root / "data").string()});
         log = runLog();
@@ -74,6 +77,10 @@ TEST_F(ShapeStonesRunTest, TheHubsSignLeadsToThePuzzleAndItsTreasureBackToTheHub
     PlayerRecord start = e2e::firstPlayerRecord(playerFile());
     ASSERT_STREQ(start.name, "Ana");
     start.tvr2Visit = 1;
+    // Beetle area 1 solved before, its introduction heard.
+    start.tvr2Introduced = 1;
+    start.beetleAreas[0].armsDown = 1;
+    start.beetleAreas[0].everSolved = 1;
     ASSERT_TRUE(e2e::writeFirstPlayerRecord(playerFile(), start));
 
     const std::string sign = std::to_string(sampledisc::kShapeSignX + sampledisc::kShapeSignW / 2) + " " +
@@ -137,10 +144,24 @@ TEST_F(ShapeStonesRunTest, TheHubsSignLeadsToThePuzzleAndItsTreasureBackToTheHub
     for (int i = 0; i < 5; ++i) EXPECT_EQ(after.ky2Sealed[i], 0) << i;
     EXPECT_EQ(int(after.scriptInts[104]), 1);
     EXPECT_STREQ(after.scriptName, "hub.mps");
+    EXPECT_EQ(after.beetleAreas[0].armsDown, 0);
+    EXPECT_EQ(after.beetleAreas[0].everSolved, 1);
+
+    // The beetle game afresh: area 1 from the hub's beetle sign deals a new
+    // board and plays the first introduction, with a new visit drawn.
+    const std::string beetles = std::to_string(sampledisc::kBeetleSignX + 24) + " " +
+                                std::to_string(sampledisc::kBeetleSignY + 12);
+    ASSERT_EQ(run("5000 click " + beetles + "\n", 20000, {}), 3) << output;
+    EXPECT_TRUE(heardInOrder({13500, 13544})) << log;
+    const PlayerRecord fresh = e2e::firstPlayerRecord(playerFile());
+    EXPECT_EQ(fresh.tvr2Introduced, 1);
+    EXPECT_GE(int(fresh.tvr2Visit), 1);
+    EXPECT_LE(int(fresh.tvr2Visit), 5);
+    EXPECT_EQ(fresh.beetleAreas[0].everSolved, 1);
 }
 
 // Once the puzzle has been seen, the Gizmark map's icon of the place leads
-// there from the hub.
+// there from the hub; its bottom strip leads back to beetle area 5.
 TEST_F(ShapeStonesRunTest, TheMapsIconLeadsThereOnceSeen) {
     makeDiscWithFirst("players= PData\r\nplay players SetPlayer 'Ana'\r\nrelay 'Hub.mps'\r\n", root / "scripts");
     ASSERT_EQ(run("", 3000, {}), 3) << output;
@@ -160,12 +181,57 @@ TEST_F(ShapeStonesRunTest, TheMapsIconLeadsThereOnceSeen) {
     events += "5600 click " + std::to_string(190 + (slot % 3) * 90 + 35) + " " + std::to_string(130 + (slot / 3) * 55 + 18) +
               "\n";
     events += "6500 click " + std::to_string(x + 18) + " " + std::to_string(y + 14) + "\n";
-    ASSERT_EQ(run(events, 12000, {11500}), 3) << output;
+    // Then the bottom strip: characterA's farewell, back to beetle area 5.
+    events += "12000 click 625 470\n";
+    ASSERT_EQ(run(events, 20000, {11500}), 3) << output;
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     EXPECT_TRUE(heardInOrder({13010, 13040})) << log;
     // Visit 2's clue box and the stones stand on the screen.
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(differingFromCel(11500, ss::openStoneCel(i), ss::kStones[i].x, ss::kStones[i].y), 16) << i;
+    // Area 5's background loop after the farewell.
+    EXPECT_TRUE(heardInOrder({13010, 13042, 13410})) << log;
+}
+
+// Ctrl-Q while the pool drains: the run ends with the five stones kept, and
+// the next run finds the pool drained and the treasure offered again.
+TEST_F(ShapeStonesRunTest, AQuitDuringTheDrainOffersTheTreasureAgain) {
+    makeDiscWithFirst("players= PData\r\nplay players SetPlayer 'Ana'\r\nrelay 'Hub.mps'\r\n", root / "scripts");
+    ASSERT_EQ(run("", 3000, {}), 3) << output;
+    PlayerRecord start = e2e::firstPlayerRecord(playerFile());
+    start.tvr2Visit = 1;
+    ASSERT_TRUE(e2e::writeFirstPlayerRecord(playerFile(), start));
+    const std::string sign = std::to_string(sampledisc::kShapeSignX + sampledisc::kShapeSignW / 2) + " " +
+                             std::to_string(sampledisc::kShapeSignY + 10);
+    std::string events = "5000 click " + sign + "\n";
+    uint32_t t = 10000;
+    for (int i : {0, 2, 4, 1, 3}) {
+        events += clickStone(t, i);
+        t += 1500;
+    }
+    // The drain runs from about 17.2 s to 17.8 s on the virtual clock.
+    events += "17400 char 17\n";
+    ASSERT_EQ(run(events, 19000, {17390}, {"--answer", "146=1"}), 0) << output;
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    EXPECT_NE(log.find("dialog 146 -> 1"), std::string::npos) << log;
+    // Caught in the drain: the top of the basin dry, water below, no
+    // treasure yet.
+    const std::vector<uint32_t> drain = pixels(17390);
+    ASSERT_EQ(drain.size(), 640u * 480u);
+    EXPECT_EQ(drain[size_t(ss::kPoolY + 25) * 640 + size_t(ss::kPoolX + 100)], rgb(eq::kStoneLight));
+    EXPECT_EQ(drain[size_t(ss::kPoolY + 90) * 640 + size_t(ss::kPoolX + 100)], rgb(eq::kWater));
+    EXPECT_GT(differingFromCel(17390, ss::treasureCel(0), ss::kTreasureX, ss::kTreasureY), 0);
+    const PlayerRecord quit = e2e::firstPlayerRecord(playerFile());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(quit.ky2Sealed[i], 1) << i;
+    EXPECT_EQ(int(quit.ky2Wins), 0);
+
+    // The next run: the pool drained at once, the treasure waiting.
+    ASSERT_EQ(run("5000 click " + sign + "\n", 9000, {8500}), 3) << output;
+    EXPECT_TRUE(heardInOrder({13010, 13048})) << log;
+    EXPECT_FALSE(heardInOrder({13040})) << log;
+    EXPECT_EQ(differingFromCel(8500, ss::treasureCel(0), ss::kTreasureX, ss::kTreasureY), 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(differingFromCel(8500, ss::sealedStoneCel(i), ss::kStones[i].x, ss::kStones[i].y), 0) << i;
 }
 
 }  // namespace

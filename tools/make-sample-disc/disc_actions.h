@@ -46,6 +46,8 @@ inline constexpr int32_t kBeetleSignX = 170, kBeetleSignY = 398;
 // Further on the sign to the figure-parts puzzle: a board with a small stone
 // figure on a post.
 inline constexpr int32_t kFigureSignX = 240, kFigureSignY = 398, kFigureSignW = 48, kFigureSignH = 64;
+// On the far hill the sign to the lock scene: a padlock on the board.
+inline constexpr int32_t kLockSignX = 500, kLockSignY = 250, kLockSignW = 48, kLockSignH = 64;
 // Past the ball the sign to the shape-stones puzzle: a board with a gold
 // star on a post.
 inline constexpr int32_t kShapeSignX = 340, kShapeSignY = 398, kShapeSignW = 48, kShapeSignH = 64;
@@ -93,9 +95,8 @@ inline void paintHubSigns(std::vector<uint8_t>& px) {
 
 // The dusk picture as palette indices, row-major, 640 x 480: the title's
 // two hills, the sun half set behind the first, a few stars, the number
-// game's, the beetle game's, the figure-parts and shape-stones puzzles'
-// signs and the
-// signs of paintHubSigns.
+// game's, the beetle game's, the figure-parts and shape-stones puzzles',
+// the lock scene's signs and the signs of paintHubSigns.
 inline std::vector<uint8_t> duskPixels() {
     std::vector<uint8_t> px(static_cast<size_t>(kDuskWidth) * kDuskHeight);
     for (int32_t y = 0; y < kDuskHeight; ++y)
@@ -144,6 +145,14 @@ inline std::vector<uint8_t> duskPixels() {
     fill(fc - 5, ft + 18, fc - 2, ft + 23, kDuskSun);
     fill(fc + 2, ft + 18, fc + 5, ft + 23, kDuskSun);
     fill(fc + 8, ft + 4, fc + 10, ft + 23, kDuskStar);
+    constexpr int32_t kl = kLockSignX, kt = kLockSignY, kc = kl + kLockSignW / 2;
+    fill(kc - 3, kt + 20, kc + 3, kt + kLockSignH, kDuskHill);
+    fill(kl, kt, kl + kLockSignW, kt + 26, kDuskHill);
+    fill(kc - 7, kt + 3, kc + 7, kt + 6, kDuskSun);
+    fill(kc - 7, kt + 6, kc - 4, kt + 11, kDuskSun);
+    fill(kc + 4, kt + 6, kc + 7, kt + 11, kDuskSun);
+    fill(kc - 10, kt + 11, kc + 10, kt + 23, kDuskSun);
+    fill(kc - 1, kt + 14, kc + 1, kt + 20, kDuskHill);
     constexpr int32_t sl = kShapeSignX, st = kShapeSignY, sc = sl + kShapeSignW / 2;
     fill(sc - 3, st + 20, sc + 3, st + kShapeSignH, kDuskHill);
     fill(sl, st, sl + kShapeSignW, st + 26, kDuskHill);

@@ -9,8 +9,8 @@
 //                  the beetles' one-shots 13448 (spit), 13485 (own picture),
 //                  13515/13545/13575/13605 (walks right, left, up, down),
 //                  13635 (ouch), 13665 (leave), 13739 (eat) + 5s + n, the
-//                  Plindo 13417 with head 13425 and eyes 13442 (closed,
-//                  opening), 13786 (following), 13787 (closing), its spits
+//                  Plindo 13417 with head 13425 (the whole Plindo with six
+//                  mouths) and eyes 13442 (closed, opening), 13786 (following), 13787 (closing), its spits
 //                  13796, 13445, 13797, 13446, 13447 (one special code per
 //                  beetle), the flowers 13727-13737 and their eating 13738,
 //                  the decorations 13769-13771, the stairs 13772-13781, the
@@ -55,8 +55,9 @@
 //     a - 1 of pouch 1 (Toolkit's slot table: tool 5 at toolkit x + 58,
 //     y + 34; the toolkit at discToolkitArt()'s x, y), a card of
 //     fixgen::kToolArtW x kToolArtH
-//   the waiting beetles: x 296 and 359 (two beetles), 236 + 63k (four),
-//     198 + 63k (five), y 445 (TVR2Beetle::kWaitingY), kBeetleW x kBeetleH
+//   the waiting beetles: x 296 and 359 (two beetles, kWaitingX), 236 + 63k
+//     (four), 198 + 63k (five), their pictures from y kWaitingTop, kBeetleW
+//     x kBeetleH
 //   cell (c, r) of area a: x left + 36c, y top + 29r (tvr2Geometry(a)),
 //     32 x 25; the path of flower k (flowerPath(a, kFlowerColumns[a][k]),
 //     bottom row first) is walked by clicking its cells in turn
@@ -111,6 +112,8 @@ inline constexpr int32_t kMouthX = 300, kMouthY = 42, kMouthW = 40, kMouthH = 16
 inline constexpr int32_t kStairsX = 470, kStairsW = 40;
 inline constexpr int32_t kFlowerW = 24, kFlowerH = 26, kFlowerY = 72;
 inline constexpr int32_t kBeetleW = 26, kBeetleH = 21;
+// Where a deal of two beetles waits: the pictures' left edges and top.
+inline constexpr int32_t kWaitingX[2] = {296, 359}, kWaitingTop = 427;
 
 // ---- palette ------------------------------------------------------------------------
 
@@ -436,19 +439,21 @@ inline Bytes plindoArt() {
     return animation({plindoCanvas(true).cel()}, {picAt(0), kLoopEntry}, 4, kPlindoX, kPlindoY);
 }
 
-// Head: the mouth in six openings, cel k mouth k.
+// Head: the whole Plindo (a speech shows the head in place of the body)
+// with the mouth in six openings, cel k mouth k.
 inline Bytes plindoHeadArt() {
     std::vector<Bytes> cels;
     std::vector<AseqEntry> e{picAt(0)};
     for (int k = 0; k < 6; ++k) {
-        Canvas c(kMouthW, kMouthH);
-        c.rect(0, 0, kMouthW, kMouthH, kBody);
-        c.ellipse(kMouthW / 2.0, 7.5, 16, 1 + 1.2 * k, kInk);
-        if (k > 1) c.ellipse(kMouthW / 2.0, 8 + 0.6 * k, 8, 0.5 + 0.6 * k, kMouth);
+        Canvas c = plindoCanvas(true);
+        const int32_t mx = kMouthX - kPlindoX, my = kMouthY - kPlindoY;
+        c.rect(mx, my, mx + kMouthW, my + kMouthH, kBody);
+        c.ellipse(mx + kMouthW / 2.0, my + 7.5, 16, 1 + 1.2 * k, kInk);
+        if (k > 1) c.ellipse(mx + kMouthW / 2.0, my + 8 + 0.6 * k, 8, 0.5 + 0.6 * k, kMouth);
         cels.push_back(c.cel());
         e.push_back(picAt(int16_t(k)));
     }
-    return animation(cels, e, 9, kMouthX, kMouthY);
+    return animation(cels, e, 9, kPlindoX, kPlindoY);
 }
 
 // The spit of c beetles: the mouth opens wide once per beetle, a special

@@ -103,7 +103,7 @@ inline const std::array<std::string, 5> kDataSets = {
 
 // ---- the scene --------------------------------------------------------------------
 
-inline Bytes background() {
+inline Bytes backgroundCel() {
     eq::Picture p(640, 480);
     p.rect(0, 0, 640, 300, eq::kSky);
     p.rect(0, 300, 640, 480, eq::kGrass);
@@ -116,9 +116,13 @@ inline Bytes background() {
     p.rect(cx - 30, 230, cx - 6, 300, eq::kStoneDark);
     p.rect(cx + 6, 230, cx + 30, 300, eq::kStoneDark);
     p.rect(cx + 36, 140, kParts[2].x + 2, 152, eq::kStone);
+    return p.cel();
+}
+
+inline Bytes background() {
     fixgen::AseqSpec layout;
     layout.sequences.push_back(fixgen::pictureSequence(1));
-    layout.cels.push_back(fixgen::celFromCanvas(&p.canvas, eq::kClear));
+    layout.cels.push_back(backgroundCel());
     return fixgen::aseq(layout);
 }
 

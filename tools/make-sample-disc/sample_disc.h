@@ -32,13 +32,19 @@
 //                                  sounds and data sets; its leave movie
 //                                  <out>/cd/Movies/MVKY1.smk
 //                                  (disc_figure_parts.h)
+//   <out>/cd/Assets/KY3.grp        the lock scene's art, sounds and
+//                                  speeches; its movies
+//                                  <out>/cd/Movies/MVKY3x.smk, MV501a.smk;
+//                                  its background tune, WAVE 1908 at the top
+//                                  of wscommon.grp (disc_lock.h)
 //   <out>/cd/Assets/KY2P.grp, KY2.grp  the shape-stones puzzle's art,
 //                                  sounds and data sets; its leave movie
 //                                  <out>/cd/Movies/MVKY2.smk
 //                                  (disc_shape_stones.h)
-//   <out>/cd/Assets/TVR3.grp       the word-bridge pieces, art, speeches and
-//                                  data sets (disc_bridge.h); the previews
-//                                  TVR3-1.mps .. TVR3-5.mps (data/) show them
+//   <out>/cd/Assets/TVR3.grp       the word-bridge pieces, art, characters,
+//                                  sounds, speeches and data sets
+//                                  (disc_bridge.h); the last area's movie
+//                                  <out>/cd/Movies/MV600.smk
 //   <out>/cd/Assets/Gizmark.grp    the Gizmark and its panels' group files
 //                                  (disc_gizmark.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
@@ -93,6 +99,7 @@
 #include "make-sample-disc/disc_beetles.h"
 #include "make-sample-disc/disc_equations.h"
 #include "make-sample-disc/disc_figure_parts.h"
+#include "make-sample-disc/disc_lock.h"
 #include "make-sample-disc/disc_shape_stones.h"
 
 namespace sampledisc {
@@ -263,7 +270,8 @@ inline Bytes commonGroupFile() {
     big.bigEndian = true;
     std::vector<fixgen::GroupResource> groups = {
         {"RGrp", static_cast<uint32_t>(kTitleScene), fixgen::groupImage(art, big)}, duskGroup(), hubLifeGroup(),
-        movieGroup(), {"RGrp", static_cast<uint32_t>(talk::kScene), talk::group()}};
+        movieGroup(), {"RGrp", static_cast<uint32_t>(talk::kScene), talk::group()},
+        {"WAVE", static_cast<uint32_t>(lock::kBackgroundWave), lock::backgroundWave()}};
     for (const fixgen::GroupResource& g : signInGroups()) groups.push_back(g);
     return fixgen::groupImage(groups);
 }
@@ -372,6 +380,10 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
         {root / "cd" / "Movies" / figureparts::kMovieName, figureparts::leaveMovie()},
+        {root / "cd" / "Movies" / bridge::kLastMovie, bridge::lastMovie()},
+        {root / "cd" / "Assets" / lock::kGroupFile, lock::groupFile()},
+        {root / "cd" / "Movies" / lock::kJoinMovie, lock::joinMovie()},
+        {root / "cd" / "Movies" / lock::kOpenMovie, lock::openMovie()},
         {root / "cd" / "Movies" / shapestones::kMovieName, shapestones::leaveMovie()},
         {root / "zebapps.ini", Bytes(ini.begin(), ini.end())},
         {root / "install" / "fonts" / "font.dll", discFontLibrary()},

@@ -1,9 +1,12 @@
 // TrueType and system fonts, installation by file, and the font factory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "fixgen/ne_writer.h"
 #include "fixgen/nfnt_writer.h"
@@ -245,6 +248,50 @@ TEST_F(FontTest, MissingStylesAreSynthesised) {
     for (int32_t y = 30; y < 40; ++y) lineBelow = lineBelow || underlined[size_t(y)].find("##########") != std::string::npos;
     EXPECT_TRUE(lineBelow);
     for (int32_t y = 30; y < 40; ++y) EXPECT_EQ(plain[size_t(y)].find('#'), std::string::npos);
+}
+
+// Condensed cuts (outlines narrowed, room added beside each glyph, as the
+// sample disc writes its table face): as tall as the source, narrower, each
+// glyph still drawn; a cut of the figures alone leaves the letters as they
+// were.
+TEST_F(FontTest, ACondensedCutDrawsNarrowerAtTheSameHeight) {
+    std::ifstream in(kSerifFile, std::ios::binary);
+    const fixgen::Bytes original{std::istreambuf_iterator<char>(in), {}};
+    write("fonts/Estreito.ttf", fixgen::renamedFont(original, "Estreito", fixgen::FontCut{0.7, 40, ""}));
+    write("fonts/Cifras.ttf", fixgen::renamedFont(original, "Cifras", fixgen::FontCut{0.7, 40, "0123456789"}));
+    QXTTFont narrow("Estreito", "Estreito", "D:\\fonts", "D:\\fonts");
+    QXTTFont figures("Cifras", "Cifras", "D:\\fonts", "D:\\fonts");
+    ASSERT_STREQ(narrow.face, "Estreito");
+    ASSERT_STREQ(figures.face, "Cifras");
+    QXTTFont old("Liberation Serif", "SerifT", "D:\\fonts", "D:\\fonts");
+    for (QXTTFont* f : {&narrow, &figures, &old}) f->setSize(20);
+    const int32_t digits = old.textWidth("0123456789");
+    for (QXTTFont* f : {&narrow, &figures}) {
+        EXPECT_EQ(f->ascent(), old.ascent());
+        EXPECT_LT(f->textWidth("0123456789"), digits * 85 / 100);
+        EXPECT_GT(f->textWidth("0123456789"), digits * 65 / 100);
+    }
+    EXPECT_LT(narrow.textWidth("HH"), old.textWidth("HH") * 85 / 100);
+    EXPECT_EQ(figures.textWidth("HH"), old.textWidth("HH"));
+    auto extent = [](const std::vector<std::string>& rows, int& columns, int& top, int& bottom) {
+        std::string any(rows[0].size(), '.');
+        top = -1;
+        for (size_t y = 0; y < rows.size(); ++y)
+            for (size_t x = 0; x < rows[y].size(); ++x)
+                if (rows[y][x] == '#') {
+                    any[x] = '#';
+                    if (top < 0) top = int(y);
+                    bottom = int(y);
+                }
+        columns = int(std::count(any.begin(), any.end(), '#'));
+    };
+    int narrowColumns = 0, narrowTop = 0, narrowBottom = 0, oldColumns = 0, oldTop = 0, oldBottom = 0;
+    extent(inkOf(narrow, 0), narrowColumns, narrowTop, narrowBottom);
+    extent(inkOf(old, 0), oldColumns, oldTop, oldBottom);
+    EXPECT_GT(narrowColumns, oldColumns / 2);
+    EXPECT_LT(narrowColumns, oldColumns * 85 / 100);
+    EXPECT_NEAR(narrowTop, oldTop, 1);
+    EXPECT_EQ(narrowBottom, oldBottom);
 }
 
 TEST_F(FontTest, FactoryMakesBothKinds) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "games/beetles/tvr2speech.h"
 #include "games/clues/krclues.h"
 #include "games/clues/krdataset.h"
 #include "games/clues/ky2_fixture.h"
@@ -281,6 +282,38 @@ TEST_F(KY2Test, StoringTheTreasureRecordsTheWinByteForByte) {
     // The scene's end saves the stones open.
     scene.reset();
     EXPECT_EQ(sealedFlags(savedRecord()), (std::vector<int32_t>(5, 0)));
+}
+
+// After the win every beetle area starts afresh: a fresh board, a visit to
+// draw and the first introduction; the areas solved before still count.
+TEST_F(KY2Test, AfterTheWinTheBeetleAreasStartAfreshAndKeepTheirSolvedFlags) {
+    PlayerRecord& r = playerDB->current;
+    r.tvr2Introduced = 1;
+    r.tvr2Visit = 1;
+    for (int a = 0; a < 5; ++a) {
+        r.beetleAreas[a].armsDown = a < 3 ? 1 : 0;
+        r.beetleAreas[a].everSolved = a < 3 ? 1 : 0;
+        r.beetleAreas[a].wallInProgress = a == 4 ? 1 : 0;
+    }
+    for (int i = 0; i < 5; ++i) r.ky2Sealed[i] = 1;
+    build();
+    scene->treasureStored();
+    scene.reset();
+    const PlayerRecord saved = savedRecord();
+    EXPECT_EQ(int(saved.tvr2Visit), 0);
+    for (int a = 0; a < 5; ++a) {
+        SCOPED_TRACE(a);
+        const BeetleAreaBlock& b = saved.beetleAreas[a];
+        EXPECT_EQ(b.wallInProgress, 0);
+        EXPECT_EQ(b.everSolved, a < 3 ? 1 : 0);
+        tvr2speech::IntroFacts facts;
+        facts.armsDown = b.armsDown != 0;
+        facts.introduced = saved.tvr2Introduced != 0;
+        facts.heardThisRun = true;
+        facts.priorScene = 13000;
+        facts.area = a + 1;
+        EXPECT_EQ(tvr2speech::chooseIntroduction(facts), 1);
+    }
 }
 
 TEST_F(KY2Test, StoringWithTheToolkitOpenClosesItFirst) {

@@ -12,7 +12,8 @@
 # game, the plank sign left of them, from the word-bridge group file, to
 # the first area of the word bridge, the sign with a stone figure further
 # on to the figure-parts puzzle, the sign with a gold star past the ball
-# to the shape-stones puzzle.
+# to the shape-stones puzzle, the sign with the padlock on the far hill to
+# the lock scene.
 # The beetle tools are found here, see below.
 # Where the tools of the number game are found: the tool of stage 1 is the
 # prize of the puzzle of the meadow behind the signpost; the tool of each
@@ -106,6 +107,10 @@ figures= RCHotSpot 240 398 288 462 0
 set figures zOrder 40
 set figures cursor 1926
 set figures hit toFigures
+lockSign= RCHotSpot 500 250 548 314 0
+set lockSign zOrder 40
+set lockSign cursor 1926
+set lockSign hit toLock
 shapes= RCHotSpot 340 398 388 462 0
 set shapes zOrder 40
 set shapes cursor 1926
@@ -146,6 +151,35 @@ set where numTools beetleTool 1
 ]
 beetleArea= beetleArea-1
 ]
+# The word-bridge tools 10 to 14, one for each area of the word bridge:
+# a new player finds one of each here, once: script integer 111 remembers
+# it. A player who has used up the tool of an area whose bridge is still
+# open finds another here.
+get where intVariable 111 wordsGiven
+if wordsGiven=0
+[
+set where numTools 10 1
+set where numTools 11 1
+set where numTools 12 1
+set where numTools 13 1
+set where numTools 14 1
+set where intVariable 111 1
+]
+bridgeArea= 5
+for bridgeArea
+[
+bridgeTool= bridgeArea+9
+get where numTools bridgeTool kept
+get where TVR3BridgeSealed bridgeArea sealed
+if kept=0
+[
+if sealed=0
+[
+set where numTools bridgeTool 1
+]
+]
+bridgeArea= bridgeArea-1
+]
 wait
 procedure onDial
 [
@@ -180,6 +214,10 @@ relay 'TVR2-1.mps'
 procedure toFigures
 [
 relay 'KY1.MPS'
+]
+procedure toLock
+[
+relay 'KY3.mps'
 ]
 procedure toShapes
 [

@@ -1,47 +1,32 @@
-# Area 1 of the beetle-path game, a preview until the beetle scene is
-# on the disc: the meadow and board of the area, the Plindo greeting from the
-# top, the flowers above the board and the stairs still rolled up. A
-# click goes back to the practice map while practising, else to the hub.
-UseResourceGroupFile TVR2-1P.grp
-UseResourceGroupFile TVR2.grp
-LoadResourceGroup 13400
-view= RScene 13406
-plindo= RCharacter 13417 -1 -1 7
-play plindo setBody 13417 -1 -1
-play plindo setHead 13425 -1 -1
-play plindo showPose
-eyes= RAnimation 13442 -1 -1 9
-play eyes show
-play eyes play
-flower1= RAnimation 13727 -1 -1 12
-play flower1 show
-stairsTop= RAnimation 13772 -1 -1 11
-play stairsTop show
-hello= SpeechAction 'plindo' 13600
-play view addToQueueBack 'hello'
-where= RWorldPort
-back= RCHotSpot 0 0 640 480 0
-set back cursor 1925
-set back hit leave
-set view goToMapScene toMapPlace
-play view start
-play view startQueue
+# Area 1 of the beetle-path game. The scene plays from its creation
+# and reports how it is left: back down or up the stairs or to the
+# practice map or to the sign-in or to the place that the map or a cheat
+# chose.
+area= TVR2Scene 1
+set area goBack back
+set area goForward forward
+set area gotoPracticeMap practice
+set area gotoSignIn signIn
+set area gotoMapScene mapJump
 wait
-procedure leave
-[
-get where inPracticeMode p
-if p=1
-[
-relay 'Practice.mps'
-]
-if p=0
+procedure back
 [
 relay 'Hub.mps'
 ]
-]
-# A jump cheat typed in the scene names the next script.
-procedure toMapPlace
+procedure forward
 [
-get view mapScene place
-relay place
+relay 'TVR2-2.mps'
+]
+procedure practice
+[
+relay 'Practice.mps'
+]
+procedure signIn
+[
+relay 'signin.mps'
+]
+procedure mapJump
+[
+get area mapScene next
+relay next
 ]

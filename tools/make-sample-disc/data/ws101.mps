@@ -3,7 +3,8 @@
 UseResourceGroupFile ws101.grp
 LoadResourceGroup 2800
 meadow= RScene 2800
-# The Gizmark character opens the Gizmark; the world memory knows this
+# The Gizmark character opens the Gizmark at z 1000, as the hub does, so
+# its full panels cover the open toolkit too; the world memory knows this
 # place is the meadow.
 UseResourceGroupFile Gizmark.grp
 where= RWorldPort
@@ -107,7 +108,7 @@ relay 'Hub.mps'
 ]
 procedure openGizmo
 [
-play meadow openGizmark 200
+play meadow openGizmark 1000
 ]
 procedure toSignIn
 [
