@@ -204,6 +204,36 @@ TEST(RthreadEventTest, ClassCreationHookRunsForNativelyClassedObjects) {
     QXSR::setCreationHook("TestThing", nullptr);
 }
 
+// Top-level blocks ("if" taken or not, nested in a "for") ahead of the
+// bindings leave every event on its own procedure, stepped or run on.
+TEST(RthreadEventTest, BlocksBeforeTheBindingsKeepEachEventOnItsProcedure) {
+    const std::string bindings =
+        "a= TestThing\nset a hit toA\nb= TestThing\nset b hit toB\nwait\n"
+        "procedure toA\n[\nsay A\n]\nprocedure toB\n[\nif x=1\n[\nsay inner\n]\nsay B\n]\n";
+    const char* blocks[] = {
+        "x= 1\nif x=1\n[\nsay taken\n]\n",
+        "x= 0\nif x=1\n[\nsay taken\n]\nelse\n[\nsay other\n]\n",
+        "n= 3\nfor n\n[\nif n=2\n[\nif x=0\n[\nsay nested\n]\n]\nn= n-1\n]\n",
+    };
+    for (bool runOn : {false, true}) {
+        for (const char* block : blocks) {
+            const std::string script = block + bindings;
+            ScriptDriver d;
+            YThread::synchronousEvents = 1;
+            d.run(script, runOn);
+            settle(d);
+            ASSERT_TRUE(d.thread()->waiting) << script;
+            ASSERT_EQ(TestThing::live.size(), 2u) << script;
+            d.clearSay();
+            TestThing::live[0]->trigger("hit");
+            EXPECT_EQ(d.sayText(), "A") << script;
+            d.clearSay();
+            TestThing::live[1]->trigger("hit");
+            EXPECT_EQ(d.sayText(), d.var("x") == "1" ? "inner|B" : "B") << script;
+        }
+    }
+}
+
 // Records deleted while their object lives on: the object's binding must not
 // reach freed memory (run under AddressSanitizer).
 TEST(RthreadEventTest, BindingOutlivedByItsObjectDoesNothing) {
