@@ -2,7 +2,7 @@
 // player reaches "KY2.mps" from the hub's sign, seals the documented answer
 // of data set 1, drags the treasure from the drained pool onto the toolkit
 // character, sees the leave movie and comes back to the hub with the win
-// recorded; the map's icon leads there once the place is seen; a quit while
+// recorded, and the beetle game starts afresh; the map's icon leads there once the place is seen; a quit while
 // the pool drains keeps the solved stones for the next run.
 #include <gtest/gtest.h>
 
@@ -77,6 +77,10 @@ TEST_F(ShapeStonesRunTest, TheHubsSignLeadsToThePuzzleAndItsTreasureBackToTheHub
     PlayerRecord start = e2e::firstPlayerRecord(playerFile());
     ASSERT_STREQ(start.name, "Ana");
     start.tvr2Visit = 1;
+    // Beetle area 1 solved before, its introduction heard.
+    start.tvr2Introduced = 1;
+    start.beetleAreas[0].armsDown = 1;
+    start.beetleAreas[0].everSolved = 1;
     ASSERT_TRUE(e2e::writeFirstPlayerRecord(playerFile(), start));
 
     const std::string sign = std::to_string(sampledisc::kShapeSignX + sampledisc::kShapeSignW / 2) + " " +
@@ -140,6 +144,20 @@ TEST_F(ShapeStonesRunTest, TheHubsSignLeadsToThePuzzleAndItsTreasureBackToTheHub
     for (int i = 0; i < 5; ++i) EXPECT_EQ(after.ky2Sealed[i], 0) << i;
     EXPECT_EQ(int(after.scriptInts[104]), 1);
     EXPECT_STREQ(after.scriptName, "hub.mps");
+    EXPECT_EQ(after.beetleAreas[0].armsDown, 0);
+    EXPECT_EQ(after.beetleAreas[0].everSolved, 1);
+
+    // The beetle game afresh: area 1 from the hub's beetle sign deals a new
+    // board and plays the first introduction, with a new visit drawn.
+    const std::string beetles = std::to_string(sampledisc::kBeetleSignX + 24) + " " +
+                                std::to_string(sampledisc::kBeetleSignY + 12);
+    ASSERT_EQ(run("5000 click " + beetles + "\n", 20000, {}), 3) << output;
+    EXPECT_TRUE(heardInOrder({13500, 13544})) << log;
+    const PlayerRecord fresh = e2e::firstPlayerRecord(playerFile());
+    EXPECT_EQ(fresh.tvr2Introduced, 1);
+    EXPECT_GE(int(fresh.tvr2Visit), 1);
+    EXPECT_LE(int(fresh.tvr2Visit), 5);
+    EXPECT_EQ(fresh.beetleAreas[0].everSolved, 1);
 }
 
 // Once the puzzle has been seen, the Gizmark map's icon of the place leads

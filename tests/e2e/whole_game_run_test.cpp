@@ -4,11 +4,13 @@
 // disc's headers document: the sign-in, the meadow's puzzle whose prize is
 // stage 1's tool, the five equation stages with the far bank's tools
 // between them, the figure-parts puzzle won (its key half, tool 15), the
-// hub's padlock sign to the lock scene and the half placed there.
+// hub's star sign to the shape-stones puzzle won (the other half, tool 16),
+// the hub's padlock sign to the lock scene: both halves placed, the key
+// joined and dropped on the lock, the opening movie on to the word bridge.
 //
-// The data sets a player gets hang on the visit the game draws on the way;
-// a first run up to the draw reads it from the player file, and the whole
-// run, the same up to there, follows it.
+// The data sets a player gets hang on the visits the game draws on the way;
+// a run up to each draw reads it from the player file, and the whole run,
+// the same up to there, follows it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "make-sample-disc/disc_equations.h"
 #include "make-sample-disc/disc_figure_parts.h"
 #include "make-sample-disc/disc_lock.h"
+#include "make-sample-disc/disc_shape_stones.h"
 #include "make-sample-disc/disc_toolkit.h"
 #include "runtime/playerdb.h"
 
@@ -34,12 +37,13 @@ namespace eq = sampledisc::equations;
 namespace es = sampledisc::equationscene;
 namespace fp = sampledisc::figureparts;
 namespace lk = sampledisc::lock;
+namespace ss = sampledisc::shapestones;
 
 constexpr uint32_t kSeed = 11;
 
-// The figure parts a "K1DS" text names, as part indices, in answer order.
-std::vector<int> figureAnswer(const std::string& text) {
-    static const char* const parts[] = {"eye", "chin", "spear", "knee", "foot", "nose", "ear"};
+// The pieces a clue data set's answer names, as indices into `keywords`, in
+// answer order.
+std::vector<int> clueAnswer(const std::string& text, const std::vector<std::string>& keywords) {
     std::istringstream in(text);
     std::vector<int> out;
     int part = 0;
@@ -50,8 +54,8 @@ std::vector<int> figureAnswer(const std::string& text) {
             continue;
         }
         if (part != 1) continue;
-        for (int i = 0; i < 7; ++i)
-            if (line == parts[i]) out.push_back(i);
+        for (size_t i = 0; i < keywords.size(); ++i)
+            if (line == keywords[i]) out.push_back(int(i));
     }
     return out;
 }
@@ -124,7 +128,8 @@ void playStage(Plan& plan, int stage, int variant) {
 void playFigureParts(Plan& plan, int visit) {
     uint32_t t = plan.t + 6000;
     plan.shots.push_back({t - 500, "figure parts", artRgb(fp::backgroundCel())});
-    for (int part : figureAnswer(fp::kDataSets[size_t(visit - 1)])) {
+    const std::vector<std::string> parts{"eye", "chin", "spear", "knee", "foot", "nose", "ear"};
+    for (int part : clueAnswer(fp::kDataSets[size_t(visit - 1)], parts)) {
         const fp::PartPlace& p = fp::kParts[part];
         plan.events += click(t, p.x + p.w / 2, p.y + p.h / 2);
         t += 1500;
@@ -135,9 +140,30 @@ void playFigureParts(Plan& plan, int visit) {
     plan.t = t + 9000;
 }
 
+// The shape-stones puzzle from the hub at plan.t: the star sign, the stones
+// in the answer of data set `visit`, the treasure (tool 16) from the drained
+// pool onto the toolkit character; the movie leads to the hub.
+void playShapeStones(Plan& plan, int visit) {
+    uint32_t t = plan.t;
+    plan.events += click(t, sampledisc::kShapeSignX + sampledisc::kShapeSignW / 2, sampledisc::kShapeSignY + 10);
+    t += 5000;
+    plan.shots.push_back({t - 200, "shape stones", artRgb(ss::backgroundCel())});
+    const std::vector<std::string> stones{"star", "triangle", "square", "trapezoid", "octagon"};
+    for (int stone : clueAnswer(ss::kDataSets[size_t(visit - 1)], stones)) {
+        const ss::StonePlace& p = ss::kStones[stone];
+        plan.events += click(t, p.x + ss::kStoneSide / 2, p.y + ss::kStoneSide / 2);
+        t += 1500;
+    }
+    t += 4500;
+    plan.events += e2e::drag(t, ss::kTreasureX + ss::kTreasureW / 2, ss::kTreasureY + ss::kTreasureH / 2,
+                             ss::kToolkitX + 20, 380);
+    plan.t = t + 10000;
+}
+
 // The lock scene from the hub at plan.t: the padlock sign, the toolkit, each
-// half the player holds dragged into the scene.
-void placeHalves(Plan& plan, const std::vector<int>& tools) {
+// half the player holds dragged into the scene; with both, the joined key
+// onto the lock, whose movie leads to the word bridge.
+void openLock(Plan& plan, const std::vector<int>& tools) {
     const fixgen::ToolkitArt kit = sampledisc::discToolkitArt();
     uint32_t t = plan.t;
     plan.events += click(t, sampledisc::kLockSignX + sampledisc::kLockSignW / 2, sampledisc::kLockSignY + 10);
@@ -150,6 +176,11 @@ void placeHalves(Plan& plan, const std::vector<int>& tools) {
         const int32_t x = kit.x + (tool == 15 ? 120 + 5 : 136 + 20), y = kit.y + 64 + 10;
         plan.events += e2e::drag(t, x, y, 150, 320);
         t += 6500;
+    }
+    if (tools.size() == 2) {
+        plan.shots.push_back({t - 500, "lock, the key joined", artRgb(lk::backgroundCel())});
+        plan.events += e2e::drag(t, lk::kKeyGripX, lk::kKeyGripY, lk::kKeyGripX + 230, lk::kKeyGripY);
+        t += 6000;
     }
     plan.t = t;
 }
@@ -181,17 +212,31 @@ TEST_F(WholeGameRunTest, ANewPlayerPlaysTheDiscThrough) {
     ASSERT_LE(int(drawn.tvr1Visit), 5);
     const int visit = drawn.tvr1Visit;
 
-    std::filesystem::remove_all(root / "data");
+    // Through the equation stages and the figure-parts puzzle to the hub.
     Plan game;
     game.events = e2e::newPlayerToStageOne();
     game.shots.push_back({23500, "hub", e2e::expectedDuskRgb()});
     game.t = 24500;
     for (int stage = 1; stage <= 5; ++stage) playStage(game, stage, (visit - 1) % 5 + 1);
     playFigureParts(game, visit);
-    placeHalves(game, {15});
-    ASSERT_EQ(run(game, game.t + 8000), 3) << output;
+
+    // On to the shape-stones puzzle and out: the visit the beetle game's
+    // pair drew.
+    std::filesystem::remove_all(root / "data");
+    Plan second = game;
+    second.events += click(second.t, sampledisc::kShapeSignX + 24, sampledisc::kShapeSignY + 10);
+    ASSERT_EQ(run(second, second.t + 6000), 3) << output;
+    const int stonesVisit = record().tvr2Visit;
+    ASSERT_GE(stonesVisit, 1);
+    ASSERT_LE(stonesVisit, 5);
+
+    std::filesystem::remove_all(root / "data");
+    playShapeStones(game, stonesVisit);
+    openLock(game, {15, 16});
+    ASSERT_EQ(run(game, game.t + 4000), 3) << output;
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
-    for (const char* movie : {"MVInt01.smk", "MVInt02.smk", "MVInt03.smk", "MVInt04.smk", "MVKY1.smk"})
+    for (const char* movie : {"MVInt01.smk", "MVInt02.smk", "MVInt03.smk", "MVInt04.smk", "MVKY1.smk", "MVKY2.smk",
+                              "MVKY3x.smk", "MV501a.smk"})
         EXPECT_NE(log.find(std::string("movie ") + movie + "\n"), std::string::npos) << movie << "\n" << log;
 
     // Each scene as the generator drew it: most of the screen is its
@@ -217,10 +262,12 @@ TEST_F(WholeGameRunTest, ANewPlayerPlaysTheDiscThrough) {
     const PlayerRecord after = record();
     for (int s = 0; s < 5; ++s) EXPECT_EQ(int(after.stages[s].everSolved), 1) << "stage " << s + 1;
     EXPECT_EQ(int(after.ky1Wins), 1);
-    EXPECT_EQ(int(after.numTools[15]), 0) << "the half placed";
+    EXPECT_EQ(int(after.ky2Wins), 1);
+    EXPECT_EQ(int(after.numTools[15]), 0) << "the halves placed";
+    EXPECT_EQ(int(after.numTools[16]), 0);
     EXPECT_EQ(after.ky3KeysPlaced, 1);
     EXPECT_EQ(after.ky3KeyHalf[0], 1);
-    EXPECT_EQ(after.ky3KeyHalf[1], 0);
+    EXPECT_EQ(after.ky3KeyHalf[1], 1);
 }
 
 }  // namespace

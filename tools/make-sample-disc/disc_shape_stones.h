@@ -261,7 +261,7 @@ inline Bytes treasureArt(int k) {
 
 // ---- the scene --------------------------------------------------------------------
 
-inline Bytes background() {
+inline Bytes backgroundCel() {
     eq::Picture p(640, 480);
     p.rect(0, 0, 640, 170, eq::kSky);
     p.rect(0, 170, 640, 480, eq::kGrass);
@@ -271,9 +271,13 @@ inline Bytes background() {
     p.rect(kPoolX + 8, kPoolY + 8, kPoolX + kPoolW - 8, kPoolY + kPoolH - 8, eq::kStoneLight);
     for (int32_t y = kPoolY + 20; y < kPoolY + kPoolH - 12; y += 18)
         p.rect(kPoolX + 20, y, kPoolX + kPoolW - 20, y + 1, eq::kStone);
+    return p.cel();
+}
+
+inline Bytes background() {
     fixgen::AseqSpec layout;
     layout.sequences.push_back(fixgen::pictureSequence(1));
-    layout.cels.push_back(fixgen::celFromCanvas(&p.canvas, eq::kClear));
+    layout.cels.push_back(backgroundCel());
     return fixgen::aseq(layout);
 }
 
