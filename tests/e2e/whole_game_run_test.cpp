@@ -28,8 +28,12 @@
 #include "make-sample-disc/disc_figure_parts.h"
 #include "make-sample-disc/disc_lock.h"
 #include "make-sample-disc/disc_shape_stones.h"
+#include "make-sample-disc/disc_gizmark.h"
 #include "make-sample-disc/disc_toolkit.h"
+#include "make-sample-disc/sample_disc.h"
 #include "runtime/playerdb.h"
+#include "scenes/gizmark.h"
+#include "scenes/map.h"
 
 namespace {
 
@@ -268,6 +272,47 @@ TEST_F(WholeGameRunTest, ANewPlayerPlaysTheDiscThrough) {
     EXPECT_EQ(after.ky3KeysPlaced, 1);
     EXPECT_EQ(after.ky3KeyHalf[0], 1);
     EXPECT_EQ(after.ky3KeyHalf[1], 1);
+    EXPECT_EQ(int(after.scriptInts[102]), 1) << "the figure parts visited";
+    EXPECT_EQ(int(after.scriptInts[105]), 1) << "the lock visited";
+
+    // The same seed and events again: the same player file.
+    const std::string file = e2e::readFile(playerFile());
+    ASSERT_FALSE(file.empty());
+    std::filesystem::remove_all(root / "data");
+    ASSERT_EQ(run(game, game.t + 4000), 3) << output;
+    EXPECT_TRUE(e2e::readFile(playerFile()) == file) << "a second run with the same seed";
 }
 
 }  // namespace
+
+TEST_F(WholeGameRunTest, TheTestersWayReachesTheSameEnding) {
+    // Signed in, the Gizmark's map with the testers' "o", the lock's icon;
+    // from the lock scene the typed jump to the ending's script.
+    int32_t x = 0, y = 0;
+    sampledisc::mapIconPlace(28, x, y);
+    ASSERT_STREQ(MapLocationTable[28].script, "KY3.mps");
+    const int slot = sampledisc::menuSlot(kGizmarkMap);
+    const std::string ending =
+        std::to_string(sampledisc::discScriptNumbers(e2e::sampleScripts().string()).at("Ending.mps"));
+    Plan testers;
+    testers.events = "9500 text ana\n10000 key 13\n" +
+                     click(14000, sampledisc::kGizmarkCharX + 20, sampledisc::kGizmarkCharY + 20) +
+                     click(14600, 190 + (slot % 3) * 90 + 35, 130 + (slot / 3) * 55 + 18) + "15100 key 79\n" +
+                     click(15400, x + 18, y + 14) + "22000 text jarb" + ending + "\n22200 key 13\n";
+    testers.shots.push_back({21500, "lock", artRgb(lk::backgroundCel())});
+    ASSERT_EQ(run(testers, 40000), 3) << output;
+    EXPECT_EQ(log.find("script error"), std::string::npos) << log;
+    // The lock scene's first introduction, then the ending's tune.
+    const std::vector<int> heard = e2e::loggedSoundIds(log);
+    const std::vector<int> introduction{17510, 17511, 17512};
+    const auto intro = std::search(heard.begin(), heard.end(), introduction.begin(), introduction.end());
+    ASSERT_NE(intro, heard.end()) << log;
+    EXPECT_TRUE(std::any_of(intro, heard.end(), [](int id) { return id >= 14100 && id <= 14102; })) << log;
+    const std::vector<uint32_t> px = shotPixels(21500);
+    ASSERT_EQ(px.size(), 640u * 480u);
+    size_t same = 0;
+    for (size_t i = 0; i < px.size(); ++i) same += px[i] == testers.shots[0].art[i];
+    EXPECT_GT(same, px.size() * 8 / 10) << "the lock scene";
+    // The lock scene saved its visit on the way out.
+    EXPECT_EQ(record().ky3KeysPlaced, 1);
+}
