@@ -182,6 +182,11 @@ bool heardInOrder(const std::string& log, const std::vector<int>& ids) {
     return true;
 }
 
+int timesHeard(const std::string& log, int id) {
+    const std::vector<int> all = loggedSoundIds(log);
+    return int(std::count(all.begin(), all.end(), id));
+}
+
 void DiscTest::makeDiscFrom(const fs::path& scripts) {
     std::string error;
     ASSERT_TRUE(writeDisc(root, scripts, &error)) << error;

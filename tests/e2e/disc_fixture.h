@@ -71,6 +71,8 @@ bool writeFirstPlayerRecord(const std::filesystem::path& playerFile, const Playe
 // are among them in this order (others between them).
 std::vector<int> loggedSoundIds(const std::string& log);
 bool heardInOrder(const std::string& log, const std::vector<int>& ids);
+// How often the run log has "sound N".
+int timesHeard(const std::string& log, int id);
 
 // A first script that loads the dusk scene's group and goes to the sign-in
 // at once (the title's background load takes its own time).

@@ -17,11 +17,48 @@
 //   group 15010 + a the sealing 15018 + a (planks over every slot, the whole
 //                   bridge last) and the sealed bridge's ambient 15028
 //   group 15020 + a the completion animation of the area (areas 0 to 3)
+//   top level, for the scene ("TVR3-1.mps" .. "TVR3-5.mps" make a
+//                   TVR3Scene of their area): the companions 14981 (toolkit),
+//                   14982 (radio), 14984 (Gizmark) and 14985 (the last
+//                   area's), each with its head 14987, 14986, 14988, 14989
+//                   and two fidgets (kFidgets); the look poses 15045 and
+//                   15046 (pictures 0 to 8, the head turning from level to
+//                   straight up); the named actions 14996 to 14999; the
+//                   practice-map button 15061; the scene's sounds (14978,
+//                   14980, 14983, 14984, the seals' 14985 + a, the loop
+//                   14975); the speeches 15050 to 15270 (kFirstSpeech ..
+//                   kLastSpeech, disc_talk.h's voice)
+// and "Movies\MV600.smk" (lastMovie), the end of the game.
+//
+// What a player (and a test) presses or drags, at its stored place:
+//   the Vuk          (kVukX, kVukY), kVukW x kVukH; its face is the head's
+//                    box (kHeadL.. in the Vuk's box)
+//   the companions   their Companion box (x, y, w, h); pressX/pressY give a
+//                    point of the body; the toolkit character's bag covers
+//                    the toolkit hotspot (91, 377)-(102, 404), the radio
+//                    character's radio the radio hotspot (98, 451)-(117, 478)
+//   the scepter      (kScepterX, kScepterY), kScepterW x kScepterH; its tip
+//                    is the top middle
+//   the supply       (kSupplyX, kSupplyY), kSupplyW x kSupplyH
+//   a tile           kTileW x kTileH lying (kTileH x kTileW standing); the
+//                    Vuk spits it to (12, 122) lying or (39, 95) standing
+//                    (spitArt's last picture); the tray's places are the
+//                    tray's (from (14, 207), 54 apart); on the bridge a place
+//                    (column, row) of the area's Layout has its top left at
+//                    (originX + 54 x column, originY + 54 x row)
+//   the word tools   10 to 14 in the toolkit's pouch 2 (disc_toolkit.h's
+//                    art; the hub gives one of each to a player who has none)
+//   the strips       the scene's own: right (571, 0)-(640, 480), left
+//                    (0, 0)-(148, 198), (0, 0)-(148, 480) once sealed
 //
 // One-shot animations end on a pause entry before their last picture, so
 // their end links come there and the last picture is the one that stays.
 // Each data set carries one solution of its area's layout as a comment:
-// every tile's place, the touching ends sharing a category.
+// every tile's place, the touching ends sharing a category. In code:
+// tilesInTextOrder(area, level, visit)[id] is tile id of the set as the
+// reader numbers it, with its place (West or North cell) unless it is a
+// spare; laying every non-spare tile on its place completes the bridge, in
+// any order.
 #pragma once
 
 #include <algorithm>
@@ -35,11 +72,14 @@
 
 #include "disc_actions.h"
 #include "disc_equations.h"
+#include "disc_gizmark.h"
 #include "disc_hub_life.h"
+#include "disc_labels.h"
 #include "disc_talk.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/bridge_writer.h"
 #include "fixgen/group_writer.h"
+#include "fixgen/smk_writer.h"
 #include "fixgen/wave_writer.h"
 
 namespace sampledisc::bridge {
@@ -78,7 +118,9 @@ inline constexpr uint8_t kInk = 0, kClear = 255, kSkyFirst = 10, kRock = 100, kR
                          kGap = 103, kGapDeep = 104, kTileFace = 110, kTileEdge = 111, kTileLine = 112,
                          kEndStone = 113, kSkin = 120, kSkinDark = 121, kEyeWhite = 122, kPupil = 123, kMouth = 124,
                          kWood = 130, kWoodDark = 131, kGold = 140, kStaff = 141, kPlank = 150, kPlankDark = 151,
-                         kGlow = 152, kBird = 160, kBat = 161, kLeaf = 162, kSpark = 170, kSlot = 180;
+                         kGlow = 152, kBird = 160, kBat = 161, kLeaf = 162, kSpark = 170, kSlot = 180,
+                         kFace = 190, kFaceDark = 191, kHair = 192, kClothRed = 193, kClothBlue = 194,
+                         kClothGold = 195, kClothPurple = 196, kBoot = 197, kMetal = 198, kDial = 199;
 
 inline std::vector<std::array<uint16_t, 3>> palette(int area) {
     std::vector<std::array<uint16_t, 3>> p(256, {0, 0, 0});
@@ -92,6 +134,9 @@ inline std::vector<std::array<uint16_t, 3>> palette(int area) {
         {kGold, 245, 200, 60},    {kStaff, 120, 80, 50},    {kPlank, 175, 125, 70},    {kPlankDark, 120, 80, 45},
         {kGlow, 255, 240, 170},   {kBird, 60, 60, 80},      {kBat, 80, 50, 90},        {kLeaf, 90, 150, 60},
         {kSpark, 255, 255, 210},  {kSlot, 75, 70, 95},      {kClear, 255, 0, 255},
+        {kFace, 240, 195, 155},   {kFaceDark, 195, 140, 100}, {kHair, 80, 45, 25},     {kClothRed, 200, 60, 55},
+        {kClothBlue, 60, 90, 170}, {kClothGold, 220, 170, 40}, {kClothPurple, 130, 70, 150}, {kBoot, 50, 35, 30},
+        {kMetal, 150, 155, 165},  {kDial, 90, 220, 120},
     };
     for (const auto& k : colours) p[size_t(k[0])] = {c(k[1]), c(k[2]), c(k[3])};
     for (int a = 0; a < 5; ++a) p[size_t(kEndStone + a)] = {c(150 + a * 20), c(140 - a * 10), c(120 + a * 15)};
@@ -418,9 +463,13 @@ inline Bytes backgroundArt(int area) {
             fill(x, y, x + 54, y + 54, kSlot);
             fill(x + 2, y + 2, x + 52, y + 52, kGapDeep);
         }
-    // The tray (14, 207)-(120, 472) and the spit spot below the Vuk.
-    fill(10, 203, 124, 476, kWoodDark);
-    fill(14, 207, 120, 472, kWood);
+    // The tray's places (three lying, from (14, 207), 54 apart; the lowest
+    // standing one (14, 369)-(64, 473)) and the spit spot below the Vuk; the
+    // toolkit and radio characters stand right of the standing place.
+    fill(10, 203, 124, 373, kWoodDark);
+    fill(10, 369, 68, 477, kWoodDark);
+    fill(14, 207, 120, 369, kWood);
+    fill(14, 369, 64, 473, kWood);
     fill(8, 118, 120, 176, kRockLight);
     fill(12, 122, 116, 172, kRock);
     fixgen::AseqSpec layoutSpec;
@@ -626,6 +675,225 @@ inline Bytes hubSignArt() {
 
 inline Bytes tone(double hz, int32_t ms) { return fixgen::riffWave(toneSamples(hz, ms), 11025); }
 
+// ---- the companions --------------------------------------------------------------------
+
+// The scene's four companion characters. Each stands in its box (stored
+// position = the box's top left; every picture of the character, its head,
+// look pose and named actions is the whole figure in that box, so nothing
+// of it vanishes while a pose plays). The toolkit character holds the
+// toolkit's bag over the scene's toolkit hotspot (91, 377)-(102, 404) and
+// the radio character the radio over the radio hotspot (98, 451)-(117, 478);
+// the toolkit character leaves the tray's lowest lying place free (nothing
+// of it left of x 118 above y 365).
+struct Companion {
+    int16_t id, head, look;  // look: the held look action, 0 none
+    int32_t x, y, w, h;      // the box
+    int32_t headX, headY, headR;  // in the box
+    uint8_t cloth, trim;
+    int item;  // 0 none, 1 the bag, 2 the radio
+};
+inline constexpr Companion kToolkitChar{14981, 14987, 15045, 90, 330, 50, 80, 39, 11, 9, kClothRed, kClothBlue, 1};
+inline constexpr Companion kRadioChar{14982, 14986, 15046, 90, 410, 50, 70, 38, 9, 8, kClothBlue, kClothGold, 2};
+inline constexpr Companion kGizmarkChar{14984, 14988, 0, 578, 222, 56, 74, 28, 12, 10, kClothGold, kClothPurple, 0};
+inline constexpr Companion kLastAreaChar{14985, 14989, 0, 578, 14, 56, 100, 28, 14, 11, kClothPurple, kClothRed, 0};
+// The bag and the radio in their character's box.
+inline constexpr int32_t kBagL = 1, kBagT = 47, kBagR = 12, kBagB = 74;
+inline constexpr int32_t kRadioL = 8, kRadioT = 41, kRadioR = 27, kRadioB = 68;
+// A point on each companion's body that a press finds (screen).
+inline constexpr int32_t pressX(const Companion& c) { return c.x + c.headX; }
+inline constexpr int32_t pressY(const Companion& c) { return c.y + c.headY + c.headR + 8; }
+
+// The named actions set on each (fidgets and the hotspots' actions).
+inline constexpr int16_t kToolkitLight = 14999, kRadioAction = 14998, kGizmarkAction = 14997,
+                         kGizmarkHide = 14996, kPracticeButton = 15061;
+inline constexpr int16_t kFidgets[4][2] = {{15000, 15001}, {15002, 15003}, {15004, 15005}, {15006, 15062}};
+
+// One picture of a companion: mouth 0..5 (-1: still), the head turned by
+// `look` degrees from level (looking right) towards straight up (-1: the
+// face turned to the player), the figure lifted by `lift`, the arm raised,
+// and the item lit.
+struct CompanionPose {
+    int mouth = -1;
+    int look = -1;
+    int32_t lift = 0;
+    bool armUp = false;
+    bool lit = false;
+};
+
+inline Bytes companionCel(const Companion& c, const CompanionPose& pose) {
+    Picture p(c.w, c.h);
+    const int32_t hx = c.headX, hy = c.headY - pose.lift, r = c.headR;
+    const int32_t bodyT = hy + r + 1, bodyB = c.h - c.h / 4 - pose.lift;
+    // Legs and boots, body, the arm.
+    p.rect(hx - 6, bodyB, hx - 2, c.h - 3, c.trim);
+    p.rect(hx + 2, bodyB, hx + 6, c.h - 3, c.trim);
+    p.rect(hx - 8, c.h - 3, hx - 1, c.h, kBoot);
+    p.rect(hx + 1, c.h - 3, hx + 8, c.h, kBoot);
+    p.rect(hx - 8, bodyT, hx + 9, bodyB, c.cloth);
+    p.rect(hx - 8, bodyT, hx - 6, bodyB, c.trim);
+    if (pose.armUp) {
+        p.rect(hx + 9, bodyT - 12, hx + 13, bodyT + 4, c.cloth);
+        p.disc(hx + 11, bodyT - 14, 3, kFace);
+    } else {
+        p.rect(hx + 9, bodyT + 2, hx + 13, bodyT + 22, c.cloth);
+        p.disc(hx + 11, bodyT + 24, 3, kFace);
+    }
+    // The item, held in the other hand.
+    if (c.item == 1) {
+        p.rect(kBagR - 2, kBagT - 6, hx - 8, kBagT - 2, c.cloth);
+        p.rect(kBagL, kBagT, kBagR, kBagB, pose.lit ? kGold : kWoodDark);
+        p.rect(kBagL + 2, kBagT + 2, kBagR - 2, kBagB - 2, pose.lit ? kGlow : kWood);
+        p.rect(kBagL + 3, kBagT + 10, kBagR - 3, kBagT + 13, kGold);
+    } else if (c.item == 2) {
+        p.rect(kRadioR - 2, bodyT + 10, hx - 8, bodyT + 14, c.cloth);
+        p.rect(kRadioL, kRadioT, kRadioR, kRadioB, kMetal);
+        p.rect(kRadioL + 3, kRadioT + 4, kRadioR - 3, kRadioT + 14, pose.lit ? kGlow : kDial);
+        p.disc(kRadioL + 9, kRadioT + 20, 3, kInk);
+        p.rect(kRadioR - 4, kRadioT - 8, kRadioR - 2, kRadioT, kMetal);
+    }
+    // The head: face, hair, eyes looking where the head turns, the mouth.
+    p.disc(hx, hy, r, kFaceDark);
+    p.disc(hx, hy, r - 1, kFace);
+    p.rect(hx - r + 1, hy - r, hx + r, hy - r + 3, kHair);
+    if (pose.look < 0) {
+        p.rect(hx - 4, hy - 2, hx - 2, hy, kInk);
+        p.rect(hx + 2, hy - 2, hx + 4, hy, kInk);
+    } else {
+        const double a = pose.look * M_PI / 180.0;
+        const int32_t ex = int32_t(std::lround(3 * std::cos(a))), ey = -int32_t(std::lround(3 * std::sin(a)));
+        for (int32_t side : {-3, 3}) {
+            p.rect(hx + side - 1, hy - 3, hx + side + 2, hy, kEyeWhite);
+            p.dot(hx + side + (ex > 0 ? 1 : 0), hy - 2 + (ey < 0 ? -1 : 0), kPupil);
+        }
+        p.disc(hx + 2 * ex, hy + 2 + ey, 1, kFaceDark);  // the nose points the way
+    }
+    const int32_t my = hy + r / 2;
+    if (pose.mouth <= 0) p.rect(hx - 3, my, hx + 4, my + 1, kMouth);
+    else p.rect(hx - 2 - pose.mouth / 2, my - pose.mouth / 2, hx + 3 + pose.mouth / 2, my + 1 + pose.mouth / 2, kMouth);
+    return p.cel();
+}
+
+// Settled: breathing, a pause at the end of each breath.
+inline Bytes companionSettled(const Companion& c) {
+    CompanionPose in;
+    in.lift = 1;
+    return animation({companionCel(c, {}), companionCel(c, in)},
+                     {picture(0), picture(0), picture(1), picture(1), picture(0), equations::kPause, equations::kLoop},
+                     4, c.x, c.y);
+}
+
+// Entry 0 the still face, entry k + 1 mouth k.
+inline Bytes companionHead(const Companion& c) {
+    std::vector<Bytes> cels;
+    std::vector<AseqEntry> e{picture(0)};
+    for (int k = 0; k < talk::kMouths; ++k) {
+        CompanionPose pose;
+        pose.mouth = k;
+        cels.push_back(companionCel(c, pose));
+        e.push_back(picture(int16_t(k)));
+    }
+    return animation(cels, e, 9, c.x, c.y);
+}
+
+// The look pose, held on one picture at a time: picture n, counted from 1
+// as the held pose seeks it, shows the head turned by max(0, n - 2) x 15
+// degrees (pictures 2 to 8: level to straight up; the hold starts on 1).
+inline Bytes companionLook(const Companion& c) {
+    std::vector<Bytes> cels;
+    std::vector<AseqEntry> e;
+    for (int n = 1; n <= 9; ++n) {
+        CompanionPose pose;
+        pose.look = std::clamp(n - 2, 0, 6) * 15;
+        cels.push_back(companionCel(c, pose));
+        e.push_back(picture(int16_t(n - 1)));
+    }
+    return animation(cels, e, 10, c.x, c.y);
+}
+
+// A named action played once: a hop (kind 0), a wave (1) or the item lit (2).
+inline Bytes companionAction(const Companion& c, int kind) {
+    std::vector<Bytes> cels;
+    for (int k : {0, 1, 2, 1, 0}) {
+        CompanionPose pose;
+        if (kind == 0) pose.lift = 2 * k;
+        if (kind == 1) pose.armUp = k > 0, pose.mouth = k == 2 ? 5 : 0;
+        if (kind == 2) pose.lit = k > 0;
+        cels.push_back(companionCel(c, pose));
+    }
+    return animation(cels, playedOnce(5), 8, c.x, c.y);
+}
+
+inline std::vector<fixgen::GroupResource> companionResources(const Companion& c, int index) {
+    std::vector<fixgen::GroupResource> r = {
+        {"ASEQ", uint32_t(c.id), companionSettled(c)},
+        {"ASEQ", uint32_t(c.head), companionHead(c)},
+        {"ASEQ", uint32_t(kFidgets[index][0]), companionAction(c, 0)},
+        {"ASEQ", uint32_t(kFidgets[index][1]), companionAction(c, 1)},
+    };
+    if (c.look) r.push_back({"ASEQ", uint32_t(c.look), companionLook(c)});
+    return r;
+}
+
+// The practice-map button: "MAPA" on a board, up and pressed.
+inline Bytes practiceButtonArt() {
+    std::vector<Bytes> cels;
+    for (uint8_t fill : {kWood, kGold}) {
+        std::vector<uint8_t> px = panelPixels(44, 32, fill, kWoodDark);
+        drawLabel(px, 44, 32, "MAPA", 22, 16, kInk, 12);
+        Picture p(44, 32);
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 44; ++x) p.dot(x, y, px[size_t(y) * 44 + size_t(x)]);
+        cels.push_back(p.cel());
+    }
+    return animation(cels, {picture(0), equations::kPause, picture(1), equations::kPause}, 10);
+}
+
+// ---- the speeches ----------------------------------------------------------------------
+
+inline constexpr int16_t kFirstSpeech = 15050, kLastSpeech = 15270;
+
+// Two or three syllables in the disc's voice (under half a second).
+inline std::vector<talk::Syllable> speechLine(int id) {
+    const talk::Syllable vowels[] = {talk::kA, talk::kE, talk::kI, talk::kO, talk::kU};
+    std::vector<talk::Syllable> line;
+    const int count = 2 + id % 2;
+    for (int k = 0; k < count; ++k) line.push_back(talk::syl(vowels[(id + 3 * k) % 5], 110 + 10 * (id % 3), 25));
+    return line;
+}
+
+// ---- the last movie -------------------------------------------------------------------
+
+// "Movies\MV600.smk": the finished bridge over the gap of the last area,
+// plank by plank, then a closing picture with "FIM". 640 x 480, 12 frames
+// of 100 ms, no sound.
+inline constexpr const char* kLastMovie = "MV600.smk";
+inline constexpr int32_t kLastMovieFrames = 12;
+inline Bytes lastMovie() {
+    const Layout& l = layout(4);
+    std::vector<fixgen::SmkFrame> frames(kLastMovieFrames);
+    for (int32_t f = 0; f < kLastMovieFrames; ++f) {
+        std::vector<uint8_t> px(640 * 480, 1);
+        if (f < kLastMovieFrames - 3) {
+            for (int32_t y = 300; y < 480; ++y) std::fill(px.begin() + y * 640, px.begin() + y * 640 + 640, uint8_t(2));
+            const int32_t planks = (f + 1) * int32_t(l.columns()) / (kLastMovieFrames - 3);
+            for (int32_t c = 0; c < planks; ++c) {
+                const int32_t x = l.originX + 54 * c;
+                for (int32_t y = 280; y < 300; ++y) std::fill(px.begin() + y * 640 + x + 2, px.begin() + y * 640 + x + 52, uint8_t(3));
+            }
+        } else {
+            drawLabel(px, 640, 480, "FIM", 320, 240, 4, 60);
+        }
+        frames[size_t(f)].pixels = std::move(px);
+    }
+    fixgen::SmkPalette p(256, {0, 0, 0});
+    p[1] = {20, 30, 50};
+    p[2] = {12, 10, 16};
+    p[3] = {44, 31, 17};
+    p[4] = {63, 60, 40};
+    frames[0].palette = p;
+    return fixgen::smackerMovie({640, 480, 100, 0}, frames);
+}
+
 // ---- the file -----------------------------------------------------------------------------
 
 inline std::vector<int16_t> pacerIds(int area) {
@@ -661,6 +929,24 @@ inline Bytes groupFile() {
         {14982, tone(800, 120)}, {14998, tone(330, 350)}, {14999, tone(600, 120)}, {15000, tone(500, 200)},
     };
     for (const auto& [id, wave] : sounds) r.push_back({"WAVE", uint32_t(id), wave});
+    // The scene's sounds: 14978 the first greeting's fanfare, 14980 the
+    // supply tool taken, 14983 a tile that fits, 14984 a tile stored in the
+    // tray, 14985 + a the sealing of area a's bridge.
+    const std::pair<int16_t, Bytes> sceneSounds[] = {
+        {14978, tone(880, 500)}, {14980, tone(1040, 250)}, {14983, tone(760, 200)}, {14984, tone(470, 180)},
+    };
+    for (const auto& [id, wave] : sceneSounds) r.push_back({"WAVE", uint32_t(id), wave});
+    for (int a = 0; a < 5; ++a) r.push_back({"WAVE", uint32_t(14985 + a), tone(300 + 40 * a, 900)});
+    const Companion* companions[4] = {&kToolkitChar, &kRadioChar, &kGizmarkChar, &kLastAreaChar};
+    for (int k = 0; k < 4; ++k)
+        for (auto& res : companionResources(*companions[k], k)) r.push_back(std::move(res));
+    r.push_back({"ASEQ", uint32_t(kToolkitLight), companionAction(kToolkitChar, 2)});
+    r.push_back({"ASEQ", uint32_t(kRadioAction), companionAction(kRadioChar, 2)});
+    r.push_back({"ASEQ", uint32_t(kGizmarkAction), companionAction(kGizmarkChar, 1)});
+    r.push_back({"ASEQ", uint32_t(kGizmarkHide), companionAction(kGizmarkChar, 0)});
+    r.push_back({"ASEQ", uint32_t(kPracticeButton), practiceButtonArt()});
+    for (int id = kFirstSpeech; id <= kLastSpeech; ++id)
+        for (auto& line : talk::lineResources(int16_t(id), speechLine(id))) r.push_back(std::move(line));
     for (const std::string& w : allWords())
         for (auto& line : talk::lineResources(int16_t(speechId(w)), syllablesOf(w))) r.push_back(line);
     for (int a = 1; a <= 5; ++a)
@@ -693,12 +979,6 @@ inline Bytes groupFile() {
         }
     }
     return fixgen::groupImage(r);
-}
-
-// The word each area's preview has the Vuk say.
-inline const char* previewWord(int area) {
-    static const char* const kWords[5] = {"sol", "gato", "azul", "uva", "porta"};
-    return kWords[std::clamp(area, 0, 4)];
 }
 
 }  // namespace sampledisc::bridge

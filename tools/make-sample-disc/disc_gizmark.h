@@ -117,7 +117,7 @@ inline int32_t menuSlot(int choice) { return choice <= 1 ? choice : choice - 1; 
 
 // The menu's labels by choice (code page 1252).
 inline const char* const kMenuLabels[11] = {"SAIR",     "SIL\xCANCIO", "M\xDASICA", "MAPA",   "CLUBE", "PROGRESSO",
-                                            "CR\xC9""DITOS", "N\xCDVEIS",  "TROCAR",   "FECHAR", "AJUSTES"};
+                                            ("CR\xC9" "DITOS"), "N\xCDVEIS",  "TROCAR",   "FECHAR", "AJUSTES"};
 
 inline fixgen::Bytes gizmarkGroupFile() {
     std::vector<fixgen::GroupResource> g = {
@@ -304,10 +304,10 @@ inline fixgen::Bytes mapGroupFile() {
 }
 
 // The club: its menu of the disc's characters and a page for each.
-inline const char* const kClubNames[5] = {"TICO", "R\xC1""DIO", "SACOLA", "GIZMARK", "PEDRO"};
+inline const char* const kClubNames[5] = {"TICO", ("R\xC1" "DIO"), "SACOLA", "GIZMARK", "PEDRO"};
 inline const char* const kClubPages[5] = {
     "TICO\n\nMora no campo e adora conversar.",
-    "R\xC1""DIO\n\nD\xE1 as dicas do jogo dos n\xFAmeros.",
+    ("R\xC1" "DIO\n\nD\xE1 as dicas do jogo dos n\xFAmeros."),
     "SACOLA\n\nGuarda as ferramentas que voc\xEA acha.",
     "GIZMARK\n\nAbre o mapa, o progresso e os ajustes.",
     "PEDRO\n\nO homem de pedra das contas m\xE1gicas.",

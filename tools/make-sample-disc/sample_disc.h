@@ -41,9 +41,10 @@
 //                                  sounds and data sets; its leave movie
 //                                  <out>/cd/Movies/MVKY2.smk
 //                                  (disc_shape_stones.h)
-//   <out>/cd/Assets/TVR3.grp       the word-bridge pieces, art, speeches and
-//                                  data sets (disc_bridge.h); the previews
-//                                  TVR3-1.mps .. TVR3-5.mps (data/) show them
+//   <out>/cd/Assets/TVR3.grp       the word-bridge pieces, art, characters,
+//                                  sounds, speeches and data sets
+//                                  (disc_bridge.h); the last area's movie
+//                                  <out>/cd/Movies/MV600.smk
 //   <out>/cd/Assets/Gizmark.grp    the Gizmark and its panels' group files
 //                                  (disc_gizmark.h)
 //   <out>/cd/Scripts/Scripts.grp   the scripts (from data/) as "MPS "
@@ -379,6 +380,7 @@ inline bool writeSampleDisc(const std::string& out, const std::string& dataFolde
         {root / "cd" / "Scripts" / "Scripts.grp", scripts},
         {root / "cd" / "Movies" / "abertura.smk", openingMovie()},
         {root / "cd" / "Movies" / figureparts::kMovieName, figureparts::leaveMovie()},
+        {root / "cd" / "Movies" / bridge::kLastMovie, bridge::lastMovie()},
         {root / "cd" / "Assets" / lock::kGroupFile, lock::groupFile()},
         {root / "cd" / "Movies" / lock::kJoinMovie, lock::joinMovie()},
         {root / "cd" / "Movies" / lock::kOpenMovie, lock::openMovie()},

@@ -27,7 +27,6 @@ namespace tvr2speech {
 
 namespace {
 
-constexpr int32_t kSolvedPhases[2] = {TVR2Scene::kSolvedNow, TVR2Scene::kSolvedBefore};
 constexpr int32_t kShapeStonesScene = 13000;
 
 Step speak(Speaker who, int32_t speech) { return {Step::kSpeak, who, int16_t(speech)}; }

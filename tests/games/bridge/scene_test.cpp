@@ -107,6 +107,8 @@ TEST_F(SceneSetUpTest, BuildsEveryObjectOfAnArea) {
     // The scene's own loop plays.
     ASSERT_NE(scene->backgroundLoop, nullptr);
     EXPECT_EQ(scene->backgroundLoop->resourceId, 14975);
+    // The first-time introduction waits for the tool.
+    EXPECT_EQ(scene->phase, TVR3Scene::kPhaseNeedTool);
 }
 
 // The draws in their order: the visit, the pacer's two first waits, the

@@ -151,6 +151,35 @@ set where numTools beetleTool 1
 ]
 beetleArea= beetleArea-1
 ]
+# The word-bridge tools 10 to 14, one for each area of the word bridge:
+# a new player finds one of each here, once: script integer 111 remembers
+# it. A player who has used up the tool of an area whose bridge is still
+# open finds another here.
+get where intVariable 111 wordsGiven
+if wordsGiven=0
+[
+set where numTools 10 1
+set where numTools 11 1
+set where numTools 12 1
+set where numTools 13 1
+set where numTools 14 1
+set where intVariable 111 1
+]
+bridgeArea= 5
+for bridgeArea
+[
+bridgeTool= bridgeArea+9
+get where numTools bridgeTool kept
+get where TVR3BridgeSealed bridgeArea sealed
+if kept=0
+[
+if sealed=0
+[
+set where numTools bridgeTool 1
+]
+]
+bridgeArea= bridgeArea-1
+]
 wait
 procedure onDial
 [

@@ -1,47 +1,31 @@
-# Area 4 of the word-bridge game, until its scene is on the disc: the
-# gap of the area with its bridge places and mist, and the Vuk, who says
-# "uva". A click goes back: to the practice map in practice mode,
-# else to the hub.
-UseResourceGroupFile TVR3.grp
-LoadResourceGroup 14953
-place= RScene 14950
-mist= RAmbientAnim 14955 -1 -1 2 0 0
-vuk= RCharacter 14957 20 2 6
-play vuk setHead 14958 30 2
-play vuk showPose
-word= SpeechAction 'vuk' 15414
-play place addToQueueBack 'word'
-# Outside practice the world memory knows the place: the bridge icon of
-# the map counts it as visited.
-where= RWorldPort
-get where inPracticeMode practising
-if practising=0
-[
-set where currentScene 14950
-set where intVariable 106 1
-]
-back= RCHotSpot 0 0 640 480 0
-set back cursor 1925
-set back hit goBack
-set place goToMapScene toMapPlace
-play place start
-play mist start
-play place startQueue
+# Area 4 of the word-bridge game. The scene plays from its creation
+# and reports how it is left: back or forward or to the practice map or
+# to the sign-in or to the place that the map or a cheat chose.
+bridge= TVR3Scene 4
+set bridge goBack back
+set bridge goForward forward
+set bridge gotoPracticeMap practice
+set bridge gotoSignIn signIn
+set bridge gotoMapScene mapJump
 wait
-procedure goBack
+procedure back
 [
-if practising=1
+relay 'TVR3-3.mps'
+]
+procedure forward
+[
+relay 'TVR3-5.mps'
+]
+procedure practice
 [
 relay 'Practice.mps'
 ]
-if practising=0
+procedure signIn
 [
-relay 'Hub.mps'
+relay 'signin.mps'
 ]
-]
-# The map or a jump cheat names the next script.
-procedure toMapPlace
+procedure mapJump
 [
-get place mapScene next
+get bridge mapScene next
 relay next
 ]

@@ -1,13 +1,12 @@
-// The word-bridge previews of the sample disc, headless: the hub's plank
-// sign leads to area 1, the practice map's bridge menu to every area, and
-// once area 1 was seen the Gizmark map's bridge icon leads there too. Each
-// preview shows its area's gap and has the Vuk say the area's word; a click
-// goes back to where the player came from.
+// The ways into the word-bridge scene on the sample disc, headless: the
+// hub's plank sign leads to area 1, the practice map's bridge menu to every
+// area, and once area 1 was seen the Gizmark map's bridge icon leads there
+// too. Each area shows its gap and the Vuk opens its introduction; the left
+// strip goes back to the hub, the practice-map button to the practice map.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,11 +26,13 @@ namespace br = sampledisc::bridge;
 
 constexpr int kBridgeRow = 36;
 constexpr const char* kSignIn = "9500 text ana\n10000 key 13\n";
+// A point of the scene's left strip that no piece covers.
+constexpr int32_t kLeftStripX = 135, kLeftStripY = 185;
 
 std::string at(uint32_t t, const std::string& what) { return std::to_string(t) + " " + what + "\n"; }
 std::string click(int32_t x, int32_t y) { return "click " + std::to_string(x) + " " + std::to_string(y); }
 
-class BridgePreviewRunTest : public e2e::DiscTest {
+class BridgeWaysInRunTest : public e2e::DiscTest {
 protected:
     int run(const std::string& events, uint32_t until, const std::vector<uint32_t>& times,
             std::vector<std::string> more = {}) {
@@ -50,14 +51,7 @@ protected:
         if (w != 640 || h != 480) return 0xFFFFFFFFu;
         return px[size_t(y) * 640 + size_t(x)];
     }
-    // How often the log has "sound N".
-    int heard(int n) const {
-        int count = 0;
-        std::istringstream in(log);
-        for (std::string l; std::getline(in, l);)
-            if (l == "sound " + std::to_string(n)) ++count;
-        return count;
-    }
+    int heard(int n) const { return e2e::timesHeard(log, n); }
     // The sky at the top of an area's preview.
     static uint32_t skyOf(int area) { return e2e::expectedSceneRgb(br::palette(area), {br::kSkyFirst})[0]; }
     static uint32_t duskAt(int32_t x, int32_t y) { return e2e::expectedDuskRgb()[size_t(y) * 640 + size_t(x)]; }
@@ -65,17 +59,18 @@ protected:
     std::string log;
 };
 
-TEST_F(BridgePreviewRunTest, TheHubsSignLeadsToAreaOneAndAClickBack) {
+TEST_F(BridgeWaysInRunTest, TheHubsSignLeadsToAreaOneAndAClickBack) {
     makeDiscFrom();
     const std::string sign = click(br::kSignX + br::kSignW / 2, br::kSignY + br::kSignH / 2);
-    ASSERT_EQ(run(kSignIn + at(14000, sign) + at(20000, click(320, 300)), 24000, {19000, 23500}), 3) << output;
+    ASSERT_EQ(run(kSignIn + at(14000, sign) + at(20000, click(kLeftStripX, kLeftStripY)), 24000, {19000, 23500}), 3)
+        << output;
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
-    EXPECT_EQ(heard(br::speechId(br::previewWord(0))), 1) << log;
+    EXPECT_EQ(heard(15118), 1) << "the first-time greeting\n" << log;
     EXPECT_EQ(pixel(19000, 320, 5), skyOf(0));
     EXPECT_EQ(pixel(23500, 320, 5), duskAt(320, 5)) << "the hub again";
 }
 
-TEST_F(BridgePreviewRunTest, ThePracticeMapsBridgeMenuLeadsToEveryArea) {
+TEST_F(BridgeWaysInRunTest, ThePracticeMapsBridgeMenuLeadsToEveryArea) {
     makeDiscFrom();
     int32_t x = 0, y = 0;
     sampledisc::mapIconPlace(kBridgeRow, x, y);
@@ -85,16 +80,16 @@ TEST_F(BridgePreviewRunTest, ThePracticeMapsBridgeMenuLeadsToEveryArea) {
     for (int area = 0; area < 5; ++area) {
         fs::remove_all(root / "data");
         const std::string stage = click(sampledisc::practiceStageX(area) + 5, sampledisc::kPracticeStageY + 5);
-        ASSERT_EQ(run(toMenu + at(21500, stage) + at(28000, click(320, 300)), 31000, {19500, 27000, 30500}), 3)
-            << output;
+        const std::string button = click(590 + 20, 440 + 16);  // the scene's practice-map button
+        ASSERT_EQ(run(toMenu + at(21500, stage) + at(28000, button), 31000, {19500, 27000, 30500}), 3) << output;
         EXPECT_EQ(log.find("script error"), std::string::npos) << log;
-        EXPECT_EQ(heard(br::speechId(br::previewWord(area))), 1) << area << "\n" << log;
+        EXPECT_EQ(heard(area == 4 ? 15087 : 15066), 1) << "the Vuk's introduction, area " << area << "\n" << log;
         EXPECT_EQ(pixel(27000, 320, 5), skyOf(area)) << area;
         EXPECT_EQ(pixel(30500, 320, 240), pixel(19500, 320, 240)) << "back on the practice map, area " << area;
     }
 }
 
-TEST_F(BridgePreviewRunTest, OnceAreaOneWasSeenTheMapsBridgeIconLeadsThere) {
+TEST_F(BridgeWaysInRunTest, OnceAreaOneWasSeenTheMapsBridgeIconLeadsThere) {
     makeDiscFrom();
     int32_t x = 0, y = 0;
     sampledisc::mapIconPlace(kBridgeRow, x, y);
@@ -102,11 +97,11 @@ TEST_F(BridgePreviewRunTest, OnceAreaOneWasSeenTheMapsBridgeIconLeadsThere) {
     const std::string map = click(190 + (s % 3) * 90 + 35, 130 + (s / 3) * 55 + 18);
     const std::string gizmo = click(sampledisc::kGizmarkCharX + 20, sampledisc::kGizmarkCharY + 20);
     const std::string sign = click(br::kSignX + br::kSignW / 2, br::kSignY + br::kSignH / 2);
-    const std::string events = kSignIn + at(14000, sign) + at(18000, click(320, 300)) + at(22000, gizmo) +
+    const std::string events = kSignIn + at(14000, sign) + at(18000, click(kLeftStripX, kLeftStripY)) + at(22000, gizmo) +
                                at(22600, map) + at(23100, "key 79") + at(23400, click(x + 18, y + 14));
     ASSERT_EQ(run(events, 30000, {29500}, {"--answer", "141=2"}), 3) << output;
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
-    EXPECT_EQ(heard(br::speechId(br::previewWord(0))), 2) << log;
+    EXPECT_EQ(heard(15066), 2) << "the Vuk's introduction, again on the second entry\n" << log;
     EXPECT_EQ(pixel(29500, 320, 5), skyOf(0));
 }
 
