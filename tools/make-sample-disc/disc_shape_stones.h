@@ -327,7 +327,7 @@ inline std::vector<GroupResource> sceneResources() {
     for (const auto& c : characters) {
         r.push_back({"ASEQ", uint32_t(c.settled), es::settledArt(c.look, c.radio)});
         if (!c.head) continue;
-        r.push_back({"ASEQ", uint32_t(c.head), es::headArt(c.look, c.radio)});
+        r.push_back({"ASEQ", uint32_t(c.head), es::headArt(c.look)});
         r.push_back({"ASEQ", uint32_t(c.body), bodyArt(c.look, c.radio)});
         r.push_back({"ASEQ", uint32_t(c.arms), armsArt(c.look)});
     }

@@ -35,6 +35,13 @@ RSound* playOnce(int16_t id, const QXLink& done) {
     return sound;
 }
 
+// A picture replaced while its own press may be on the stack (a click seals
+// the stone it lands on): hidden now, deleted on a later turn.
+void retire(RAnimation* picture) {
+    picture->hide();
+    releaseForDeletion(picture);
+}
+
 void releaseSound(RSound*& sound) {
     RSound* s = sound;
     sound = nullptr;
@@ -96,7 +103,7 @@ void KY2Stone::seal(const QXLink* link) {
     const int32_t wasVisible = QXTrinket::defaultVisible;
     QXTrinket::defaultVisible = 0;
     const int32_t z = picture->getZ();
-    delete picture;
+    retire(picture);
     picture = makePicture(ky2StoneArt(index).sealed, z, 1924);
     const QXLinkToObj<KY2Stone> loop(this, &KY2Stone::transitionDone);
     picture->setLoopLink(&loop);
@@ -116,7 +123,7 @@ void KY2Stone::sealSoundDone() { releaseSound(sealSound); }
 void KY2Stone::open(const QXLink* link) {
     if (!sealed) return;
     const int32_t z = picture->getZ();
-    delete picture;
+    retire(picture);
     picture = makePicture(ky2StoneArt(index).open, z, 1925);
     picture->hide();
     delete opening;

@@ -21,6 +21,7 @@
 #include "objects/rtext.h"
 #include "platform/dialog.h"
 #include "platform/random.h"
+#include "runtime/released.h"
 #include "scenes/tool.h"
 
 namespace {
@@ -104,8 +105,13 @@ TEST_F(KY2Test, AFirstVisitDrawsTheVisitTheDebugValueReplacesIt) {
 TEST_F(KY2Test, ARightStoneSealsAndTheSealCannotBeInterrupted) {
     build();
     skipIntro();
+    RAnimation* pressed = scene->stones[kStar]->picture;
     pressStone(kStar);
     EXPECT_EQ(running(), "seal 0");
+    // The pressed picture, replaced from inside its own press, goes on a
+    // later turn.
+    EXPECT_NE(scene->stones[kStar]->picture, pressed);
+    EXPECT_TRUE(isReleased(pressed));
     EXPECT_EQ(scene->interruptAction(), 0);
     scene->characterAClicked();
     scene->backHotspotHit();
