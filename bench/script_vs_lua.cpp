@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -210,6 +213,45 @@ const Program kPrograms[] = {
      "c"},
 };
 
+// SCRIPT_PROGRAMS=file replaces the programs above with those of the file,
+// each one a line "@@ name result [digits]", the script's lines, a line
+// "@@lua" and the Lua lines (to measure programs the suite does not hold).
+std::vector<Program> readPrograms(const char* path) {
+    struct Texts {
+        std::string name, result, script, lua;
+        int digits = 0;
+    };
+    static std::deque<Texts> read;  // alive as long as the run
+    std::FILE* f = std::fopen(path, "r");
+    if (!f) std::fprintf(stderr, "%s: cannot open\n", path);
+    std::string* part = nullptr;
+    char line[4096];
+    while (f && std::fgets(line, sizeof line, f)) {
+        char name[128] = {}, result[128] = {};
+        int digits = 0;
+        if (std::strncmp(line, "@@lua", 5) == 0 && !read.empty()) {
+            part = &read.back().lua;
+        } else if (std::strncmp(line, "@@ ", 3) == 0 && std::sscanf(line + 3, "%127s %127s %d", name, result, &digits) >= 2) {
+            read.push_back({name, result, "", "", digits});
+            part = &read.back().script;
+        } else if (part) {
+            *part += line;
+        }
+    }
+    if (f) std::fclose(f);
+    std::vector<Program> out;
+    for (const Texts& t : read) out.push_back({t.name.c_str(), t.script.c_str(), t.lua.c_str(), t.result.c_str(), t.digits});
+    return out;
+}
+
+const std::vector<Program>& programs() {
+    static const std::vector<Program> list = [] {
+        const char* path = std::getenv("SCRIPT_PROGRAMS");
+        return path ? readPrograms(path) : std::vector<Program>(std::begin(kPrograms), std::end(kPrograms));
+    }();
+    return list;
+}
+
 std::string crlf(const char* text) {
     std::string out;
     for (const char* p = text; *p; ++p) {
@@ -396,7 +438,7 @@ bool sameDigits(const std::string& a, const std::string& b, int digits) {
 // Every script gives its Lua twin's result; false after listing those that do not.
 bool resultsMatch() {
     bool all = true;
-    for (const Program& p : kPrograms) {
+    for (const Program& p : programs()) {
         std::string mine = scriptResult(p), theirs = luaResult(p);
         if (mine == theirs || (p.digits > 0 && sameDigits(mine, theirs, p.digits))) continue;
         std::fprintf(stderr, "%s: script gives \"%s\", Lua \"%s\"\n", p.name, mine.c_str(), theirs.c_str());
@@ -443,7 +485,7 @@ long peakKbOf(F&& run) {
 // so that neither side reuses memory the other freed.
 std::string memoryLine(const char* name) {
     const Program* program = nullptr;
-    for (const Program& p : kPrograms)
+    for (const Program& p : programs())
         if (std::strcmp(p.name, name) == 0) program = &p;
     if (!program) return "";
     long script = peakKbOf([program] {
@@ -492,7 +534,7 @@ int registerAll() {
     // under valgrind, which need the same work before and after a change).
     const char* fixed = std::getenv("BENCH_ITERATIONS");
     const long iterations = fixed ? std::atol(fixed) : 0;
-    for (const Program& p : kPrograms) {
+    for (const Program& p : programs()) {
         auto* script = benchmark::RegisterBenchmark((std::string("Script/") + p.name).c_str(), BM_Script, &p)
                            ->Unit(benchmark::kMillisecond);
         auto* lua = benchmark::RegisterBenchmark((std::string("Lua/") + p.name).c_str(), BM_Lua, &p)

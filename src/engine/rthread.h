@@ -197,6 +197,7 @@ public:
         kQuickCondition = 7,   // a condition on a numeric expression (assign, no target)
         kQuickStore = 8,       // base.index= number into a compact element record (element)
         kQuickText = 9,        // name= quoted plain text (assign: target, literal)
+        kQuickCopy = 10,       // name= name (element: target, element)
         kQuickProperty = 40,   // set / get of a named object's member
     };
     // Run-on forms of the cells, made on first use while words are bound.

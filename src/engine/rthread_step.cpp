@@ -710,7 +710,7 @@ bool YThread::prepareCall(QuickCell::Call& q, int32_t a) {
     return true;
 }
 
-inline bool YThread::quickCall(QuickCell::Call& q, int32_t a) {
+[[gnu::always_inline]] inline bool YThread::quickCall(QuickCell::Call& q, int32_t a) {
     // The cached target while the word holds the text it was taken from.
     int32_t length = 0;
     const char* t = q.kind == kQuickAssign ? q.word->procedureText(&length) : nullptr;
@@ -830,6 +830,7 @@ assignment:
     case kQuickElement: q->run = &&assignElement; break;
     case kQuickStore: q->run = &&assignStore; break;
     case kQuickText: q->run = &&assignText; break;
+    case kQuickCopy: q->run = &&assignCopy; break;
     default: q->run = &&assignPlain; break;
     }
     goto* q->run;
@@ -847,6 +848,10 @@ assignStore:
     RUN_ON_NEXT();
 assignText:
     if (!YVariable::runText(q->assign) && !plainAssignment(a)) goto general;
+    at = land[at + 1];
+    RUN_ON_NEXT();
+assignCopy:
+    if (!YVariable::runCopy(q->element) && !plainAssignment(a)) goto general;
     at = land[at + 1];
     RUN_ON_NEXT();
 assignPlain:
@@ -995,6 +1000,7 @@ void YThread::prepareAssignment(QuickCell* q, int32_t list) {
               : YVariable::prepareElement(wordAt(list), wordAt(list + 1), &q->element) ? kQuickElement
               : YVariable::prepareStore(wordAt(list), wordAt(list + 1), &q->element)   ? kQuickStore
               : YVariable::prepareText(wordAt(list), wordAt(list + 1), &q->assign)     ? kQuickText
+              : YVariable::prepareCopy(wordAt(list), wordAt(list + 1), &q->element)    ? kQuickCopy
                                                                                      : kQuickNone;
     // A store's value, when it is a numeric expression.
     if (q->kind == kQuickStore) {
@@ -1033,7 +1039,8 @@ bool YThread::prepareLoopBack(QuickCell* table, int32_t jumpPc, int32_t target) 
         if (cells[c].opcode != kOpAssignment) return false;
         const int32_t list = cells[c].argument;
         if (q->kind == kQuickUnseen) prepareAssignment(q, list);
-        if (q->kind != kQuickAssign && q->kind != kQuickElement && q->kind != kQuickStore) return false;
+        if (q->kind != kQuickAssign && q->kind != kQuickElement && q->kind != kQuickStore && q->kind != kQuickCopy)
+            return false;
     }
     return true;
 }
@@ -1112,9 +1119,10 @@ int64_t YThread::runLoopBack(QuickCell* table, int32_t target, int32_t jumpPc) {
                 if (!runCycleCall(table, c, done)) return done;
                 continue;
             }
-            if (table[c].kind == kQuickElement) {
+            if (table[c].kind == kQuickElement || table[c].kind == kQuickCopy) {
                 sums = false;
-                if (!YVariable::runElement(table[c].element)) {
+                if (!(table[c].kind == kQuickCopy ? YVariable::runCopy(table[c].element)
+                                                  : YVariable::runElement(table[c].element))) {
                     pc = c;
                     return done;
                 }
@@ -1161,8 +1169,9 @@ bool YThread::runCycleCall(QuickCell* table, int32_t c, int64_t& done) {
         const YCell& cell = cells[pc];
         if (cell.opcode == kOpAssignment) {
             const QuickCell& q = table[pc];
-            if (!(q.kind == kQuickAssign ? YVariable::runPrepared(q.assign)
-                                         : q.kind == kQuickElement && YVariable::runElement(q.element)))
+            if (!(q.kind == kQuickAssign    ? YVariable::runPrepared(q.assign)
+                  : q.kind == kQuickElement ? YVariable::runElement(q.element)
+                                            : q.kind == kQuickCopy && YVariable::runCopy(q.element)))
                 return false;
         } else if (cell.opcode == kOpReturn && quickReturn()) {
             if (scriptError) clearPendingScriptError();

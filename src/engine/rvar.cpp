@@ -99,10 +99,65 @@ bool readsBack(double value) {
   return parseDouble(buffer, static_cast<size_t>(n)) == value;
 }
 
+namespace {
+// 10^k as a sum hi + lo of two doubles for the powers past the exact ones
+// (products by ten with their rounding errors kept: off by less than 2^-96).
+constexpr int kPow10Last = 300;
+struct TwoDoubles {
+  double hi, lo;
+};
+const auto kPow10Pairs = [] {
+  struct {
+    TwoDoubles at[kPow10Last + 1];
+  } table{};
+  TwoDoubles p{kPow10[kPow10Count - 1], 0.0};
+  for (int k = kPow10Count; k <= kPow10Last; ++k) {
+    const double h = p.hi * 10.0;
+    const double e = std::fma(p.hi, 10.0, -h) + p.lo * 10.0;
+    p.hi = h + e;
+    p.lo = e - (p.hi - h);
+    table.at[k] = p;
+  }
+  return table;
+}();
+
+// The double nearest to m / 10^k for 10^k past the exact powers; false when
+// it is too near halfway between two doubles to be sure.
+bool quotientByPower(double m, const TwoDoubles& p, double* out) {
+  const double q = m / p.hi;
+  // m - q * 10^k, and what it moves q by in units of q's last place.
+  const double t = q * p.hi;
+  const double rest = (m - t) - (std::fma(q, p.hi, -t) + q * p.lo);
+  uint64_t bits;
+  std::memcpy(&bits, &q, sizeof bits);
+  const uint64_t mantissa = bits & 0xFFFFFFFFFFFFFull;
+  double unit;
+  const uint64_t unitBits = (bits & 0x7FF0000000000000ull) - (52ull << 52);
+  std::memcpy(&unit, &unitBits, sizeof unit);
+  const double steps = rest / p.hi / unit;
+  if (std::fabs(steps) < 0.499) {
+    *out = q;
+    return true;
+  }
+  // One place up, or down unless q is a power of two (the place below halves).
+  if (steps > 0.501 && steps < 1.499) {
+    *out = q + unit;
+    return true;
+  }
+  if (steps < -0.501 && steps > -1.499 && mantissa != 0) {
+    *out = q - unit;
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
 bool roundTo15Digits(double value, double* out) {
-  // For 1e-8 <= |value| < 1e15 "%.15g" writes m / 10^k (below 1e-4 in the
-  // exponent form) with m the value times 10^k rounded to 15 digits. m and 10^k are exact doubles, so the
-  // text reads back as their correctly rounded quotient.
+  // For |value| < 1e15 "%.15g" writes m / 10^k (below 1e-4 in the exponent
+  // form) with m the value times 10^k rounded to 15 digits. Up to 10^22
+  // both are exact doubles, so the text reads back as their correctly
+  // rounded quotient; past that 10^k is a sum of two doubles and the
+  // quotient is rounded from its remainder.
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   const int field = static_cast<int>((bits >> 52) & 0x7FF);
@@ -113,9 +168,10 @@ bool roundTo15Digits(double value, double* out) {
   const int e = field - 1022;
   int k = 14 - ((e - 1) * 78913 >> 18);
   for (int tries = 0; tries < 4; ++tries) {
-    if (k < 0 || k >= kPow10Count) return false;
-    double p = kPow10[k];
-    double hi = a * p;
+    if (k < 0 || k > kPow10Last) return false;
+    const bool exact = k < kPow10Count;
+    const TwoDoubles p = exact ? TwoDoubles{kPow10[k], 0.0} : kPow10Pairs.at[k];
+    double hi = a * p.hi;
     if (!(hi < 4503599627370496.0)) {  // 2^52: too many digits at this power
       --k;
       continue;
@@ -125,9 +181,16 @@ bool roundTo15Digits(double value, double* out) {
     double fraction = hi - m;
     // Below 1e15 hi is off by at most 1/16: only near a tie is the exact
     // product needed.
-    if (!(std::fabs(fraction) < 0.4375 && hi < 1e15)) {
-      double lo = std::fma(a, p, -hi);  // hi + lo is the exact product
+    if (!exact || !(std::fabs(fraction) < 0.4375 && hi < 1e15)) {
+      double lo = std::fma(a, p.hi, -hi) + a * p.lo;  // hi + lo is the product
       fraction += lo;
+      if (fraction > 0.5) {
+        m += 1.0;
+        fraction -= 1.0;
+      } else if (fraction < -0.5) {
+        m -= 1.0;
+        fraction += 1.0;
+      }
       if (!(std::fabs(fraction) < 0.4999)) return false;  // too near a tie to be sure
     }
     if (m < 1e14) {
@@ -138,9 +201,14 @@ bool roundTo15Digits(double value, double* out) {
       --k;
       continue;
     }
-    double r = m / p;
+    double r;
+    if (exact) {
+      r = m / p.hi;
+      roundScale = k;
+    } else if (!quotientByPower(m, p, &r)) {
+      return false;
+    }
     *out = value < 0 ? -r : r;
-    roundScale = k;
     return true;
   }
   return false;
@@ -1070,6 +1138,19 @@ int32_t YVariable::elementIndex(bool create) {
   return index;
 }
 
+YVariable* YVariable::keyedElement() {
+  // elementIndex's way for a text key, where it finds what it knows.
+  if (type_ != kYElement || size_ != 1 || indexCount_ < 1 || !elements_ || DepthGuard::depth >= 400) return nullptr;
+  const char* t;
+  int32_t n;
+  if (!keyText(theHeap.at(indices_[0]), &t, &n)) return nullptr;
+  if (keyAt_ && theHeap.isTextElement(elements_, keyAt_, t, n)) return theHeap.at(keyAt_);
+  const int32_t known = theHeap.textElement(elements_, t, n);
+  if (!known) return nullptr;
+  keyAt_ = known;
+  return theHeap.at(known);
+}
+
 bool YVariable::keyText(const YVariable* part, const char** text, int32_t* length) {
   if (!part || part->type_ != kYName || part->mode_ == kYAlias || part->valueType_ != kYText || part->lazyText_ ||
       !part->text_ || part->textLength_ <= 0 || !isPlainText(part->text_, part->textLength_))
@@ -1117,6 +1198,44 @@ bool YVariable::prepareStore(YVariable* word, YVariable* value, YQuickElement* o
   out->target = word;
   out->element = value;
   out->index = index;
+  return true;
+}
+
+bool YVariable::copyPlainText(YVariable* target, YVariable* source) {
+  // plainAssignment's copy of a plain text that names no class.
+  const char* t;
+  int32_t n;
+  if (!source->plainText(&t, &n) || std::memchr(t, 0, static_cast<size_t>(n)) || QXSR::exists(t, static_cast<size_t>(n)))
+    return false;
+  if (target != source) target->setText(t, n);
+  return true;
+}
+
+bool YVariable::runVariableStore(const YQuickElement& q, YQuickAssign& value, YVariable* e) {
+  // plainAssignment into an element that is a variable (the table's, or a
+  // text key's the base's table knows): a numeric expression run by the
+  // quick kinds of assignments with that variable as their target.
+  if (q.target->mode_ == kYAlias || q.element->type_ != kYExpression || !value.expression) return false;
+  const bool keyed = !e;
+  if (keyed) e = q.target->keyedElement();
+  if (!e || e->type_ != kYName || e->mode_ != kYOwner || e->valueType_ == kYObject) return false;
+  // Integers first for a text key: its terms are usually keyed elements too
+  // (expressionInteger takes them, runQuickPair's integers do not).
+  int64_t w;
+  if (keyed && expressionInteger(value, &w) && w >= -2000000000 && w <= 2000000000) {
+    scriptError = 0;
+    e->storeIntegerText(static_cast<int32_t>(w));
+    return true;
+  }
+  value.target = e;
+  return runQuick(value);
+}
+
+bool YVariable::prepareCopy(YVariable* word, YVariable* value, YQuickElement* out) {
+  if (!word || !value || word->type_ != kYName || value->type_ != kYName) return false;
+  out->target = word;
+  out->element = value;
+  out->index = nullptr;
   return true;
 }
 

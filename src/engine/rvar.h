@@ -247,6 +247,12 @@ class YVariable {
   inline YVariable* existingElement();
   // That element variable when the table holds it, else null.
   inline YVariable* tabledElement() const;
+  // For one key that is a name holding a plain text: the element variable
+  // the base's table of text keys already knows (elementIndex's answer,
+  // nothing made), else null.
+  YVariable* keyedElement();
+  // runElement's copy of an element holding a plain text (false: nothing done).
+  static bool copyPlainText(YVariable* target, YVariable* source);
   // The table's record of that element when it has one, else null.
   inline YElementSlot* tabledSlot() const;
   // True with the number when that element is a lazily kept integer, as
@@ -412,6 +418,13 @@ class YVariable {
   // their checks still hold.
   template <bool settled = false>
   static inline bool runElement(const YQuickElement& q);
+  // True when word= value is a name given a name (the YQuickElement's
+  // target and element; no index).
+  static bool prepareCopy(YVariable* word, YVariable* value, YQuickElement* out);
+  // Runs a prepared copy as plainAssignment would when the target is an
+  // owner-mode name holding no object and the value a number or a plain
+  // text naming no class; false (nothing changed) otherwise.
+  static inline bool runCopy(const YQuickElement& q);
   // True when word= value is a name given a quoted plain text (no NUL):
   // out's target, its literal as expression and the text as literal.
   static bool prepareText(YVariable* word, YVariable* value, YQuickAssign* out);
@@ -428,7 +441,11 @@ class YVariable {
   // number word, a name or an element) or an expression (prepared in
   // value, prepareExpression) of integers giving one; false (nothing
   // changed) otherwise.
-  static inline bool runStore(const YQuickElement& q, const YQuickAssign& value);
+  // (value's target is set to the element variable when it is one.)
+  static inline bool runStore(const YQuickElement& q, YQuickAssign& value);
+  // runStore's way when the element is a variable e (null: a text key's,
+  // keyedElement).
+  static bool runVariableStore(const YQuickElement& q, YQuickAssign& value, YVariable* e);
   // The integer of a prepared expression when every term and step stays
   // an exact integer (as numericResult would give it); false otherwise.
   static bool expressionInteger(const YQuickAssign& q, int64_t* out);
@@ -889,11 +906,13 @@ inline bool YVariable::tabledInteger(int32_t* out) const {
 
 inline YVariable* YVariable::elementVariable() {
   if (YVariable* e = tabledElement()) return e;
+  if (YVariable* e = keyedElement()) return e;
   return theHeap.at(elementIndex());
 }
 
 inline YVariable* YVariable::existingElement() {
   if (YVariable* e = tabledElement()) return e;
+  if (YVariable* e = keyedElement()) return e;
   const int32_t i = elementIndex(false);
   return i > 0 ? theHeap.at(i) : nullptr;
 }

@@ -1064,7 +1064,12 @@ bool YEval::integerValue(const YQuickAssign& q, int64_t* out) {
 namespace {
 inline bool integerTerm(const YVariable* v, int64_t* out) {
   int32_t i;  // elements too
-  if (!v->integerAsIs(&i)) return false;
+  if (!v->integerAsIs(&i)) {
+    // An element keyed by a text: the integer its variable holds as it is.
+    if (v->type() != kYElement || v->mode() == kYAlias) return false;
+    const YVariable* e = const_cast<YVariable*>(v)->keyedElement();
+    if (!e || e->type() != kYName || !e->integerAsIs(&i)) return false;
+  }
   *out = i;
   return true;
 }

@@ -92,6 +92,7 @@ inline bool YVariable::runElement(const YQuickElement& q) {
     t->storeIntegerText(s->integer);
     return true;
   }
+  if (e->valueType_ == kYText && e->type_ == kYName) return copyPlainText(t, e);
   if ((e->type_ != kYName) | (e->mode_ == kYAlias) | !e->textExact_ |
       ((e->valueType_ != kYInteger) & (e->valueType_ != kYDouble)))
     return false;
@@ -109,9 +110,20 @@ inline bool YVariable::runElement(const YQuickElement& q) {
   return true;
 }
 
-inline bool YVariable::runStore(const YQuickElement& q, const YQuickAssign& value) {
+inline bool YVariable::runCopy(const YQuickElement& q) {
+  YVariable* const t = q.target;
+  YVariable* const v = q.element;
+  if ((t->type_ != kYName) | (t->mode_ != kYOwner) | (v->mode_ == kYAlias) || t->heldObject()) return false;
+  if (v->valueType_ == kYText) return copyPlainText(t, v);
+  if ((v->valueType_ != kYInteger) & (v->valueType_ != kYDouble)) return false;
+  if (t != v && !t->copyNumberQuick(v)) t->setTextOf(v);
+  return true;
+}
+
+[[gnu::always_inline]] inline bool YVariable::runStore(const YQuickElement& q, YQuickAssign& value) {
   YElementSlot* const s = q.target->tabledSlot();
-  if (!s || s->variable || q.target->mode_ == kYAlias) return false;
+  if (!s || s->variable) return runVariableStore(q, value, s ? s->variable : nullptr);
+  if (q.target->mode_ == kYAlias) return false;
   const YVariable* const v = q.element;
   int32_t i;
   if (v->type_ == kYExpression) {

@@ -258,6 +258,9 @@ TEST_F(BridgeGameRunTest, ANewPlayerBuildsTheFirstBridgeAndTheLastOneFinishesThe
     // A carried tile: the radio character turns its head after it (the
     // drag's third move, 150 ms after the down).
     const uint32_t carried = 38000 + 175;
+    // A click on the Vuk while the completion plays cuts nothing.
+    const uint32_t sealing = lastDrop + 250 + 1200;
+    g.events += at(sealing, "click " + std::to_string(br::kVukX + br::kVukW / 2) + " " + std::to_string(br::kVukY + 90));
     const uint32_t leave = lastDrop + 14000;
     g.events += at(leave, "click " + std::to_string(kLeftStripX) + " " + std::to_string(kLeftStripY));
     std::vector<uint32_t> times{toolDrop - 400, carried, leave - 500, leave + 3000};
@@ -330,6 +333,7 @@ TEST_F(BridgeGameRunTest, ANewPlayerBuildsTheFirstBridgeAndTheLastOneFinishesThe
     // sound, the pair, the after-seal line, the animation's sound and the
     // farewell.
     EXPECT_TRUE(e2e::heardInOrder(log, {14983, 15200, 14985, 15202, 15203, 14991, 15207})) << log;
+    EXPECT_EQ(heard(15107), 0) << "the click during the completion is not answered";
     // The sealed bridge: planks on every slot cell below the sparks.
     {
         const std::vector<uint32_t> px = pixels(leave - 500);

@@ -151,7 +151,8 @@ std::string runIn(bool runOn, const std::string& script) {
 // general way differs (15-digit rounding, the text rule of conditions,
 // number texts, texts naming numbers or classes used as keys).
 const char* const kReals[] = {"0.5", "2.5", "1/3", "0.1", "-0.25", "1e-05", "0.000001", "3.14159", "0", "7",
-                              "1/7*1000000", "123456.789012345", "0.1+0.2", "2/3-1", "1e+20", "-0.0000001"};
+                              "1/7*1000000", "123456.789012345", "0.1+0.2", "2/3-1", "1e+20", "-0.0000001",
+                              "1e-12", "0.00000000037", "1/3/1000000000000", "2.5e-200"};
 const char* const kRealNames[] = {"x", "y", "d", "g"};
 const char* const kRealOps[] = {"+", "-", "*", "/", "<", ">", "="};
 const char* const kKeys[] = {"'red'", "'blue'", "'gold'", "w.i", "w.k", "k+'x'", "'007'", "3", "'TestThing'",
@@ -175,12 +176,17 @@ std::string realStatement(std::mt19937& rng, int depth) {
     switch (rng() % (depth > 2 ? 9 : 13)) {
         case 0: case 1: return PICK(kRealNames) + std::string("= ") + realExpression(rng) + "\n";
         case 2: return PICK(kRealNames) + std::string("= ") + PICK(kRealNames) + "\n";  // a copy
-        case 3: return "x= x*0.999+0.25\ny= (y+2/x)/2\n";
+        case 3: return rng() % 2 ? "x= x*0.999+0.25\ny= (y+2/x)/2\n" : "d= d*x/7\ng= g+d\n";  // a series
         case 4: return "call f " + realExpression(rng) + " " + realExpression(rng) + " " + PICK(kKeys) + "\n";
-        case 5: return "k= " + std::string(PICK(kKeys)) + "\n";
-        case 6: return "h.k= " + realExpression(rng) + "\n";
+        case 5: return "k= " + std::string(PICK(kKeys)) + (rng() % 2 ? "\nz= k\nt= z\n" : "\n");  // and copies
+        case 6:
+            if (rng() % 2) return "h.k= h.k+" + std::to_string(rng() % 5) + "*" + PICK(kRealNames) + "\n";  // a count
+            return "h.k= " + realExpression(rng) + "\n";
         case 7: return rng() % 2 ? "nx.k= " + std::string(PICK(kKeys)) + "\n" : "z= nx.k\nt= t+z\n";
-        case 8: return "t= 'v'+" + realTerm(rng) + "\ns= s+~t\n";
+        case 8:
+            if (rng() % 2)  // a word copied out of the list, then a key
+                return "i= " + std::to_string(1 + rng() % 8) + "\nk= w.i\nt= t+k\ng= g+h.k\n";
+            return "t= 'v'+" + realTerm(rng) + "\ns= s+~t\n";
         case 9: {
             std::string s = "if " + realExpression(rng) + "\n[\n" + realStatement(rng, depth + 1) + "]\n";
             if (rng() % 2) s += "else\n[\n" + realStatement(rng, depth + 1) + "]\n";
@@ -202,7 +208,7 @@ std::string realStatement(std::mt19937& rng, int depth) {
 }
 
 std::string realProgram(std::mt19937& rng) {
-    std::string text = "w=[ red green blue gold 007 red\nk= 'red'\nt= 'x'\ns= 0\n";
+    std::string text = "w=[ red green blue gold 007 red TestThing\nk= 'red'\nt= 'x'\ns= 0\n";
     for (const char* word : {"red", "green", "blue", "gold"}) text += "k= '" + std::string(word) + "'\nnx.k= w.2\n";
     for (const char* name : kRealNames)
         if (rng() % 4) text += std::string(name) + "= " + PICK(kReals) + "\n";

@@ -77,7 +77,7 @@ double sampleValue(std::mt19937_64& rng, double* last) {
 TEST(RvarDoubleRoundTest, QuickRoundingMatchesTheLibraryText) {
   std::mt19937_64 rng(20261221);
   double last = 0.5;
-  int64_t decided = 0, fastDecided = 0, inRange = 0;
+  int64_t decided = 0, fastDecided = 0, inRange = 0;  // decided: within the range of exact powers
   for (int i = 0; i < 3000000; ++i) {
     const double value = sampleValue(rng, &last);
     if (rng() % 16 == 0) rvar::roundScale = static_cast<int>(rng() % rvar::kPow10Count);  // a guess from elsewhere
@@ -94,7 +94,7 @@ TEST(RvarDoubleRoundTest, QuickRoundingMatchesTheLibraryText) {
     }
     if (byQuick) {
       ASSERT_TRUE(sameBits(quick, expected)) << text << " from " << value;
-      ++decided;
+      if (std::fabs(value) >= 1e-8) ++decided;
     }
     // With the power of ten of this value the fast way mostly decides.
     double again = 0.0;
@@ -115,9 +115,34 @@ TEST(RvarDoubleRoundTest, QuickRoundingMatchesTheLibraryText) {
   EXPECT_GT(fastDecided, decided * 9 / 10);
 }
 
+TEST(RvarDoubleRoundTest, SmallNumbersRoundAsTheirTextsReadBack) {
+  // Below 1e-8 the power of ten is no exact double: 15-digit numbers
+  // scaled there, their neighbours and halfway cases, and any magnitude.
+  std::mt19937_64 rng(20261228);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int64_t decided = 0, tried = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    const int k = 23 + static_cast<int>(rng() % 300);
+    double m = static_cast<double>(100000000000000ULL + rng() % 900000000000000ULL);
+    if (rng() % 8 == 0) m += 0.5;
+    double value = rng() % 4 == 0 ? std::pow(10.0, -290.0 + 282.0 * unit(rng)) : m / std::pow(10.0, k);
+    for (int steps = static_cast<int>(rng() % 5) - 2; steps != 0; steps += steps > 0 ? -1 : 1)
+      value = std::nextafter(value, steps > 0 ? INFINITY : -INFINITY);
+    if (rng() & 1) value = -value;
+    double shown = 0.0;
+    char text[40];
+    ++tried;
+    if (!rvar::roundTo15Digits(value, &shown)) continue;
+    ++decided;
+    ASSERT_TRUE(sameBits(shown, libraryRoundTrip(value, text))) << text << " from " << value;
+  }
+  // Only ties, values too near one, and those past 1e-286 go to the text.
+  EXPECT_GT(decided, tried * 8 / 10);
+}
+
 TEST(RvarDoubleRoundTest, TiesAndTheEdgesOfTheRangeGoToTheText) {
   // Exact ties of the 15th digit, zero, values with other exponents.
-  const double undecided[] = {12345678901234.25, 0.0, -0.0, 1e15, 999999999999999.9, 1e16, 5e-9, 1e-300,
+  const double undecided[] = {12345678901234.25, 0.0, -0.0, 1e15, 999999999999999.9, 1e16, 1e-300,
                               4.9e-324, INFINITY, NAN};
   for (double value : undecided) {
     for (int scale = 0; scale < rvar::kPow10Count; ++scale) {

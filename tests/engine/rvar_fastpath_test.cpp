@@ -65,7 +65,7 @@ TEST(RvarFastPathTest, RoundingTo15DigitsMatchesTheText) {
 }
 
 TEST(RvarFastPathTest, RoundingRefusesWhatItCannotDecide) {
-  const double refused[] = {0.0, INFINITY, -INFINITY, NAN, 1e15, 1e300, 1e-9, 5e-324, 9.999999999999999e14};
+  const double refused[] = {0.0, INFINITY, -INFINITY, NAN, 1e15, 1e300, 1e-300, 5e-324, 9.999999999999999e14};
   for (double value : refused) {
     double shown = 0;
     EXPECT_FALSE(rvar::roundTo15Digits(value, &shown)) << value;

@@ -460,6 +460,35 @@ TEST_F(ScenePlayTest, ABridgeLeftBeforeItsSealIsSavedSealed) {
     EXPECT_EQ(running(), "queue(sound 14981 R15150 T15209)");
 }
 
+// What follows each reaction, through its done link.
+TEST_F(ScenePlayTest, EachReactionLeadsIntoItsSpeechFlow) {
+    const auto after = [&](const std::string& part) {
+        return turnsUntil([&] { return running().find(part) != std::string::npos; }, 6000);
+    };
+    // The area's tool: the pending explanations.
+    play(2, 0);
+    scene->pendingSpitExplanation = scene->pendingAreaExplanation = scene->pendingReturnSpeeches = 0;
+    scene->pendingVukSpeech = 1;
+    ASSERT_EQ(scene->acceptTool(11), 1);
+    EXPECT_TRUE(after("V15077)")) << running();
+    EXPECT_EQ(scene->pendingVukSpeech, 0);
+    settle();
+    // A fitting tile with the blank tile waiting to be picked: the blank-tile explanation.
+    scene->spitContainer->put(tile(kBlankStanding));
+    int c = 0, r = 0;
+    ASSERT_TRUE(freePlace(true, c, r));
+    dropOnCell(tile(12), c, r);
+    EXPECT_TRUE(after("V15115")) << running();
+    EXPECT_EQ(scene->blankTileExplained, 1);
+    settle();
+    // A snap-back with the supply used up: the tool prompt, phase 1.
+    scene->klippers->setCount(0);
+    scene->phase = TVR3Scene::kPhasePlaying;
+    scene->tileDroppedOutside(tile(kBlankStanding));
+    EXPECT_TRUE(after("queue(T15198 T15199 kit+")) << running();
+    EXPECT_EQ(scene->phase, TVR3Scene::kPhaseNeedTool);
+}
+
 // Deleting the scene while the seal, the movie or the radio help runs leaves
 // nothing that points into it.
 TEST_F(ScenePlayTest, TheSceneMayGoDuringTheSealTheMovieAndTheHelp) {
