@@ -5,12 +5,11 @@
 // touches, the inner ones unclipped.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "beside_memcpy.h"
 #include "fixgen/group_writer.h"
 #include "framework/core/qxapp.h"
 #include "framework/core/qxpath.h"
@@ -24,8 +23,6 @@
 #include "runtime/registry.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class Owner : public TVR2Owner {
 public:
@@ -67,29 +64,12 @@ void drawBeside(benchmark::State& state, bool wholeBoard) {
         QXMemCanvas canvas(640, 480, 8);
         const QXRect clip = wholeBoard ? board.rect : board.cellRect(8, 6);
         const size_t bytes = size_t(clip.width()) * size_t(clip.height());
-        std::vector<uint8_t> from(bytes, 7), to(bytes);
-        double drawNs = 0, memNs = 0;
-        int64_t n = 0;
-        for (auto _ : state) {
-            auto t0 = Clock::now();
-            board.drawInto(&canvas, clip);
-            benchmark::DoNotOptimize(canvas.pixels);
-            benchmark::ClobberMemory();
-            auto t1 = Clock::now();
-            std::memcpy(to.data(), from.data(), bytes);
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-            auto t2 = Clock::now();
-            drawNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-            memNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-            ++n;
-        }
-        if (n > 0 && memNs > 0) {
-            state.counters["draw_ns"] = drawNs / double(n);
-            state.counters["memcpy_ns"] = memNs / double(n);
+        if (bench::timeBesideMemcpy(state, "draw", bytes, [&] {
+                board.drawInto(&canvas, clip);
+                benchmark::DoNotOptimize(canvas.pixels);
+            })) {
             state.counters["bytes"] = double(bytes);
             state.counters["tiles"] = double(board.tilesDrawn);
-            state.counters["ratio"] = drawNs / memNs;
         }
     }
     delete gameWindow;

@@ -4,13 +4,12 @@
 // only blits it.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "beside_memcpy.h"
 #include "fixgen/aseq_writer.h"
 #include "fixgen/group_writer.h"
 #include "framework/core/qxapp.h"
@@ -23,8 +22,6 @@
 #include "runtime/registry.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A w x h tile background: a frame of colour 30 round colour 20.
 fixgen::Bytes background(int w, int h) {
@@ -64,32 +61,14 @@ void BM_Redraw30TilesVsMemcpy(benchmark::State& state) {
             tiles.push_back(std::make_unique<TVR3Tile>(x, y, 4, "guarda-chuva", "sol", standing, i, 1));
             pixels += size_t(tiles.back()->rect.width() * tiles.back()->rect.height());
         }
-        std::vector<uint8_t> from(pixels, 7), to(pixels);
-        double drawNs = 0, memNs = 0;
-        int64_t n = 0;
-        for (auto _ : state) {
-            auto t0 = Clock::now();
-            for (auto& t : tiles) {
-                t->dirtyState = kTrinketDirtyWhole;
-                t->draw();
-            }
-            benchmark::DoNotOptimize(gameWindow->offscreen->pixels);
-            benchmark::ClobberMemory();
-            auto t1 = Clock::now();
-            std::memcpy(to.data(), from.data(), from.size());
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-            auto t2 = Clock::now();
-            drawNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-            memNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-            ++n;
-        }
-        if (n > 0 && memNs > 0) {
-            state.counters["redraw_ns"] = drawNs / double(n);
-            state.counters["memcpy_ns"] = memNs / double(n);
+        if (bench::timeBesideMemcpy(state, "redraw", pixels, [&] {
+                for (auto& t : tiles) {
+                    t->dirtyState = kTrinketDirtyWhole;
+                    t->draw();
+                }
+                benchmark::DoNotOptimize(gameWindow->offscreen->pixels);
+            }))
             state.counters["pixel_bytes"] = double(pixels);
-            state.counters["ratio"] = drawNs / memNs;
-        }
     }
     delete gameWindow;
     gameWindow = nullptr;

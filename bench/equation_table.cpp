@@ -4,12 +4,11 @@
 // marks whose cells meet it are drawn.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "beside_memcpy.h"
 #include "fixgen/group_writer.h"
 #include "framework/core/qxapp.h"
 #include "framework/core/qxpath.h"
@@ -24,7 +23,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace eq = sampledisc::equations;
 
 class Owner : public TVR1TableOwner {
@@ -63,29 +61,11 @@ void BM_TableRepaintOfOneCellWith100MarksVsMemcpy(benchmark::State& state) {
         }
         QXMemCanvas canvas(640, 480, 8);
         const QXRect cell = table.cellRect(45);
-        std::vector<uint8_t> from(table.image), to(table.image.size());
-        double drawNs = 0, memNs = 0;
-        int64_t n = 0;
-        for (auto _ : state) {
-            auto t0 = Clock::now();
-            table.drawInto(&canvas, cell);
-            benchmark::DoNotOptimize(canvas.pixels);
-            benchmark::ClobberMemory();
-            auto t1 = Clock::now();
-            std::memcpy(to.data(), from.data(), from.size());
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-            auto t2 = Clock::now();
-            drawNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-            memNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-            ++n;
-        }
-        if (n > 0 && memNs > 0) {
-            state.counters["repaint_ns"] = drawNs / double(n);
-            state.counters["memcpy_ns"] = memNs / double(n);
+        if (bench::timeBesideMemcpy(state, "repaint", table.image.size(), [&] {
+                table.drawInto(&canvas, cell);
+                benchmark::DoNotOptimize(canvas.pixels);
+            }))
             state.counters["picture_bytes"] = double(table.image.size());
-            state.counters["ratio"] = drawNs / memNs;
-        }
     }
     delete gameWindow;
     gameWindow = nullptr;

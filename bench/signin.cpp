@@ -4,12 +4,11 @@
 // rectangle, the area the pass redraws.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "beside_memcpy.h"
 #include "framework/core/qxapp.h"
 #include "framework/core/qxstream.h"
 #include "framework/media/qxbackground.h"
@@ -20,8 +19,6 @@
 #include "platform/backend.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 void BM_SignInPassAfterOneKeyVsMemcpy(benchmark::State& state) {
     if (!platform::startBackend(platform::BackendKind::Headless)) {
@@ -43,33 +40,15 @@ void BM_SignInPassAfterOneKeyVsMemcpy(benchmark::State& state) {
     for (const char* n : {"Ana", "Bruno", "Carla", "Duda", "Eva", "Fabio"}) list->addListEntry(n);
     window->update();
     const size_t bytes = size_t(list->rect.right - list->rect.left) * size_t(list->rect.bottom - list->rect.top);
-    std::vector<uint8_t> a(bytes), b(bytes);
-    for (size_t i = 0; i < bytes; ++i) a[i] = uint8_t(i * 5);
-    double passNs = 0, memNs = 0;
-    int64_t n = 0;
     bool typed = false;
-    for (auto _ : state) {
-        // One key: a letter, then Backspace on the next round.
-        if (typed) list->deleteChar();
-        else list->addChar('b');
-        typed = !typed;
-        auto t0 = Clock::now();
-        window->update();
-        benchmark::ClobberMemory();
-        auto t1 = Clock::now();
-        std::memcpy(b.data(), a.data(), bytes);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-        auto t2 = Clock::now();
-        passNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        memNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        ++n;
-    }
-    if (n > 0 && memNs > 0) {
-        state.counters["pass_ns"] = passNs / double(n);
-        state.counters["memcpy_ns"] = memNs / double(n);
-        state.counters["ratio"] = passNs / memNs;
-    }
+    // One key a round, untimed: a letter, then Backspace on the next round.
+    bench::timeBesideMemcpy(
+        state, "pass", bytes, [&] { window->update(); },
+        [&] {
+            if (typed) list->deleteChar();
+            else list->addChar('b');
+            typed = !typed;
+        });
     (void)title;
     gameWindow = nullptr;
     delete window;  // deletes the texts and the list

@@ -133,8 +133,8 @@ TEST_F(MeadowControlsRunTest, ThePouchesShowTheirToolsAndAFullPanelCoversThem) {
         for (const std::vector<uint32_t>& other : cards) EXPECT_NE(card, other) << "pouch " << pouch;
         cards.push_back(card);
     }
-    // Above the panel's buttons: the cream face alone.
-    const auto outside = [](int32_t x, int32_t y) { return x < 20 || x >= 620 || y < 20 || y >= 100; };
+    // Between the panel's title and its buttons: the cream face alone.
+    const auto outside = [](int32_t x, int32_t y) { return x < 20 || x >= 620 || y < 55 || y >= 105; };
     EXPECT_EQ(e2e::differingPixels(panel, std::vector<uint32_t>(640 * 480, kCream), outside), 0u);
 }
 

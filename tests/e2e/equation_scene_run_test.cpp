@@ -281,6 +281,32 @@ TEST_F(EquationSceneRunTest, StageTwoAtLevelThreePlaysToTheBridgeAndLeavesForwar
     EXPECT_EQ(int(after.puzzleLevel[0]), 3);
 }
 
+// A click on the radio brings the two help speakers (Help.grp); while
+// either speaks, each keeps its whole figure: a face over its body, in the
+// colours the stage's palette keeps for them.
+TEST_F(EquationSceneRunTest, TheRadioHelpsSpeakersKeepTheirBodiesWhileTheySpeak) {
+    makeDiscSignedInTo("TVR1-1.mps");
+    std::vector<uint32_t> times;
+    for (uint32_t t = 11000; t <= 14000; t += 100) times.push_back(t);
+    ASSERT_EQ(run("10000 click 135 360\n", 14500, times), 3) << output;
+    EXPECT_TRUE(heardInOrder({10320, 10321, 9424})) << "the help's arrival and speech\n" << log;
+    const int32_t speakerX[2] = {470, 550};
+    const uint8_t bodies[2] = {22, 26};
+    int withFace[2] = {0, 0};
+    for (uint32_t t : times) {
+        const std::vector<uint32_t> px = pixels(t);
+        ASSERT_EQ(px.size(), 640u * 480u) << t;
+        for (int i = 0; i < 2; ++i) {
+            const uint32_t face = px[size_t(310) * 640 + size_t(speakerX[i] + 25)];
+            if (face != rgb(28) && face != rgb(29)) continue;
+            ++withFace[i];
+            EXPECT_EQ(px[size_t(375) * 640 + size_t(speakerX[i] + 25)], rgb(bodies[i])) << "speaker " << i << " at " << t;
+        }
+    }
+    EXPECT_GE(withFace[0], 3);
+    EXPECT_GE(withFace[1], 3);
+}
+
 TEST_F(EquationSceneRunTest, APracticeVisitLeavesThePlayerFileByteForByte) {
     makeDiscFrom();
     // A new player signs in; the hub's way to practice, the level

@@ -1,6 +1,6 @@
 // Scene 403 of the sample disc run headless: the character walks in, says
-// its greeting with its mouth following the generator's own track, and a
-// click on it answers or halts the line.
+// its greeting with its mouth following the generator's own track and its
+// body in view, and a click on it answers or halts the line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -119,6 +119,15 @@ TEST_F(TalkSceneTest, TheMouthFollowsTheGeneratorsTrack) {
     std::vector<int> seen;
     for (uint32_t t : times) seen.push_back(mouthShown(t));
     for (size_t i = 0; i < times.size(); ++i) ASSERT_GE(seen[i], 0) << "no mouth picture at " << times[i];
+    // Speaking, the character keeps its body: shirt and trousers in every shot.
+    const std::vector<uint32_t> clothes = e2e::expectedSceneRgb(talk::palette(), {talk::kShirt, talk::kTrousers});
+    for (uint32_t t : times) {
+        int32_t w = 0, h = 0;
+        const std::vector<uint32_t> px = e2e::readStoredPngPixels(e2e::readFile(shot(t)), w, h);
+        ASSERT_EQ(px.size(), 640u * 480u) << t;
+        EXPECT_EQ(px[size_t(talk::kY + 110) * 640 + size_t(talk::kX + 50)], clothes[0]) << "shirt at " << t;
+        EXPECT_EQ(px[size_t(talk::kY + 165) * 640 + size_t(talk::kX + 42)], clothes[1]) << "trousers at " << t;
+    }
     // Some start time of the line explains every shot.
     int matching = 0;
     for (uint32_t start = 1000; start < 2600; ++start) {

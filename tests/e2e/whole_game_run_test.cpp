@@ -22,7 +22,11 @@
 #include "e2e/disc_fixture.h"
 #include "e2e/title_picture.h"
 #include "fixgen/aseq_writer.h"
+#include "games/beetles/tvr2board.h"
+#include "games/beetles/tvr2play.h"
+#include "games/beetles/tvr2shared.h"
 #include "make-sample-disc/disc_actions.h"
+#include "make-sample-disc/disc_beetles.h"
 #include "make-sample-disc/disc_equation_scene.h"
 #include "make-sample-disc/disc_equations.h"
 #include "make-sample-disc/disc_figure_parts.h"
@@ -42,6 +46,7 @@ namespace es = sampledisc::equationscene;
 namespace fp = sampledisc::figureparts;
 namespace lk = sampledisc::lock;
 namespace ss = sampledisc::shapestones;
+namespace bt = sampledisc::beetles;
 
 constexpr uint32_t kSeed = 11;
 
@@ -144,13 +149,53 @@ void playFigureParts(Plan& plan, int visit) {
     plan.t = t + 9000;
 }
 
-// The shape-stones puzzle from the hub at plan.t: the star sign, the stones
-// in the answer of data set `visit`, the treasure (tool 16) from the drained
-// pool onto the toolkit character; the movie leads to the hub.
-void playShapeStones(Plan& plan, int visit) {
+// Beetle area `area` (0 to 4) entered at plan.t (the hub's beetle sign, or
+// the stairs of the area before): its tool (tool area + 5, which the hub
+// gave) out of the toolkit the tool offer opens; the beetles dealt.
+void dealBeetles(Plan& plan, int area) {
+    const fixgen::ToolkitArt kit = sampledisc::discToolkitArt();
+    const struct {
+        int32_t x, y;
+    } slots[5] = {{58, 34}, {166, 34}, {112, 65}, {58, 96}, {166, 96}};
+    uint32_t t = plan.t + 13000;
+    plan.events += e2e::drag(t, kit.x + slots[area].x + fixgen::kToolArtW / 2, kit.y + slots[area].y + fixgen::kToolArtH / 2,
+                             575, 250);
+    plan.t = t + 9000;
+}
+
+// The beetles of a dealt area at plan.t: beetle k (at waiting place
+// places[k]) onto the bottom of flower k's path and up it a cell a click;
+// the stairs come down and the top strip climbs out.
+void walkBeetles(Plan& plan, int area, const std::vector<int>& places) {
+    const TVR2Geometry& g = tvr2Geometry(area);
+    auto middle = [&](std::pair<int, int> cell) {
+        return std::pair<int32_t, int32_t>{g.left + tvr2::kPitchX * cell.first + tvr2::kTileW / 2,
+                                           g.top + tvr2::kPitchY * cell.second + tvr2::kTileH / 2};
+    };
     uint32_t t = plan.t;
-    plan.events += click(t, sampledisc::kShapeSignX + sampledisc::kShapeSignW / 2, sampledisc::kShapeSignY + 10);
-    t += 5000;
+    for (int f = 0; f < bt::kFlowerCount[area]; ++f) {
+        const std::vector<std::pair<int, int>> path = bt::flowerPath(area, bt::kFlowerColumns[area][f]);
+        const auto [bx, by] = middle(path[0]);
+        const int32_t wx = tvr2play::waitingRowX(int32_t(places.size()), places[size_t(f)]) + bt::kBeetleW / 2;
+        plan.events += e2e::drag(t, wx, bt::kWaitingTop + bt::kBeetleH / 2, bx, by);
+        t += 3000;
+        for (size_t k = 1; k < path.size(); ++k, t += 1500) {
+            const auto [x, y] = middle(path[k]);
+            plan.events += click(t, x, y);
+        }
+        t += 5000;
+    }
+    t += 7000;
+    plan.shots.push_back({t - 500, "beetle area " + std::to_string(area + 1) + ", stairs down", {}});
+    plan.events += click(t, 150, 55);
+    plan.t = t + 3000;
+}
+
+// The shape-stones puzzle at plan.t, up the stairs of beetle area 5: the
+// stones in the answer of data set `visit`, the treasure (tool 16) from the
+// drained pool onto the toolkit character; the movie leads to the hub.
+void playShapeStones(Plan& plan, int visit) {
+    uint32_t t = plan.t + 8000;
     plan.shots.push_back({t - 200, "shape stones", artRgb(ss::backgroundCel())});
     const std::vector<std::string> stones{"star", "triangle", "square", "trapezoid", "octagon"};
     for (int stone : clueAnswer(ss::kDataSets[size_t(visit - 1)], stones)) {
@@ -224,23 +269,32 @@ TEST_F(WholeGameRunTest, ANewPlayerPlaysTheDiscThrough) {
     for (int stage = 1; stage <= 5; ++stage) playStage(game, stage, (visit - 1) % 5 + 1);
     playFigureParts(game, visit);
 
-    // On to the shape-stones puzzle and out: the visit the beetle game's
-    // pair drew.
+    // The hub's beetle sign, the five areas: after each deal a run up to
+    // there reads the visit the beetle game drew and where the deal put each
+    // beetle; area 5's stairs lead to the shape-stones puzzle, paired with
+    // the beetle game's visit.
+    game.events += click(game.t, sampledisc::kBeetleSignX + 24, sampledisc::kBeetleSignY + 12);
+    int beetleVisit = 0;
+    for (int area = 0; area < 5; ++area) {
+        dealBeetles(game, area);
+        std::filesystem::remove_all(root / "data");
+        ASSERT_EQ(run(game, game.t), 3) << output;
+        const PlayerRecord dealt = record();
+        if (area == 0) beetleVisit = dealt.tvr2Visit;
+        ASSERT_GE(beetleVisit, 1) << log;
+        ASSERT_LE(beetleVisit, 5);
+        std::vector<int> places;
+        for (int k = 0; k < bt::beetlesDealt(area, beetleVisit); ++k) places.push_back(dealt.beetleAreas[area].order[k]);
+        walkBeetles(game, area, places);
+    }
     std::filesystem::remove_all(root / "data");
-    Plan second = game;
-    second.events += click(second.t, sampledisc::kShapeSignX + 24, sampledisc::kShapeSignY + 10);
-    ASSERT_EQ(run(second, second.t + 6000), 3) << output;
-    const int stonesVisit = record().tvr2Visit;
-    ASSERT_GE(stonesVisit, 1);
-    ASSERT_LE(stonesVisit, 5);
-
-    std::filesystem::remove_all(root / "data");
-    playShapeStones(game, stonesVisit);
+    playShapeStones(game, beetleVisit);
     openLock(game, {15, 16});
     ASSERT_EQ(run(game, game.t + 4000), 3) << output;
     EXPECT_EQ(log.find("script error"), std::string::npos) << log;
     for (const char* movie : {"MVInt01.smk", "MVInt02.smk", "MVInt03.smk", "MVInt04.smk", "MVKY1.smk", "MVKY2.smk",
-                              "MVKY3x.smk", "MV501a.smk"})
+                              "MVKY3x.smk", "MV501a.smk", "MVInt05.smk", "MVInt06.smk", "MVInt07.smk",
+                              "MVInt08.smk"})
         EXPECT_NE(log.find(std::string("movie ") + movie + "\n"), std::string::npos) << movie << "\n" << log;
 
     // Each scene as the generator drew it: most of the screen is its
@@ -249,6 +303,13 @@ TEST_F(WholeGameRunTest, ANewPlayerPlaysTheDiscThrough) {
     for (const SceneShot& shot : game.shots) {
         const std::vector<uint32_t> px = shotPixels(shot.t);
         ASSERT_EQ(px.size(), 640u * 480u) << shot.scene << " at " << shot.t;
+        if (shot.scene.rfind("beetle area ", 0) == 0) {
+            // The lowered stairs: the ladder's rails reach down below the top.
+            const int area = shot.scene[12] - '1';
+            const uint32_t rail = e2e::expectedSceneRgb(bt::palette(area), {bt::kWoodDark})[0];
+            EXPECT_EQ(px[size_t((52 + 30) * 640 + bt::kStairsX + 3)], rail) << shot.scene << " at " << shot.t;
+            continue;
+        }
         if (shot.art.empty()) {
             const int stage = shot.scene.back() - '0';
             const uint32_t tint = e2e::expectedSceneRgb(eq::palette(), {eq::kStageTint[stage - 1]})[0];
@@ -264,9 +325,22 @@ TEST_F(WholeGameRunTest, ANewPlayerPlaysTheDiscThrough) {
     }
 
     const PlayerRecord after = record();
-    for (int s = 0; s < 5; ++s) EXPECT_EQ(int(after.stages[s].everSolved), 1) << "stage " << s + 1;
+    // The played areas' blocks: every stage and beetle area solved once, their
+    // progress cleared by the clue puzzles' wins; the tools: each stage's and
+    // area's used, the beetle tools handed out again by the hub once the
+    // shape-stones win had the beetle areas played anew.
+    for (int s = 0; s < 5; ++s) {
+        EXPECT_EQ(int(after.stages[s].everSolved), 1) << "stage " << s + 1;
+        EXPECT_EQ(int(after.stages[s].bridgeUp), 0) << "stage " << s + 1;
+        EXPECT_EQ(int(after.numTools[s]), 0) << "tool " << s;
+        EXPECT_EQ(after.beetleAreas[s].armsDown, 0) << "beetle area " << s + 1;
+        EXPECT_EQ(int(after.numTools[s + 5]), 1) << "tool " << s + 5;
+    }
     EXPECT_EQ(int(after.ky1Wins), 1);
     EXPECT_EQ(int(after.ky2Wins), 1);
+    for (int area = 0; area < 5; ++area) EXPECT_EQ(after.beetleAreas[area].everSolved, 1) << "beetle area " << area + 1;
+    EXPECT_EQ(int(after.tvr1Visit), 0) << "drawn anew after the figure-parts win";
+    EXPECT_EQ(int(after.tvr2Visit), 0) << "drawn anew after the shape-stones win";
     EXPECT_EQ(int(after.numTools[15]), 0) << "the halves placed";
     EXPECT_EQ(int(after.numTools[16]), 0);
     EXPECT_EQ(after.ky3KeysPlaced, 1);

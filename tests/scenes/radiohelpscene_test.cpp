@@ -226,7 +226,7 @@ TEST_F(RadioHelpTest, TheSampleDiscsHelpPlaysThrough) {
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(speakers[i]->isVisible()) << i;
         EXPECT_EQ(speakers[i]->x(), x[i]);
-        EXPECT_EQ(speakers[i]->y(), 330);
+        EXPECT_EQ(speakers[i]->y(), 290);  // the face, over the body at 330
     }
     scene->speech->finishNow();
     ASSERT_TRUE(turnsUntil([&] { return scene->action == nullptr; }));

@@ -93,6 +93,9 @@ inline std::vector<std::array<uint16_t, 3>> palette() {
         {kGrass, 80, 150, 60},      {kEyeWhite, 245, 245, 240}, {kMoss, 100, 130, 70},     {140, 170, 160, 140},
         {141, 150, 165, 170},       {142, 175, 150, 150},       {143, 160, 170, 140},      {144, 165, 155, 175},
         {kClear, 255, 0, 255},
+        // The radio help's speakers and radio (slots 20 to 29, disc_help.h).
+        {20, 50, 50, 60},           {22, 210, 130, 70},         {24, 100, 100, 120},       {26, 90, 150, 210},
+        {28, 245, 205, 170},        {29, 225, 170, 140},
     };
     for (const auto& k : colours) p[size_t(k[0])] = {c(k[1]), c(k[2]), c(k[3])};
     return p;

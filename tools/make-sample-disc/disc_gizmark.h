@@ -338,9 +338,17 @@ inline std::vector<std::array<uint16_t, 3>> levelScenePalette() {
     return p;
 }
 
+// The level panel: its title above the grid of level buttons (four
+// columns from x 305 to 565, rows from y 110 down), clear of them.
+inline fixgen::Bytes levelPanel() {
+    std::vector<uint8_t> px = panelPixels(640, 480, kShellFace, kShellFrame);
+    drawLabel(px, 640, 480, "N\xCDVEIS", 435, 40, kShellInk, 20);
+    return shellAnimation({px}, 640, 480, 0, 0, false);
+}
+
 inline fixgen::Bytes levelsGroupFile() {
     std::vector<fixgen::GroupResource> g = {
-        {"ASEQ", 14115, stillShell(640, 480, 0, 0, kShellFace, kShellFrame, 0, "N\xCDVEIS", 20)},
+        {"ASEQ", 14115, levelPanel()},
         {"ASEQ", 14120, shellButton(80, 40, 540, 420, kShellButton, "PRONTO")},
         {"ASEQ", 14121, shellButton(80, 40, 540, 420, kShellButton, "PRONTO")},
         {"ASEQ", 20813, stillShell(120, 40, 20, 20, kShellButton, kShellFrame, 0, "TREINO", 14)},

@@ -1,7 +1,8 @@
 // The radio help of the mini-game scenes: "Help.grp" with group 10400,
 // the radio picture shown while the helpers are there, the two help
-// speakers (bodies 10402 and 10401, heads 10403 and 10404, three fidgets
-// each, 10405 to 10410), their arrival 10412 and leave 10414, and the
+// speakers (settled poses 10402 and 10401; speaking poses 10403 and 10404,
+// the face in two looks; three fidgets each, 10405 to 10410; each the whole
+// figure, a face over a body), their arrival 10412 and leave 10414, and the
 // sounds of the radio click 10320, the arrival 10321 and the leave 10323.
 // The pictures are drawn in palette slots 20 to 29, which every scene of
 // the disc keeps bright.
@@ -34,6 +35,20 @@ inline fixgen::Bytes helpBlock(int32_t w, int32_t h, uint8_t c, uint8_t b) {
     return fixgen::celFromCanvas(&canvas, 255);
 }
 
+// A help speaker 50 x 130: a 40 x 40 face of colour `face` over a 50 x 90
+// body of colour `body`, both framed in colour 20.
+inline fixgen::Bytes helpFigure(uint8_t body, uint8_t face) {
+    QXMemCanvas canvas(50, 130, 8);
+    for (int32_t y = 0; y < 130; ++y)
+        for (int32_t x = 0; x < 50; ++x) {
+            uint8_t v = 255;
+            if (y < 40 && x >= 5 && x < 45) v = x < 7 || y < 2 || x >= 43 || y >= 38 ? 20 : face;
+            else if (y >= 40) v = x < 2 || y < 42 || x >= 48 || y >= 128 ? 20 : body;
+            canvas.pixels[size_t(y) * size_t(canvas.rowBytes) + size_t(x)] = v;
+        }
+    return fixgen::celFromCanvas(&canvas, 255);
+}
+
 // One sequence at (x, y) of the given entries over the given cels.
 inline fixgen::Bytes helpAnim(int32_t x, int32_t y, std::vector<fixgen::AseqEntry> entries,
                               std::vector<fixgen::Bytes> cels) {
@@ -60,10 +75,13 @@ inline std::vector<fixgen::GroupResource> helpResources() {
     const uint8_t colours[2] = {22, 26};
     for (int i = 0; i < 2; ++i) {
         const int32_t x = at[i], y = 330;
-        const fixgen::Bytes body = helpBlock(50, 90, colours[i], 20);
-        r.push_back(res(bodies[i], helpAnim(x, y, {E{0, 0, 0, 0}, loop, end}, {body})));
-        r.push_back(res(heads[i], helpAnim(x + 5, y - 40, {E{0, 0, 0, 0}, E{0, 0, 1, 0}, E{0, 0, 0, 0}, end},
-                                           {helpBlock(40, 40, 28, 20), helpBlock(40, 40, 29, 20)})));
+        // Every pose shows the whole figure, its face above its body.
+        const fixgen::Bytes body = helpFigure(colours[i], 28);
+        r.push_back(res(bodies[i], helpAnim(x, y - 40, {E{0, 0, 0, 0}, loop, end}, {body})));
+        // The speaking pose, which stands in for the settled one while the
+        // speaker talks: the face in two looks.
+        r.push_back(res(heads[i], helpAnim(x, y - 40, {E{0, 0, 0, 0}, E{0, 0, 1, 0}, E{0, 0, 0, 0}, end},
+                                           {helpFigure(colours[i], 28), helpFigure(colours[i], 29)})));
         const int16_t dx[3][3] = {{0, 0, 0}, {-4, 4, 0}, {0, 0, 0}}, dy[3][3] = {{-6, -10, -6}, {0, 0, 0}, {3, 6, 3}};
         for (int f = 0; f < 3; ++f) {
             std::vector<E> e;
@@ -71,7 +89,7 @@ inline std::vector<fixgen::GroupResource> helpResources() {
             e.push_back(pause);
             e.push_back(E{0, 0, 0, 0});
             e.push_back(end);
-            r.push_back(res(int16_t(firstFidget[i] + f), helpAnim(x, y, e, {body})));
+            r.push_back(res(int16_t(firstFidget[i] + f), helpAnim(x, y - 40, e, {body})));
         }
     }
     // The arrival and the leave: the pair sliding in from the right and out.
