@@ -375,7 +375,8 @@ TEST_F(SceneSetUpTest, ALevelChangeKeepsThePlacesWithTheNewWords) {
     setLevel(3);
     scene->gizmarkClosed();
     EXPECT_EQ(scene->puzzleLevel, 3);
-    EXPECT_NE(scene->dataSet, before);
+    // The new data set may stand where the old one stood: its words tell.
+    EXPECT_EQ(tile(0)->firstWord(), "l3a0");
     EXPECT_EQ(scene->bridge->dataSet, scene->dataSet);
     ASSERT_NE(scene->bridge->cellAt(c, r)->tile, nullptr);
     EXPECT_EQ(scene->bridge->cellAt(c, r)->tile, tile(3));
@@ -414,10 +415,11 @@ TEST_F(SceneSetUpTest, ALevelChangeWaitsWhileAFlowMayNotBeCut) {
     scene->gizmarkClosed();
     EXPECT_EQ(scene->dataSet, before);
     EXPECT_EQ(scene->puzzleLevel, 1);
+    EXPECT_EQ(tile(0)->firstWord(), "l1a0");
     ASSERT_TRUE(runOut());
     scene->gizmarkClosed();
     EXPECT_EQ(scene->puzzleLevel, 2);
-    EXPECT_NE(scene->dataSet, before);
+    EXPECT_EQ(tile(0)->firstWord(), "l2a0");
 }
 
 // A level change while a tile snaps back, falls or is spat: the running
